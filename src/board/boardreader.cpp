@@ -1,0 +1,137 @@
+#include "board/boardreader.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "board/boarderror.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kMaxNumberToken = 64;
+
+std::size_t DataEnd(std::string_view bytes) {
+  const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size());
+  return z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path)
+    : keep_(std::move(bytes)), path_(std::move(path)) {
+  begin_ = keep_->data.data();
+  end_ = DataEnd(keep_->data);
+}
+
+BoardReader::BoardReader(std::string_view bytes, std::string path) : path_(std::move(path)) {
+  begin_ = bytes.data();
+  end_ = DataEnd(bytes);
+}
+
+std::string_view BoardReader::ReadLine() {
+  if (pos_ >= end_) return {};
+  const char* start = begin_ + pos_;
+  std::size_t left = end_ - pos_;
+  const void* lf = std::memchr(start, '\n', left);
+  std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
+  pos_ += lf ? len + 1 : len;
+  std::string_view line(start, len);
+  if (line.find('\r') == std::string_view::npos) return line;
+  // Rare: copy without the carriage returns.
+  scratch_.clear();
+  scratch_.reserve(len);
+  for (char c : line)
+    if (c != '\r') scratch_.push_back(c);
+  return scratch_;
+}
+
+bool BoardReader::SkipBlanks() {
+  while (pos_ < end_ && static_cast<unsigned char>(begin_[pos_]) <= 32) ++pos_;
+  return pos_ < end_;
+}
+
+double BoardReader::ReadNumber() {
+  if (!SkipBlanks()) return 0.0;
+  std::size_t start = pos_;
+  while (pos_ < end_ && pos_ - start < kMaxNumberToken &&
+         static_cast<unsigned char>(begin_[pos_]) > 32)
+    ++pos_;
+  double value = 0.0;
+  if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value))
+    throw BoardError(errors::kInvalidNumber, path_);
+  return value;
+}
+
+void BoardReader::SkipRestOfLine() {
+  if (pos_ >= end_) return;
+  const void* lf = std::memchr(begin_ + pos_, '\n', end_ - pos_);
+  pos_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin_) + 1 : end_;
+}
+
+bool BoardReader::SkipToMarker(std::string_view marker) {
+  while (!AtEnd())
+    if (ReadLine() == marker) return true;
+  return false;
+}
+
+bool BoardReader::ReadPoint(double& x, double& y) {
+  if (!SkipBlanks()) return false;
+  x = ReadNumber();
+  y = ReadNumber();
+  SkipRestOfLine();
+  return true;
+}
+
+void BoardReader::ReadBox(double& x1, double& x2, double& y1, double& y2) {
+  x1 = ReadNumber();
+  x2 = ReadNumber();
+  y1 = ReadNumber();
+  y2 = ReadNumber();
+  SkipRestOfLine();
+}
+
+bool ParseBoardNumber(std::string_view t, double& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const std::size_t mantissa = i;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (IsDigit(t[i]))
+      ++digits;
+    else if (t[i] == '.' && !point)
+      point = true;
+    else
+      break;
+  }
+  if (digits == 0) return false;
+  bool expNegative = false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
+    std::size_t expDigits = 0;
+    for (; i < t.size() && IsDigit(t[i]); ++i) ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != t.size()) return false;
+  double v = 0.0;
+  auto [ptr, ec] = std::from_chars(t.data() + mantissa, t.data() + t.size(), v,
+                                   std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // A token is at most 64 bytes, so its mantissa lies within 1e-64 and 1e64: only a negative
+    // exponent can take it below the smallest double, only a positive one above the largest.
+    if (!expNegative) return false;
+    v = 0.0;
+  } else if (ec != std::errc() || ptr != t.data() + t.size()) {
+    return false;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelmora {
+
+// The section markers of a board file, compared as whole lines.
+namespace markers {
+inline constexpr std::string_view kOutlineEnd = "1 1 1 1";
+inline constexpr std::string_view kPartsEnd = "2 2 2 2";
+inline constexpr std::string_view kPadsEnd = "3 3 3 3";
+inline constexpr std::string_view kPinsEnd = "4 4 4 4";
+inline constexpr std::string_view kNailsEnd = "5 5 5 5";
+}  // namespace markers
+
+// The bytes of one board file as read at one moment; shared by the readers of the passes that
+// find the file unchanged since.
+struct FileBytes {
+  std::string data;
+};
+
+// A cursor over a board file's bytes with the reading rules of the format: a line ends at LF,
+// a CR before it or anywhere else in the line is dropped, Ctrl-Z ends the file, and reads at
+// the end yield an empty line or the number 0 without error.
+class BoardReader {
+ public:
+  // `path` only names the file in errors.
+  BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path);
+  // Over bytes the caller keeps alive (tests, the fuzzer).
+  explicit BoardReader(std::string_view bytes, std::string path = {});
+
+  bool AtEnd() const { return pos_ >= end_; }
+  const std::string& path() const { return path_; }
+
+  // The rest of the current line, without its line end; valid until the next read.
+  std::string_view ReadLine();
+  // Skips every byte <= 32, then converts the token up to the next such byte (at most 64
+  // bytes; a longer token leaves its rest for the next read). 0 at the end of the file.
+  // Throws BoardError "Invalid numeric input" for a token that is no decimal real.
+  double ReadNumber();
+  // Skips bytes <= 32; false when the end of the file follows them.
+  bool SkipBlanks();
+  void SkipRestOfLine();
+  // Reads lines until one equals `marker` exactly; false when the file ended first.
+  bool SkipToMarker(std::string_view marker);
+
+  // A point line: two numbers and the rest of the line. False, with nothing read, when the end
+  // of the file comes before the first number.
+  bool ReadPoint(double& x, double& y);
+  // A box line: x1 x2 y1 y2 and the rest of the line.
+  void ReadBox(double& x1, double& x2, double& y1, double& y2);
+
+ private:
+  std::shared_ptr<const FileBytes> keep_;
+  const char* begin_ = nullptr;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::string path_;
+  std::string scratch_;
+};
+
+// Converts one number token of the file's grammar: optional sign, digits with an optional
+// decimal point (at least one digit), optionally E or e, an optional sign and digits. False for
+// anything else and for a value too large for a double; a value too small becomes 0.
+bool ParseBoardNumber(std::string_view token, double& value);
+
+}  // namespace zelmora

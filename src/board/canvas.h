@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelmora {
+
+// 0xRRGGBB.
+using Rgb = std::uint32_t;
+
+namespace colors {
+inline constexpr Rgb kBlack = 0x000000;
+inline constexpr Rgb kWhite = 0xffffff;
+inline constexpr Rgb kRed = 0xff0000;
+inline constexpr Rgb kYellow = 0xffff00;
+inline constexpr Rgb kOlive = 0x808000;
+inline constexpr Rgb kGreen = 0x008000;
+inline constexpr Rgb kAqua = 0x00ffff;
+inline constexpr Rgb kMaroon = 0x800000;
+inline constexpr Rgb kTeal = 0x008080;
+// The title-bar colour of an active window in the classic desktop theme the pads were drawn
+// with.
+inline constexpr Rgb kActiveCaption = 0x0054e3;
+inline constexpr Rgb kMoneyGreen = 0xc0dcc0;
+}  // namespace colors
+
+struct Pen {
+  Rgb color = colors::kBlack;
+  int width = 1;
+};
+
+struct Font {
+  std::string face = "MS Sans Serif";
+  int size = 8;  // points, at 96 dots per inch
+  Rgb color = colors::kBlack;
+};
+
+// A drawing surface with the desktop's conventions: integer pixels, a rectangle's or ellipse's
+// box includes its left and top edges and excludes its right and bottom ones, and line_to does
+// not paint its end pixel. Pen, brush and font are the surface's own and keep their settings
+// from one call to the next. Texts are single-byte, drawn with the brush behind them.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  void SetPen(Rgb color, int width = 1) { pen_ = {color, width}; }
+  void SetPenColor(Rgb color) { pen_.color = color; }
+  void SetBrush(Rgb color) { brush_ = color; }
+  void SetFont(std::string_view face, int size, Rgb color) {
+    font_.face.assign(face);
+    font_.size = size;
+    font_.color = color;
+  }
+  const Pen& pen() const { return pen_; }
+  Rgb brush() const { return brush_; }
+  const Font& font() const { return font_; }
+
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+
+  virtual void FillRect(int x1, int y1, int x2, int y2) = 0;
+  virtual void MoveTo(int x, int y) = 0;
+  virtual void LineTo(int x, int y) = 0;
+  virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
+  virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+  virtual void TextOut(int x, int y, std::string_view text) = 0;
+
+ protected:
+  Pen pen_;
+  Rgb brush_ = colors::kWhite;
+  Font font_;
+};
+
+}  // namespace zelmora

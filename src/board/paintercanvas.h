@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+
+#include "board/canvas.h"
+
+namespace zelmora {
+
+// A picture kept as a bitmap. Rectangles, ellipses and lines are set pixel by pixel without
+// antialiasing, clipped to the bitmap before any work, so that coordinates far outside it cost
+// nothing; texts are drawn with QPainter at 96 dots per inch on the brush colour.
+class PainterCanvas : public Canvas {
+ public:
+  PainterCanvas(int width, int height);
+
+  const QImage& image() const { return image_; }
+
+  int Width() const override { return image_.width(); }
+  int Height() const override { return image_.height(); }
+  void FillRect(int x1, int y1, int x2, int y2) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Rectangle(int x1, int y1, int x2, int y2) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
+  void TextOut(int x, int y, std::string_view text) override;
+
+ private:
+  QImage image_;
+  int penX_ = 0, penY_ = 0;
+};
+
+}  // namespace zelmora

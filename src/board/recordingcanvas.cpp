@@ -1,0 +1,124 @@
+#include "board/recordingcanvas.h"
+
+#include <cstdio>
+
+namespace zelmora {
+
+std::string ColorHex(Rgb c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(c & 0xffffff));
+  return buf;
+}
+
+std::string JsonString(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  out.push_back('"');
+  for (char ch : bytes) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+RecordingCanvas::RecordingCanvas(std::string name, int width, int height, Sink sink)
+    : name_(std::move(name)), width_(width), height_(height), sink_(std::move(sink)) {}
+
+void RecordingCanvas::Emit(std::string line) {
+  if (sink_)
+    sink_(line);
+  else
+    lines_.push_back(std::move(line));
+}
+
+namespace {
+std::string Ints(std::initializer_list<int> v) {
+  std::string s;
+  for (int i : v) {
+    s.push_back(' ');
+    s += std::to_string(i);
+  }
+  return s;
+}
+}  // namespace
+
+void RecordingCanvas::FillRect(int x1, int y1, int x2, int y2) {
+  Emit(name_ + " fill" + Ints({x1, y1, x2, y2}) + " " + ColorHex(brush_));
+}
+void RecordingCanvas::MoveTo(int x, int y) { Emit(name_ + " moveto" + Ints({x, y})); }
+void RecordingCanvas::LineTo(int x, int y) {
+  Emit(name_ + " lineto" + Ints({x, y}) + " " + ColorHex(pen_.color) + " " +
+       std::to_string(pen_.width));
+}
+void RecordingCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  Emit(name_ + " rect" + Ints({x1, y1, x2, y2}) + " " + ColorHex(pen_.color) + " " +
+       std::to_string(pen_.width) + " " + ColorHex(brush_));
+}
+void RecordingCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  Emit(name_ + " ellipse" + Ints({x1, y1, x2, y2}) + " " + ColorHex(pen_.color) + " " +
+       std::to_string(pen_.width) + " " + ColorHex(brush_));
+}
+void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
+  Emit(name_ + " text" + Ints({x, y}) + " " + ColorHex(font_.color) + " " +
+       std::to_string(font_.size) + " " + ColorHex(brush_) + " " + JsonString(font_.face) + " " +
+       JsonString(text));
+}
+
+void CopyCanvasState(const Canvas& from, Canvas& to) {
+  to.SetPen(from.pen().color, from.pen().width);
+  to.SetBrush(from.brush());
+  to.SetFont(from.font().face, from.font().size, from.font().color);
+}
+
+TeeCanvas::TeeCanvas(Canvas& first, Canvas& second) : first_(first), second_(second) {
+  CopyCanvasState(first, *this);
+}
+
+void TeeCanvas::Sync() {
+  CopyCanvasState(*this, first_);
+  CopyCanvasState(*this, second_);
+}
+
+void TeeCanvas::FillRect(int x1, int y1, int x2, int y2) {
+  Sync();
+  first_.FillRect(x1, y1, x2, y2);
+  second_.FillRect(x1, y1, x2, y2);
+}
+void TeeCanvas::MoveTo(int x, int y) {
+  Sync();
+  first_.MoveTo(x, y);
+  second_.MoveTo(x, y);
+}
+void TeeCanvas::LineTo(int x, int y) {
+  Sync();
+  first_.LineTo(x, y);
+  second_.LineTo(x, y);
+}
+void TeeCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  Sync();
+  first_.Rectangle(x1, y1, x2, y2);
+  second_.Rectangle(x1, y1, x2, y2);
+}
+void TeeCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  Sync();
+  first_.Ellipse(x1, y1, x2, y2);
+  second_.Ellipse(x1, y1, x2, y2);
+}
+void TeeCanvas::TextOut(int x, int y, std::string_view text) {
+  Sync();
+  first_.TextOut(x, y, text);
+  second_.TextOut(x, y, text);
+}
+
+}  // namespace zelmora

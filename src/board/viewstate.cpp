@@ -1,0 +1,142 @@
+#include "board/viewstate.h"
+
+#include <cmath>
+#include <limits>
+
+#include "board/boarderror.h"
+
+namespace zelmora {
+
+std::int32_t Round(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  double r = std::nearbyint(v);  // the default rounding mode: halves to even
+  if (r <= kMin) return std::numeric_limits<std::int32_t>::min();
+  if (r >= kMax) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
+}
+
+std::int32_t SatAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t s = a + b;
+  if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(s);
+}
+
+Mapping TopMapping(const ViewState& vs) {
+  return {vs.Scale, vs.TopOffsetX, vs.TopOffsetY, SideKind::Top};
+}
+Mapping BottomMapping(const ViewState& vs) {
+  return {vs.Scale, vs.BottomOffsetX, vs.BottomOffsetY, SideKind::Bottom};
+}
+Mapping SideMapping(const ViewState& vs, SideKind side) {
+  return side == SideKind::Top ? TopMapping(vs) : BottomMapping(vs);
+}
+
+void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
+  const double w = maxX - minX;
+  const double h = maxY - minY;
+  // The smaller extent decides; a zero one divides by zero (a square of side 0 too).
+  const double extent = h < w ? h : w;
+  const double pixels = h < w ? 500.0 : 400.0;
+  if (!(extent != 0.0)) throw BoardError(errors::kDivisionByZero);
+  const std::int32_t scale = Round(pixels / extent);
+  vs.Scale = scale;
+  vs.TopOffsetX = Round(392 - (minX + maxX) * scale / 2);
+  vs.TopOffsetY = Round((minY + maxY) * scale / 2 + 280);
+  vs.BottomOffsetX = Round(392 - (minX + maxX) * scale / 2);
+  vs.BottomOffsetY = Round(280 - (minY + maxY) * scale / 2);
+  vs.DotRadius = Round(scale / 40.0);
+  vs.BoxMargin = SatAdd(vs.DotRadius, vs.DotRadius);
+  vs.ZoomLevel = 0;
+  vs.BoardMinX = minX;
+  vs.BoardMaxX = maxX;
+  vs.BoardMinY = minY;
+  vs.BoardMaxY = maxY;
+  vs.HomeScale = vs.Scale;
+  vs.HomeTopOffsetX = vs.TopOffsetX;
+  vs.HomeTopOffsetY = vs.TopOffsetY;
+  vs.HomeBottomOffsetX = vs.BottomOffsetX;
+  vs.HomeBottomOffsetY = vs.BottomOffsetY;
+  vs.HomeBoxMargin = vs.BoxMargin;
+  vs.HomeDotRadius = vs.DotRadius;
+}
+
+std::int32_t PanStep(const ViewState& vs) {
+  std::int64_t step = (static_cast<std::int64_t>(vs.ZoomLevel) + 1) * 80;
+  return SatAdd(step, 0);
+}
+
+void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy) {
+  vs.TopOffsetX = SatAdd(vs.TopOffsetX, dx);
+  vs.BottomOffsetX = SatAdd(vs.BottomOffsetX, dx);
+  vs.TopOffsetY = SatAdd(vs.TopOffsetY, dy);
+  vs.BottomOffsetY = SatAdd(vs.BottomOffsetY, dy);
+}
+
+void CentreOn245(ViewState& vs) {
+  const double s = vs.Scale;
+  vs.TopOffsetX = vs.BottomOffsetX = Round(392 - (vs.BoardMinX + vs.BoardMaxX) * s / 2);
+  vs.TopOffsetY = Round((vs.BoardMinY + vs.BoardMaxY) * s / 2 + 245);
+  vs.BottomOffsetY = Round(245 - (vs.BoardMinY + vs.BoardMaxY) * s / 2);
+}
+
+bool ZoomOut(ViewState& vs) {
+  if (vs.Scale <= 80) return false;
+  vs.ZoomLevel = SatAdd(vs.ZoomLevel, -1);
+  vs.Scale = SatAdd(vs.Scale, -40);
+  if (vs.ZoomLevel >= 2) {
+    vs.BoxMargin = SatAdd(vs.BoxMargin, -2);
+    vs.DotRadius = SatAdd(vs.DotRadius, -1);
+  }
+  CentreOn245(vs);
+  return true;
+}
+
+bool ZoomIn(ViewState& vs) {
+  if (vs.Scale >= 1000) return false;
+  vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
+  vs.Scale = SatAdd(vs.Scale, 40);
+  if (vs.ZoomLevel != 1) {
+    vs.BoxMargin = SatAdd(vs.BoxMargin, 2);
+    vs.DotRadius = SatAdd(vs.DotRadius, 1);
+  }
+  CentreOn245(vs);
+  return true;
+}
+
+bool DoubleClickZoom(ViewState& vs, SideKind side) {
+  if (vs.Scale >= 2000) return false;
+  vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
+  std::int32_t& ox = side == SideKind::Top ? vs.TopOffsetX : vs.BottomOffsetX;
+  std::int32_t& oy = side == SideKind::Top ? vs.TopOffsetY : vs.BottomOffsetY;
+  // Whole-number products, real divisions, with the old scale and offsets. A scale of 0 (a
+  // board fitted as a dot) divides by zero like any other real division.
+  const std::int64_t grown = static_cast<std::int64_t>(vs.Scale) + 50;
+  const double px = static_cast<double>((static_cast<std::int64_t>(vs.MouseX) - ox) * grown);
+  const double py = static_cast<double>((static_cast<std::int64_t>(vs.MouseY) - oy) * grown);
+  if (vs.Scale == 0) throw BoardError(errors::kDivisionByZero);
+  const std::int32_t nx = Round(392 - px / vs.Scale);
+  const std::int32_t ny = Round(245 - py / vs.Scale);
+  ox = nx;
+  oy = ny;
+  vs.Scale = SatAdd(vs.Scale, 40);
+  if (vs.ZoomLevel != 1) {
+    vs.BoxMargin = SatAdd(vs.BoxMargin, 2);
+    vs.DotRadius = SatAdd(vs.DotRadius, 1);
+  }
+  return true;
+}
+
+void RestoreHome(ViewState& vs) {
+  vs.Scale = vs.HomeScale;
+  vs.TopOffsetX = vs.HomeTopOffsetX;
+  vs.TopOffsetY = vs.HomeTopOffsetY;
+  vs.BottomOffsetX = vs.HomeBottomOffsetX;
+  vs.BottomOffsetY = vs.HomeBottomOffsetY;
+  vs.BoxMargin = vs.HomeBoxMargin;
+  vs.DotRadius = vs.HomeDotRadius;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "board/canvas.h"
+#include "board/filestore.h"
+#include "board/side.h"
+#include "board/viewstate.h"
+
+namespace zelmora {
+
+// The pictures the program draws on: the two views, the status strip and the magnifier's two.
+struct Pictures {
+  Canvas* Image1 = nullptr;
+  Canvas* Image2 = nullptr;
+  Canvas* Image3 = nullptr;
+  Canvas* Form8Image1 = nullptr;
+  Canvas* Form8Image2 = nullptr;
+};
+
+// The texts of the search dialogs' edit boxes, as the user left them.
+struct SearchTexts {
+  std::array<std::string, 3> nail;   // Frm_Nail.Edit1..3
+  std::string pin;                   // Frm_Comp.Edit1
+  std::array<std::string, 3> parts;  // Frm_Parts.Edit1..3
+  std::string net;                   // frm_Net.Edit1
+};
+
+// What the nail search keeps between events, one entry per slot. Each slot lists its own net's
+// pins: the list is emptied when the slot's top pin pass begins and both pin passes append.
+struct NailState {
+  std::array<std::string, 3> NailNet;
+  std::array<std::string, 3> NailLabel;
+  std::array<std::string, 3> NailPinList;
+};
+
+struct PinState {
+  std::string PinNetName;
+  std::string PinLine4;
+};
+
+struct QueryState {
+  std::string QueryPinName;
+  std::string QueryNetName;
+};
+
+enum class MagnifierPicture { None, Top, Bottom };
+
+// The magnifier window as the searches and its keys leave it.
+struct MagnifierWindow {
+  bool visible = false;
+  std::int32_t x = 400, y = 331;
+  MagnifierPicture picture = MagnifierPicture::None;
+};
+
+// Everything the handlers share: the view, the open board, the status lines, the dialogs'
+// texts and what each search keeps. The windows only show it.
+struct Viewer {
+  ViewState vs;
+  std::int32_t DisplayMode = 0;
+  std::string BoardFile;  // the file chosen in the open dialog
+  std::string BottomFileName = "jet.CON";
+  bool Image1Visible = false;
+  std::array<std::string, 3> status;  // Label1, Label2, Label4
+  SearchTexts texts;
+  NailState nail;
+  PinState pin;
+  QueryState query;
+  MagnifierWindow magnifier;
+  Pictures pictures;
+  FileStore store;
+
+  std::string BottomFile() const;
+  Side TopSide();
+  Side BottomSide();
+  Side SideOf(SideKind kind) { return kind == SideKind::Top ? TopSide() : BottomSide(); }
+  void ClearStatus() { status = {}; }
+};
+
+// The six base passes under their own names.
+void DrawOutlineTop(Viewer& v);
+void DrawPartBoxesTop(Viewer& v);
+void DrawPadsTop(Viewer& v);
+void DrawOutlineBottom(Viewer& v);
+void DrawPartBoxesBottom(Viewer& v);
+void DrawPadsBottom(Viewer& v);
+// Both sides, pass by pass, in the order the fit and the searches use: outline top, outline
+// bottom, part boxes top, part boxes bottom, pads top, pads bottom.
+void DrawBothSides(Viewer& v);
+
+// Open's steps after the layout switch: read the outline, fit, draw both sides, mode 1. A
+// failure before the fit is complete leaves the view and the mode as they were.
+void FitAndDraw(Viewer& v);
+
+// The redraw dispatcher: base board and the current mode's overlay.
+void RedrawView(Viewer& v);
+
+// "/": home view, plain board. With no board shown only the view returns home.
+void ResetToPlainBoard(Viewer& v);
+
+}  // namespace zelmora
