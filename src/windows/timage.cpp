@@ -1,0 +1,52 @@
+#include "windows/timage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace zelmora {
+
+TImage::TImage(int bitmapWidth, int bitmapHeight, QWidget* parent)
+    : QWidget(parent), canvas_(bitmapWidth, bitmapHeight) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+  resize(bitmapWidth, bitmapHeight);
+}
+
+QPoint TImage::ToBitmap(QPointF p) const {
+  const double sx = width() > 0 ? double(bitmap().width()) / width() : 1.0;
+  const double sy = height() > 0 ? double(bitmap().height()) / height() : 1.0;
+  return QPoint(int(std::floor(p.x() * sx)), int(std::floor(p.y() * sy)));
+}
+
+QPointF TImage::ToWidget(QPoint px) const {
+  const double sx = bitmap().width() > 0 ? double(width()) / bitmap().width() : 1.0;
+  const double sy = bitmap().height() > 0 ? double(height()) / bitmap().height() : 1.0;
+  return QPointF((px.x() + 0.5) * sx, (px.y() + 0.5) * sy);
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(rect(), bitmap());
+}
+
+void TImage::mousePressEvent(QMouseEvent* e) {
+  const QPoint px = ToBitmap(e->position());
+  if (onMouseDown) onMouseDown(e->button(), px.x(), px.y());
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint px = ToBitmap(e->position());
+  if (onMouseMove) onMouseMove(px.x(), px.y());
+}
+
+// The platform turns the second press of a double click into this event: the double-click
+// handler runs, then the second press's mouse-down, as on the desktop.
+void TImage::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
+  const QPoint px = ToBitmap(e->position());
+  if (onMouseDown) onMouseDown(e->button(), px.x(), px.y());
+}
+
+}  // namespace zelmora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "board/paintercanvas.h"
+
+namespace zelmora {
+
+// A picture control: keeps its drawing as a bitmap of a fixed size and shows it scaled to the
+// control, so window repaints never redraw the board. Pointer positions reach the handlers in
+// bitmap pixels, whatever size the control is shown at.
+class TImage : public QWidget {
+  Q_OBJECT
+ public:
+  TImage(int bitmapWidth, int bitmapHeight, QWidget* parent = nullptr);
+
+  PainterCanvas& canvas() { return canvas_; }
+  const QImage& bitmap() const { return canvas_.image(); }
+  // Bitmap pixel under a position in the control, and the control position of a pixel's middle.
+  QPoint ToBitmap(QPointF widgetPos) const;
+  QPointF ToWidget(QPoint bitmapPixel) const;
+
+  std::function<void(Qt::MouseButton, int, int)> onMouseDown;
+  std::function<void(int, int)> onMouseMove;
+  std::function<void()> onDblClick;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+
+ private:
+  PainterCanvas canvas_;
+};
+
+}  // namespace zelmora
