@@ -42,11 +42,31 @@ std::string_view BoardReader::ReadLine() {
   std::string_view line(start, len);
   if (line.find('\r') == std::string_view::npos) return line;
   // Rare: copy without the carriage returns.
-  scratch_.clear();
-  scratch_.reserve(len);
+  std::string& copy = scratch_[next_scratch_++ % 4];
+  copy.clear();
   for (char c : line)
-    if (c != '\r') scratch_.push_back(c);
-  return scratch_;
+    if (c != '\r') copy.push_back(c);
+  return copy;
+}
+
+void NormaliseBoardBytes(std::string& bytes) {
+  bytes.resize(DataEnd(bytes));
+  if (bytes.find('\r') == std::string::npos) return;
+  std::size_t out = 0;
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    if (bytes[i] != '\r') {
+      bytes[out++] = bytes[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && bytes[j] == '\r') ++j;
+    if (j < n && bytes[j] != '\n') {
+      while (i < j) bytes[out++] = bytes[i++];  // lone CRs inside a line stay
+    }
+    i = j;
+  }
+  bytes.resize(out);
 }
 
 bool BoardReader::SkipBlanks() {

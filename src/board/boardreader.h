@@ -34,7 +34,9 @@ class BoardReader {
   bool AtEnd() const { return pos_ >= end_; }
   const std::string& path() const { return path_; }
 
-  // The rest of the current line, without its line end; valid until the next read.
+  // The rest of the current line, without its line end. It stays valid while the reader lives,
+  // except for a line holding a lone CR, which is valid until four more lines have been read
+  // (enough for the lines of one record).
   std::string_view ReadLine();
   // Skips every byte <= 32, then converts the token up to the next such byte (at most 64
   // bytes; a longer token leaves its rest for the next read). 0 at the end of the file.
@@ -58,8 +60,14 @@ class BoardReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string path_;
-  std::string scratch_;
+  std::string scratch_[4];
+  unsigned next_scratch_ = 0;
 };
+
+// Drops what the reading rules make invisible, so that readers of the kept bytes seldom need to
+// copy a line: everything from the first Ctrl-Z on, and every CR that only CRs separate from
+// the next LF or the end (a CR before a line feed, or dropped from the text, reads alike).
+void NormaliseBoardBytes(std::string& bytes);
 
 // Converts one number token of the file's grammar: optional sign, digits with an optional
 // decimal point (at least one digit), optionally E or e, an optional sign and digits. False for

@@ -94,7 +94,10 @@ BoardReader FileStore::Open(const std::string& path) {
     got += static_cast<std::size_t>(n);
   }
   data.resize(got);
-  data.shrink_to_fit();
+  NormaliseBoardBytes(data);
+  // Give back a large unused tail only: shrinking copies, and a copy of a huge file would
+  // double the memory it takes.
+  if (data.capacity() - data.size() > data.size()) data.shrink_to_fit();
 
   if (entries_.size() >= kKeep) entries_.erase(entries_.begin());
   entries_.push_back({path, key, bytes});

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <array>
+#include <string>
 
 #include "board/canvas.h"
 
@@ -25,8 +28,22 @@ class PainterCanvas : public Canvas {
   void TextOut(int x, int y, std::string_view text) override;
 
  private:
+  // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
+  void SelectTextFont();
+  void MeasureAdvances();
+
   QImage image_;
   int penX_ = 0, penY_ = 0;
+
+  std::string textFace_;
+  int textSize_ = 0;
+  QFont textFont_;
+  int textAscent_ = 0, textHeight_ = 0;
+  // Per-byte advances, for finding the part of a long text that can reach the bitmap without
+  // laying out the rest.
+  bool advancesKnown_ = false;
+  std::array<double, 256> advances_{};
+  double maxAdvance_ = 0;
 };
 
 }  // namespace zelmora

@@ -1,6 +1,7 @@
 #include "search/viewer.h"
 
 #include "board/basepasses.h"
+#include "board/boarderror.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -8,6 +9,10 @@
 #include "search/pointquery.h"
 
 namespace zelmora {
+
+void RequireBoard(const Viewer& v) {
+  if (v.DisplayMode == 0) throw BoardError(errors::kNoBoard);
+}
 
 std::string Viewer::BottomFile() const { return ResolveBottomFile(BoardFile, BottomFileName); }
 

@@ -101,3 +101,19 @@ void RedrawView(Viewer& v);
 void ResetToPlainBoard(Viewer& v);
 
 }  // namespace zelmora
+
+namespace zelmora {
+
+// The face of every mark's text.
+inline constexpr const char* kMarkFace = "Times New Roman";
+
+// A search's OK refuses to run while no board is shown: "No board is open".
+void RequireBoard(const Viewer& v);
+
+// Pixel sums of marks: saturating, so that no coordinate overflows.
+inline std::int32_t Px(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0,
+                       std::int64_t d = 0) {
+  return SatAdd(a + b, c + d);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string_view>
+
+#include "board/boardreader.h"
+
+namespace zelmora {
+
+// The two ways the passes find records.
+
+// Line by line from the reader's position: every line is compared, whatever its place in a
+// record; a line that `matches` is taken for a record's first line (true, the reader after it).
+// Otherwise the scan ends without a find at a line equal to `end` (when `end` is not empty) or
+// at the end of the file.
+template <typename Match>
+bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
+  while (!r.AtEnd()) {
+    const std::string_view line = r.ReadLine();
+    if (matches(line)) return true;
+    if (!end.empty() && line == end) return false;
+  }
+  return false;
+}
+
+// A pin record as the record-by-record readers see it. The texts are valid until the visit
+// returns.
+struct PinRecord {
+  std::string_view name;  // with its leading blank
+  double x = 0, y = 0;
+  std::string_view net;
+};
+
+// Record by record through the pin section: skip to its start marker, then four lines a
+// record until a first line equals the end marker or the file ends. `visit` returns false to
+// stop early.
+template <typename Visit>
+void ForEachPinRecord(BoardReader& r, Visit&& visit) {
+  r.SkipToMarker(markers::kPadsEnd);
+  while (!r.AtEnd()) {
+    PinRecord p;
+    p.name = r.ReadLine();
+    if (p.name == markers::kPinsEnd) return;
+    p.x = r.ReadNumber();
+    p.y = r.ReadNumber();
+    r.SkipRestOfLine();
+    p.net = r.ReadLine();
+    r.ReadLine();
+    if (!visit(p)) return;
+  }
+}
+
+}  // namespace zelmora

@@ -1,0 +1,95 @@
+#include "search/nailsearch.h"
+
+#include "board/basepasses.h"
+#include "board/compare.h"
+#include "board/scans.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr Rgb kSearchRims[3] = {colors::kRed, colors::kYellow, colors::kWhite};
+
+std::string StatusLine(const Viewer& v, int k, NailFlavour flavour) {
+  const NailState& n = v.nail;
+  const bool search = flavour == NailFlavour::Search;
+  return "$" + v.texts.nail[k] + (search ? " " : "   ") + n.NailLabel[k] + (search ? "  " : " ") +
+         n.NailNet[k] + (search ? "  " : " ") + n.NailPinList[k];
+}
+
+}  // namespace
+
+void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
+  v.ClearStatus();
+  for (int k = 0; k < 3; ++k) {
+    const std::string& text = v.texts.nail[k];
+    if (text.empty()) continue;
+    const Side side = v.SideOf(kind);
+    BoardReader r = side.Open();
+    r.SkipToMarker(markers::kPinsEnd);
+    v.nail.NailLabel[k].clear();
+    if (side.top()) v.nail.NailNet[k].clear();
+    // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
+    const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
+    if (!ScanLines(r, end, [&](std::string_view line) { return line == text; })) continue;
+    const double x = r.ReadNumber();
+    const double y = r.ReadNumber();
+    r.SkipRestOfLine();
+    std::string net(r.ReadLine());
+    Canvas& c = *side.canvas;
+    const std::int32_t rx = side.map.X(x), ry = side.map.Y(y);
+    const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+    c.SetPenColor(colors::kWhite);
+    DrawDot(c, rx, ry, rad);
+    v.nail.NailNet[k] = std::move(net);
+    const std::string label(Head(r.ReadLine(), 20));
+    c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
+    c.TextOut(Px(rx, -rad, m), Px(ry, -rad, -m), label);
+    v.nail.NailLabel[k] = label + " ";
+    if (flavour == NailFlavour::Search) v.Image1Visible = side.top();
+  }
+}
+
+void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
+  for (int k = 0; k < 3; ++k) {
+    if (v.texts.nail[k].empty()) continue;
+    const Side side = v.SideOf(kind);
+    if (side.top()) v.nail.NailPinList[k].clear();
+    BoardReader r = side.Open();
+    const std::string& net = v.nail.NailNet[k];
+    const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colors::kWhite;
+    Canvas& c = *side.canvas;
+    const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+    ForEachPinRecord(r, [&](const PinRecord& p) {
+      if (!EqualsNoCase(p.net, net)) return true;
+      const std::int32_t rx = side.map.X(p.x), ry = side.map.Y(p.y);
+      c.SetPenColor(rim);
+      DrawDot(c, rx, ry, rad);
+      v.nail.NailPinList[k].append(" ").append(p.name);
+      c.SetFont(kMarkFace, Px(m, 4), colors::kYellow);
+      c.TextOut(Px(rx, -rad, m, 3), Px(ry, -rad, -m), p.name);
+      return true;
+    });
+    v.status[k] = StatusLine(v, k, flavour);
+  }
+}
+
+void NailSearch(Viewer& v) {
+  RequireBoard(v);
+  v.ClearStatus();
+  DrawBothSides(v);
+  MarkNails(v, SideKind::Top, NailFlavour::Search);
+  MarkNailNetPins(v, SideKind::Top, NailFlavour::Search);
+  MarkNails(v, SideKind::Bottom, NailFlavour::Search);
+  MarkNailNetPins(v, SideKind::Bottom, NailFlavour::Search);
+  v.DisplayMode = 2;
+}
+
+void ReplayNailOverlay(Viewer& v) {
+  MarkNails(v, SideKind::Top, NailFlavour::Redraw);
+  MarkNails(v, SideKind::Bottom, NailFlavour::Redraw);
+  MarkNailNetPins(v, SideKind::Top, NailFlavour::Redraw);
+  MarkNailNetPins(v, SideKind::Bottom, NailFlavour::Redraw);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,42 @@
+#include "search/netsearch.h"
+
+#include "board/basepasses.h"
+#include "board/compare.h"
+#include "board/scans.h"
+
+namespace zelmora {
+
+void MarkNet(Viewer& v, SideKind kind) {
+  const std::string& text = v.texts.net;
+  if (text.empty()) return;
+  const Side side = v.SideOf(kind);
+  std::string netName, list;
+  BoardReader r = side.Open();
+  Canvas& c = *side.canvas;
+  ForEachPinRecord(r, [&](const PinRecord& p) {
+    if (!EqualsNoCase(p.net, text)) return true;
+    netName.assign(p.net);
+    c.SetPenColor(colors::kYellow);
+    DrawDot(c, side.map.X(p.x), side.map.Y(p.y), side.dotRadius);
+    list.append(" ").append(p.name);
+    return true;
+  });
+  v.status[0] = netName + "  " + list;
+}
+
+void NetSearch(Viewer& v) {
+  RequireBoard(v);
+  DrawBothSides(v);
+  MarkNet(v, SideKind::Top);
+  MarkNet(v, SideKind::Bottom);
+  v.DisplayMode = 6;
+}
+
+void ReplayNetOverlay(Viewer& v) {
+  DrawBase(v.TopSide());
+  MarkNet(v, SideKind::Top);
+  DrawBase(v.BottomSide());
+  MarkNet(v, SideKind::Bottom);
+}
+
+}  // namespace zelmora

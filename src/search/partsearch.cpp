@@ -1,0 +1,66 @@
+#include "search/partsearch.h"
+
+#include "board/basepasses.h"
+#include "board/compare.h"
+#include "board/scans.h"
+#include "search/magnifier.h"
+
+namespace zelmora {
+
+FoundPart FindPart(const Side& side, std::string_view name) {
+  FoundPart part;
+  BoardReader r = side.Open();
+  r.SkipToMarker(markers::kOutlineEnd);
+  // Line by line: a number line equal to the name is taken for a name line too.
+  part.found = ScanLines(r, markers::kPartsEnd, [&](std::string_view line) {
+    if (!EqualsNoCase(line, name)) return false;
+    part.nameLine.assign(line);
+    return true;
+  });
+  if (part.found) r.ReadBox(part.x1, part.x2, part.y1, part.y2);
+  return part;
+}
+
+void HighlightParts(Viewer& v, SideKind kind, bool switchSide) {
+  for (int k = 0; k < 3; ++k) {
+    const std::string& name = v.texts.parts[k];
+    if (name.empty()) continue;
+    const Side side = v.SideOf(kind);
+    const FoundPart part = FindPart(side, name);
+    if (!part.found) continue;
+    const std::int32_t m = side.boxMargin, rad = side.dotRadius;
+    const PixelBox b = MapBox(side.map, part.x1, part.x2, part.y1, part.y2, m);
+    Canvas& c = *side.canvas;
+    DrawFrame(c, b);
+    c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
+    c.TextOut(Px(b.right, -rad, 3), Px(b.upper, -rad), part.nameLine);
+    v.status[k] = part.nameLine;
+    if (switchSide) v.Image1Visible = side.top();
+  }
+}
+
+void PartSearch(Viewer& v) {
+  RequireBoard(v);
+  RestoreHome(v.vs);
+  v.ClearStatus();
+  DrawBase(v.TopSide());
+  HighlightParts(v, SideKind::Top, true);
+  DrawBase(v.BottomSide());
+  HighlightParts(v, SideKind::Bottom, true);
+  ShowPartMagnifier(v, v.Image1Visible ? SideKind::Top : SideKind::Bottom);
+  v.DisplayMode = 5;
+}
+
+void ReplayPartOverlay(Viewer& v) {
+  // Only the side on screen; the overlay never changes which one that is.
+  if (v.Image1Visible) {
+    DrawBase(v.TopSide());
+    HighlightParts(v, SideKind::Top, false);
+  }
+  if (!v.Image1Visible) {
+    DrawBase(v.BottomSide());
+    HighlightParts(v, SideKind::Bottom, false);
+  }
+}
+
+}  // namespace zelmora

@@ -1,0 +1,122 @@
+#include "search/pinsearch.h"
+
+#include "board/basepasses.h"
+#include "board/compare.h"
+#include "board/scans.h"
+
+namespace zelmora {
+
+namespace {
+
+// Line by line through the pin section: any line may be taken for a pin-name line.
+FoundPin FindPinIn(BoardReader& r, const std::string& text) {
+  FoundPin pin;
+  r.SkipToMarker(markers::kPadsEnd);
+  const std::string key = " " + text;
+  pin.found = ScanLines(r, markers::kPinsEnd, [&](std::string_view line) {
+    if (!EqualsNoCase(line, key)) return false;
+    pin.nameLine.assign(line);
+    return true;
+  });
+  if (pin.found) {
+    pin.x = r.ReadNumber();
+    pin.y = r.ReadNumber();
+    r.SkipRestOfLine();
+  }
+  return pin;
+}
+
+// The part name of a typed pin: of its first 20 characters, those before the first "."; with
+// no "." among them, all 20.
+std::string_view PartNameOf(std::string_view pinText) {
+  const std::string_view head = Head(pinText, 20);
+  return head.substr(0, head.find('.'));
+}
+
+}  // namespace
+
+FoundPin FindPin(Viewer& v, SideKind side) {
+  BoardReader r = v.SideOf(side).Open();
+  return FindPinIn(r, v.texts.pin);
+}
+
+void CentreOnPin(Viewer& v, SideKind side) {
+  if (v.texts.pin.empty()) return;
+  const FoundPin pin = FindPin(v, side);
+  if (!pin.found) return;
+  const double s = v.vs.Scale;
+  if (side == SideKind::Top) {
+    v.vs.TopOffsetX = Round(392 - pin.x * s);
+    v.vs.TopOffsetY = Round(252 + pin.y * s);
+  } else {
+    v.vs.BottomOffsetX = Round(392 - pin.x * s);
+    v.vs.BottomOffsetY = Round(252 - pin.y * s);
+  }
+}
+
+void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
+  if (v.texts.pin.empty()) return;
+  const Side side = v.SideOf(kind);
+  BoardReader r = side.Open();
+  const FoundPin pin = FindPinIn(r, v.texts.pin);
+  if (!pin.found) return;
+  const std::string partName(PartNameOf(v.texts.pin));
+  const std::int32_t x = side.map.X(pin.x), y = side.map.Y(pin.y);
+  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+  DrawBase(side);
+  Canvas& c = *side.canvas;
+  c.SetPenColor(colors::kWhite);
+  DrawDot(c, x, y, rad);
+  c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
+  c.TextOut(Px(x, -rad, m, 3), Px(y, -rad, -m), pin.nameLine);
+  v.pin.PinNetName.assign(Head(r.ReadLine(), 20));
+  v.pin.PinLine4.assign(Head(r.ReadLine(), 20));
+  if (switchSide) v.Image1Visible = side.top();
+
+  BoardReader parts = side.Open();
+  parts.SkipToMarker(markers::kOutlineEnd);
+  if (ScanLines(parts, markers::kPartsEnd,
+                [&](std::string_view line) { return EqualsNoCase(line, partName); })) {
+    double x1, x2, y1, y2;
+    parts.ReadBox(x1, x2, y1, y2);
+    DrawFrame(c, MapBox(side.map, x1, x2, y1, y2, m));
+  }
+}
+
+void ShowPinStatus(Viewer& v) {
+  v.ClearStatus();
+  BoardReader r = v.TopSide().Open();
+  r.SkipToMarker(markers::kNailsEnd);
+  const std::string& key = v.pin.PinNetName;
+  if (!ScanLines(r, {}, [&](std::string_view line) { return line == key; })) return;
+  const std::string head(Head(r.ReadLine(), 20));
+  // The list keeps its first 20 characters only; the entry is still read to its empty line.
+  std::string list;
+  for (std::string_view line = r.ReadLine(); !line.empty(); line = r.ReadLine()) {
+    if (list.size() < 20) {
+      list.append(Head(line, 20 - list.size()));
+      if (list.size() < 20) list.push_back(' ');
+    }
+  }
+  v.status[0] = v.texts.pin + " " + head + " " + v.pin.PinNetName + " $" + v.pin.PinLine4 + " " +
+                list;
+}
+
+void PinSearch(Viewer& v) {
+  RequireBoard(v);
+  CentreOnPin(v, SideKind::Top);
+  MarkPin(v, SideKind::Top, true);
+  CentreOnPin(v, SideKind::Bottom);
+  MarkPin(v, SideKind::Bottom, true);
+  ShowPinStatus(v);
+  v.DisplayMode = 3;
+}
+
+void ReplayPinOverlay(Viewer& v) {
+  CentreOnPin(v, SideKind::Top);
+  MarkPin(v, SideKind::Top, false);
+  CentreOnPin(v, SideKind::Bottom);
+  MarkPin(v, SideKind::Bottom, false);
+}
+
+}  // namespace zelmora

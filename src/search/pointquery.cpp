@@ -1,0 +1,75 @@
+#include "search/pointquery.h"
+
+#include "board/basepasses.h"
+#include "board/compare.h"
+#include "board/scans.h"
+
+namespace zelmora {
+
+namespace {
+
+// The net's other pins in yellow; with `label`, the queried pin itself in white and named.
+std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
+  std::string list;
+  Canvas& c = *side.canvas;
+  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+  BoardReader r = side.Open();
+  ForEachPinRecord(r, [&](const PinRecord& p) {
+    if (!EqualsNoCase(p.net, v.query.QueryNetName)) return true;
+    const std::int32_t x = side.map.X(p.x), y = side.map.Y(p.y);
+    if (p.name != v.query.QueryPinName) {
+      c.SetPenColor(colors::kYellow);
+      DrawDot(c, x, y, rad);
+      list.append(p.name).append(" ");
+    } else if (label) {
+      c.SetPenColor(colors::kWhite);
+      DrawDot(c, x, y, rad);
+      c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
+      c.TextOut(Px(x, -rad, m, 3), Px(y, -rad, -m), v.query.QueryPinName);
+    }
+    return true;
+  });
+  return list;
+}
+
+}  // namespace
+
+bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
+  // With no board shown there is nothing to ask about.
+  if (v.DisplayMode == 0) return false;
+  const Side side = v.SideOf(kind);
+  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+  bool hit = false;
+  {
+    BoardReader r = side.Open();
+    ForEachPinRecord(r, [&](const PinRecord& p) {
+      const double sx = side.map.SX(p.x), sy = side.map.SY(p.y);
+      if (!(sx - rad < px && px < sx + rad && sy - rad < py && py < sy + rad)) return true;
+      DrawBase(side);
+      v.texts.nail = {};
+      Canvas& c = *side.canvas;
+      c.SetPenColor(colors::kWhite);
+      DrawDot(c, Round(sx), Round(sy), rad);
+      v.query.QueryPinName.assign(p.name);
+      v.query.QueryNetName.assign(p.net);
+      c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
+      c.TextOut(Px(px, -rad, m, 3), Px(py, -rad, -m), v.query.QueryPinName);
+      v.DisplayMode = 7;
+      hit = true;
+      return false;
+    });
+  }
+  if (!hit) return false;
+  const std::string list = MarkQueryNet(v, side, false);
+  v.status[0] = v.query.QueryPinName + "  " + v.query.QueryNetName + "  " + list;
+  return true;
+}
+
+void ReplayPointQuery(Viewer& v) {
+  DrawBase(v.TopSide());
+  MarkQueryNet(v, v.TopSide(), true);
+  DrawBase(v.BottomSide());
+  MarkQueryNet(v, v.BottomSide(), true);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,195 @@
+#include "board/boardreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "board/boarderror.h"
+#include "board/compare.h"
+
+namespace zelmora {
+namespace {
+
+std::vector<std::string> AllLines(std::string_view bytes) {
+  BoardReader r(bytes);
+  std::vector<std::string> out;
+  while (!r.AtEnd()) out.emplace_back(r.ReadLine());
+  return out;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class LineEnds : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineEnds, ReadAsTheFormatSays) {
+  const LineCase& c = GetParam();
+  EXPECT_EQ(AllLines(c.bytes), c.lines);
+  // The kept bytes, normalised, read the same lines.
+  std::string kept = c.bytes;
+  NormaliseBoardBytes(kept);
+  EXPECT_EQ(AllLines(kept), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, LineEnds,
+    testing::Values(LineCase{"lf", "a\nb\n", {"a", "b"}},
+                    LineCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+                    LineCase{"no_final_end", "a\nb", {"a", "b"}},
+                    LineCase{"lone_cr_dropped", "a\rb\nc\r", {"ab", "c"}},
+                    LineCase{"cr_runs", "a\r\r\nb\r\r", {"a", "b"}},
+                    LineCase{"empty_lines", "\n\r\n\n", {"", "", ""}},
+                    LineCase{"ctrl_z_ends_file", "a\nb\x1a" "c\nd\n", {"a", "b"}},
+                    LineCase{"ctrl_z_first", std::string("\x1a" "abc"), {}},
+                    LineCase{"blanks_kept", " a \t\n", {" a \t"}},
+                    LineCase{"nul_is_a_byte", std::string("a\0b\n", 4), {std::string("a\0b", 3)}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Reader, EndOfFileReadsEmptyLinesAndZeros) {
+  BoardReader r("x");
+  EXPECT_EQ(r.ReadLine(), "x");
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(r.ReadLine(), "");
+  EXPECT_EQ(r.ReadNumber(), 0.0);
+  double x = 7, y = 7;
+  EXPECT_FALSE(r.ReadPoint(x, y));
+  EXPECT_EQ(x, 7.0);
+  r.SkipRestOfLine();
+  EXPECT_FALSE(r.SkipToMarker(markers::kOutlineEnd));
+}
+
+TEST(Reader, LinesStayValidAcrossARecord) {
+  // Lone CRs force copies; a record's four lines must still all be readable together.
+  BoardReader r(" U1.1\r\n1 2\nGN\rD\nX\rY\n");
+  const std::string_view name = r.ReadLine();
+  r.ReadNumber();
+  r.ReadNumber();
+  r.SkipRestOfLine();
+  const std::string_view net = r.ReadLine();
+  const std::string_view fourth = r.ReadLine();
+  EXPECT_EQ(name, " U1.1");
+  EXPECT_EQ(net, "GND");
+  EXPECT_EQ(fourth, "XY");
+}
+
+struct NumberCase {
+  std::string token;
+  double value;
+};
+
+class Numbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(Numbers, Convert) {
+  double v = -999;
+  ASSERT_TRUE(ParseBoardNumber(GetParam().token, v)) << GetParam().token;
+  EXPECT_EQ(v, GetParam().value) << GetParam().token;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, Numbers,
+                         testing::Values(NumberCase{"0", 0}, NumberCase{"12", 12},
+                                         NumberCase{"-2.5", -2.5}, NumberCase{"+3", 3},
+                                         NumberCase{"5.", 5}, NumberCase{".5", 0.5},
+                                         NumberCase{"-.5", -0.5}, NumberCase{"1e3", 1000},
+                                         NumberCase{"1E+3", 1000}, NumberCase{"2.5e-1", 0.25},
+                                         NumberCase{"007", 7}, NumberCase{"1e-400", 0},
+                                         NumberCase{"-1e-400", 0},
+                                         NumberCase{"1.7976931348623157e308", 1.7976931348623157e308}));
+
+class BadNumbers : public testing::TestWithParam<std::string> {};
+
+TEST_P(BadNumbers, AreRefused) {
+  double v = 0;
+  EXPECT_FALSE(ParseBoardNumber(GetParam(), v)) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, BadNumbers,
+                         testing::Values("", ".", "-", "+", "2,5", "1e", "1e+", "e5", "1.2.3",
+                                         "0x10", "inf", "nan", "1e999", "--1", "1-", "5a",
+                                         "1e5.0", "\xff"));
+
+TEST(Reader, NumbersSkipEveryByteUpTo32AndStopAtTheNext) {
+  BoardReader r(" \t\r\n\x01 2.5   3.5 words and 7\n8\n");
+  double x, y;
+  ASSERT_TRUE(r.ReadPoint(x, y));
+  EXPECT_EQ(x, 2.5);
+  EXPECT_EQ(y, 3.5);
+  EXPECT_EQ(r.ReadNumber(), 8);  // the rest of the point line was skipped
+}
+
+TEST(Reader, APointMaySpanLines) {
+  BoardReader r("2.5\n\n3.5 x\nnext\n");
+  double x, y;
+  ASSERT_TRUE(r.ReadPoint(x, y));
+  EXPECT_EQ(y, 3.5);
+  EXPECT_EQ(r.ReadLine(), "next");
+}
+
+TEST(Reader, DecimalCommasAreInvalidNumericInput) {
+  BoardReader r("2,5 3,5\n", "f.brd");
+  try {
+    r.ReadNumber();
+    FAIL() << "no error";
+  } catch (const BoardError& e) {
+    EXPECT_STREQ(e.what(), "Invalid numeric input");
+    EXPECT_EQ(e.file(), "f.brd");
+  }
+}
+
+TEST(Reader, TokensAreCutAt64Bytes) {
+  // 64 digits convert whole; a 65th is left for the next read.
+  const std::string d64(64, '1');
+  const std::string bytes = d64 + "2 9\n";
+  BoardReader r(bytes);
+  EXPECT_DOUBLE_EQ(r.ReadNumber(), std::stod(d64));
+  EXPECT_EQ(r.ReadNumber(), 2);
+  EXPECT_EQ(r.ReadNumber(), 9);
+  // A long word fails on its first 64 bytes.
+  const std::string word(65, 'a');
+  BoardReader w(word);
+  EXPECT_THROW(w.ReadNumber(), BoardError);
+}
+
+TEST(Reader, MarkersMatchWholeLinesExactly) {
+  struct Case {
+    std::string bytes;
+    bool found;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"x\n1 1 1 1\nA\n", true, "A"},
+      {"1 1 1 1 \n1 1 1 1\nB\n", true, "B"},  // a trailing blank is no marker
+      {"1\t1 1 1\n1 1 1\n", false, ""},
+      {"1 1 1 1\r\nC\n", true, "C"},
+      {" 1 1 1 1\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    BoardReader r(c.bytes);
+    EXPECT_EQ(r.SkipToMarker(markers::kOutlineEnd), c.found) << c.bytes;
+    EXPECT_EQ(r.ReadLine(), c.after) << c.bytes;
+  }
+}
+
+TEST(Compare, CaseFoldsAsciiLettersOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool nocase;
+  };
+  const Case cases[] = {
+      {"GND", "gnd", true},       {" U1.5", " u1.5", true}, {"GND", "GND ", false},
+      {"[", "{", false},          {"@", "`", false},        {"\xc4", "\xe4", false},
+      {"", "", true},             {"a", "", false},         {"Zz", "zZ", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.nocase) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualsExact(c.a, c.b), std::string_view(c.a) == c.b);
+  }
+}
+
+}  // namespace
+}  // namespace zelmora

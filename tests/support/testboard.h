@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/recordingcanvas.h"
+#include "search/viewer.h"
+
+namespace zelmora::test {
+
+// A scratch folder that removes itself.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Board file text from lines joined with LF (and a final LF).
+std::string Lines(const std::vector<std::string>& lines);
+
+// A viewer over a board pair in a scratch folder, drawing on recording pictures.
+class TestViewer {
+ public:
+  // `bottom` empty: no jet.CON is written.
+  TestViewer(const std::string& top, const std::string& bottom);
+
+  Viewer v;
+  TempDir dir;
+  RecordingCanvas image1{"Image1", 784, 490}, image2{"Image2", 784, 490},
+      image3{"Image3", 784, 50}, form8Image1{"Form8.Image1", 287, 215},
+      form8Image2{"Form8.Image2", 287, 215};
+
+  std::string topPath, bottomPath;
+  // Opens the board as "Open" does after the layout switch.
+  void Open();
+  void ClearTraces();
+  // The recorded lines of a picture that contain `op` (e.g. "ellipse"), or all of them.
+  static std::vector<std::string> Ops(const RecordingCanvas& c, const std::string& op = {});
+};
+
+}  // namespace zelmora::test
