@@ -1,0 +1,165 @@
+#include "search/partsearch.h"
+
+#include <gtest/gtest.h>
+
+#include "board/boarderror.h"
+#include "search/magnifier.h"
+#include "search/searchfixture.h"
+
+namespace zelmora {
+namespace {
+
+using test::SearchViewer;
+using test::TestViewer;
+using Ops = std::vector<std::string>;
+
+TEST(PartSearch, FramesAndNamesAsTheFileSpellsIt) {
+  SearchViewer t;
+  t.v.Image1Visible = false;
+  t.v.texts.parts = {"u1", "", ""};
+  PartSearch(t.v);
+  EXPECT_EQ(t.v.DisplayMode, 5);
+  EXPECT_TRUE(t.v.Image1Visible);
+  EXPECT_EQ(t.v.status[0], "U1");
+  const Ops& top = t.image1.lines();
+  const Ops tail(top.end() - 6, top.end());
+  EXPECT_EQ(tail, (Ops{"Image1 moveto -10 278", "Image1 lineto 94 278 #ffffff 1",
+                       "Image1 lineto 94 382 #ffffff 1", "Image1 lineto -10 382 #ffffff 1",
+                       "Image1 lineto -10 278 #ffffff 1",
+                       R"(Image1 text 96 277 #ff0000 6 #000000 "Times New Roman" "U1")"}));
+}
+
+TEST(PartSearch, SideShownAndStatusLines) {
+  struct Case {
+    std::array<std::string, 3> names;
+    std::array<std::string, 3> status;
+    bool topShown;
+    bool magnifierShown;
+  };
+  const Case cases[] = {
+      {{"R7", "", ""}, {"R7", "", ""}, true, true},
+      {{"c3", "", ""}, {"C3", "", ""}, false, true},
+      // Name 1 only on top, name 2 on the bottom: the bottom is shown and the magnifier, looking
+      // for name 1 there, stays hidden.
+      {{"U1", "C3", ""}, {"U1", "C3", ""}, false, false},
+      {{"", "", "R7"}, {"", "", "R7"}, true, false},
+      {{"U1 ", "", ""}, {"", "", ""}, false, false},
+  };
+  for (const Case& c : cases) {
+    SearchViewer t;
+    t.v.Image1Visible = false;
+    t.v.texts.parts = c.names;
+    PartSearch(t.v);
+    EXPECT_EQ(t.v.status, c.status) << c.names[0];
+    EXPECT_EQ(t.v.Image1Visible, c.topShown) << c.names[0];
+    EXPECT_EQ(t.v.magnifier.visible, c.magnifierShown) << c.names[0];
+    if (!c.names[0].empty()) {
+      EXPECT_EQ(t.v.magnifier.x, 514);
+      EXPECT_EQ(t.v.magnifier.y, 386);
+    }
+  }
+}
+
+TEST(PartSearch, ResetsTheViewButNotTheZoomCount) {
+  SearchViewer t;
+  ZoomIn(t.v.vs);
+  ZoomIn(t.v.vs);
+  Pan(t.v.vs, 80, 0);
+  t.v.texts.parts = {"U1", "", ""};
+  PartSearch(t.v);
+  EXPECT_EQ(t.v.vs.Scale, t.v.vs.HomeScale);
+  EXPECT_EQ(t.v.vs.TopOffsetX, t.v.vs.HomeTopOffsetX);
+  EXPECT_EQ(t.v.vs.DotRadius, t.v.vs.HomeDotRadius);
+  EXPECT_EQ(t.v.vs.ZoomLevel, 2);
+}
+
+TEST(PartSearch, RedrawDrawsOnlyTheSideOnScreen) {
+  SearchViewer t;
+  t.v.texts.parts = {"U1", "", ""};
+  PartSearch(t.v);
+  t.ClearTraces();
+  ZoomIn(t.v.vs);
+  ZoomIn(t.v.vs);  // the second step grows the marks
+  RedrawView(t.v);
+  EXPECT_TRUE(t.image2.lines().empty());
+  EXPECT_EQ(TestViewer::Ops(t.image1, "text").size(), 1u);
+  EXPECT_NE(TestViewer::Ops(t.image1, "text")[0].find(" 8 #000000"), std::string::npos)
+      << "the text grows with BoxMargin";
+  t.v.Image1Visible = false;
+  t.v.ClearStatus();
+  t.ClearTraces();
+  RedrawView(t.v);
+  EXPECT_TRUE(t.image1.lines().empty());
+  EXPECT_EQ(t.v.status[0], "") << "U1 is not on the bottom side";
+}
+
+TEST(PartSearch, ANameEqualToANumberLineReadsTheNextLine) {
+  SearchViewer t;
+  t.v.texts.parts = {"2 4 3 5", "", ""};
+  try {
+    PartSearch(t.v);
+    FAIL() << "no error";
+  } catch (const BoardError& e) {
+    EXPECT_STREQ(e.what(), "Invalid numeric input");
+  }
+  EXPECT_EQ(t.v.DisplayMode, 1);
+}
+
+TEST(Magnifier, CentresTheLastMatchOnItsPicture) {
+  // U1 twice: the main view frames the first, the magnifier the second.
+  const std::string board = test::Lines({"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1",
+                                         "U1", "2 4 3 5", "u1", "10 12 6 8", "2 2 2 2",
+                                         "3 3 3 3", "4 4 4 4"});
+  struct Case {
+    bool top;
+    std::int32_t offX, offY;
+    Ops frame;
+  };
+  // Z = 150: x 10..12 maps to 1500 + off .. 1800 + off, centred on 143.
+  const Case cases[] = {
+      {true, -1507, 1157,
+       {"moveto -13 -49", "lineto 299 -49 #ffffff 1", "lineto 299 263 #ffffff 1",
+        "lineto -13 263 #ffffff 1", "lineto -13 -49 #ffffff 1"}},
+      {false, -1507, -943,
+       {"moveto -13 -49", "lineto 299 -49 #ffffff 1", "lineto 299 263 #ffffff 1",
+        "lineto -13 263 #ffffff 1", "lineto -13 -49 #ffffff 1"}},
+  };
+  for (const Case& c : cases) {
+    TestViewer t(board, board);
+    t.Open();
+    t.ClearTraces();
+    t.v.texts.parts = {"u1", "", ""};
+    ShowPartMagnifier(t.v, c.top ? SideKind::Top : SideKind::Bottom);
+    EXPECT_EQ(t.v.vs.MagnifierOffsetX, c.offX);
+    EXPECT_EQ(t.v.vs.MagnifierOffsetY, c.offY);
+    const RecordingCanvas& pic = c.top ? t.form8Image1 : t.form8Image2;
+    const std::string prefix = c.top ? "Form8.Image1 " : "Form8.Image2 ";
+    // Two matches, two drawings; the frame of the last one, then its name.
+    EXPECT_EQ(TestViewer::Ops(pic, "fill").size(), 2u);
+    const Ops& l = pic.lines();
+    Ops frame;
+    for (auto it = l.end() - 6; it != l.end() - 1; ++it) frame.push_back(it->substr(prefix.size()));
+    EXPECT_EQ(frame, c.frame);
+    EXPECT_EQ(l.back().substr(prefix.size()),
+              R"(text 300 -43 #ff0000 10 #000000 "Times New Roman" "u1")");
+    EXPECT_TRUE(t.image3.lines().empty()) << "the status strip is left alone";
+    EXPECT_TRUE(t.v.magnifier.visible);
+    EXPECT_EQ(t.v.magnifier.picture, c.top ? MagnifierPicture::Top : MagnifierPicture::Bottom);
+  }
+}
+
+TEST(Magnifier, MarksGrowByFourAndTwo) {
+  SearchViewer t;
+  t.v.texts.parts = {"C3", "", ""};
+  ShowPartMagnifier(t.v, SideKind::Bottom);
+  // Pad radius DotRadius + 2 = 3, box margin BoxMargin + 4 = 6, at Scale + 100.
+  const auto pads = TestViewer::Ops(t.form8Image2, "ellipse");
+  ASSERT_EQ(pads.size(), 1u);
+  EXPECT_EQ(pads[0], "Form8.Image2 ellipse 140 104 146 110 #0054e3 1 #000000");
+  const auto boxes = TestViewer::Ops(t.form8Image2, "rect");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Form8.Image2 rect -13 -49 299 263 #808000 1 #000000");
+}
+
+}  // namespace
+}  // namespace zelmora
