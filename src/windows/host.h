@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <functional>
 
 #include "search/viewer.h"
@@ -16,6 +17,9 @@ class WindowHost {
   // application's error box, then shows the viewer's state in the windows. False when the
   // handler raised an error.
   virtual bool Guarded(const std::function<void()>& handler) = 0;
+  // The desktop the dialogs centre themselves on: the --screen size in scripts, else the real
+  // screen's.
+  virtual QSize ScreenSize() const = 0;
 };
 
 }  // namespace zelmora

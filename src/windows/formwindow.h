@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/canvas.h"
+#include "windows/host.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zelmora {
+
+class TPanel;
+
+// The font faces the forms ask for. Where a face is missing the platform substitutes one; the
+// character set the desktop forms name (GB2312) has no counterpart in Qt fonts.
+namespace faces {
+inline constexpr const char* kSansSerif = "MS Sans Serif";
+inline constexpr const char* kSongTi = "宋体";
+inline constexpr const char* kLiShu = "隶书";
+inline constexpr const char* kCenturyGothic = "Century Gothic";
+}  // namespace faces
+
+enum FontStyle : unsigned { kRegular = 0, kBold = 1, kItalic = 2, kUnderline = 4 };
+
+QFont FormFont(const char* face, int pixelHeight, unsigned style = kRegular);
+inline QColor ToColour(Rgb c) {
+  return QColor(QRgb(c));
+}
+void SetBackground(QWidget* w, const QColor& c);
+void SetTextColour(QWidget* w, const QColor& c);
+
+TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColor& background,
+                  const QString& caption = {});
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                  const QColor& colour, const QFont& font);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry);
+// Never a default button: Enter reaches a search only through the edit boxes' key handlers.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                        const QFont& font);
+
+// The character a key press types, as the desktop's key handlers receive it: Enter is 13, other
+// keys their Latin-1 byte; 0 for keys that type nothing, and for Tab, which moves the focus
+// before any handler sees it.
+char KeyChar(const QKeyEvent& e);
+
+// Edit box texts are the board files' single bytes: Latin-1 both ways.
+std::string EditBytes(const QLineEdit* edit);
+// Leaves an unchanged box alone, so its cursor stays where the user left it.
+void ShowEditBytes(QLineEdit* edit, const std::string& bytes);
+
+// A top-level window of the program: modeless, made hidden, never destroyed by closing, and
+// either left where it was placed or centred on the host's desktop each time it is shown.
+class FormWindow : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Placement { Fixed, DesktopCentre };
+
+  void setVisible(bool visible) override;
+  // Where a centred window goes: ((screen width - width) / 2, (screen height - height) / 2).
+  QPoint CentredPos() const;
+
+ protected:
+  FormWindow(WindowHost& host, QWidget* parent, const char* name, const QString& caption,
+             QSize size, Placement placement, Qt::WindowFlags extraFlags = {});
+
+  // Typed characters of `edit` reach `handler` before the box; the box does not receive the key
+  // when the handler returns true.
+  void RouteKeys(QLineEdit* edit, std::function<bool(char)> handler);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  WindowHost& host_;
+
+ private:
+  Placement placement_;
+  std::vector<std::pair<QObject*, std::function<bool(char)>>> routes_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "windows/formwindow.h"
+
+namespace zelmora {
+
+// The help window: a fixed table of the views' keyboard and mouse commands.
+class Tfrm_content : public FormWindow {
+  Q_OBJECT
+ public:
+  explicit Tfrm_content(WindowHost& host, QWidget* parent = nullptr);
+
+  void Button1Click();
+
+  TPanel* Panel1;
+  QPushButton* Button1;
+};
+
+}  // namespace zelmora
