@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QWidget;
+
+namespace zelmora {
+
+// OpenDialog1: chooses the board file. The answer is the file's name as the file system's
+// bytes, so that any name opens as chosen; no answer when the user cancels.
+class OpenDialog {
+ public:
+  virtual ~OpenDialog() = default;
+  virtual std::optional<std::string> Execute() = 0;
+};
+
+// The desktop's file dialog, filtered to board files. It starts in the folder of the file
+// chosen last and leaves the process's current directory alone.
+class FileOpenDialog : public OpenDialog {
+ public:
+  explicit FileOpenDialog(QWidget* parent) : parent_(parent) {}
+  std::optional<std::string> Execute() override;
+
+ private:
+  QWidget* parent_;
+  QString lastFile_;
+};
+
+// Answers with a name given beforehand, once; afterwards, and without one, it cancels. The
+// scripted sessions and a board named on the command line choose their file this way.
+class AnsweringOpenDialog : public OpenDialog {
+ public:
+  void Answer(std::optional<std::string> path) { answer_ = std::move(path); }
+  std::optional<std::string> Execute() override { return std::exchange(answer_, std::nullopt); }
+
+ private:
+  std::optional<std::string> answer_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmora {
+
+// One line of a scripted session, understood. Texts are bytes, escapes already resolved.
+struct ScriptCommand {
+  enum class Kind {
+    Open,      // text: PATH; cancel when there is none
+    Menu,      // target: the command's control name
+    Key,       // text: CHARS
+    Press,     // button, x, y
+    Move,      // x, y
+    DblClick,  // x, y
+    Edit,      // target: FORM.CONTROL, text: TEXT
+    Type,      // target: FORM.CONTROL, text: CHARS
+    Click,     // target: FORM.CONTROL
+    FormKey,   // target: Form8, text: CHARS
+    State,
+    Shot,   // target: picture or window, text: FILE
+    Trace,  // on
+    Echo,   // text: TEXT
+  };
+  enum class Button { Left, Right, Middle };
+
+  Kind kind = Kind::Echo;
+  int line = 0;
+  std::string target;
+  std::string text;
+  bool cancel = false;
+  bool on = false;
+  Button button = Button::Left;
+  int x = 0, y = 0;
+};
+
+struct ScriptProblem {
+  int line = 0;
+  std::string message;  // names the line number
+};
+
+struct ParsedScript {
+  std::vector<ScriptCommand> commands;
+  std::optional<ScriptProblem> problem;  // the first line that cannot be understood
+};
+
+// Reads a whole script. Lines end at a line feed, a carriage return before it dropped; blank
+// lines and lines starting with '#' are skipped.
+ParsedScript ParseScript(std::string_view script);
+
+// TEXT and CHARS: \s blank, \r Enter, \t tab, \\ backslash, \xHH the byte HH. Nothing for any
+// other backslash sequence.
+std::optional<std::string> Unescape(std::string_view raw);
+
+// The names the commands accept, as the windows' instances and controls are named.
+namespace script_names {
+inline constexpr const char* kMenuItems[] = {"close1", "exit1", "Nail",     "Comp",
+                                             "parts",  "Nets",  "Content1", "About1"};
+inline constexpr const char* kEdits[] = {"Frm_Nail.Edit1",  "Frm_Nail.Edit2",  "Frm_Nail.Edit3",
+                                         "Frm_Comp.Edit1",  "Frm_Parts.Edit1", "Frm_Parts.Edit2",
+                                         "Frm_Parts.Edit3", "frm_Net.Edit1"};
+inline constexpr const char* kButtons[] = {
+    "Frm_Nail.ok",         "Frm_Nail.Button1",  "Frm_Comp.ok", "Frm_Comp.Button2",
+    "Frm_Parts.ok",        "Frm_Parts.Button2", "frm_Net.ok",  "frm_Net.Button2",
+    "frm_content.Button1", "Frm_About.Button1"};
+inline constexpr const char* kPictures[] = {"Image1", "Image2", "Image3", "Form8.Image1",
+                                            "Form8.Image2"};
+// The windows other than the main one, in the order they are made.
+inline constexpr const char* kWindows[] = {"Frm_Nail",  "Frm_Comp", "Frm_Parts", "frm_content",
+                                           "Frm_About", "frm_Net",  "Form8"};
+}  // namespace script_names
+
+}  // namespace zelmora

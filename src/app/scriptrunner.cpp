@@ -1,0 +1,359 @@
+#include "app/scriptrunner.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <cmath>
+#include <cstdio>
+
+#include "app/opendialog.h"
+#include "app/tfrm_main.h"
+#include "board/recordingcanvas.h"
+#include "windows/formwindow.h"
+#include "windows/tform8.h"
+#include "windows/tfrm_about.h"
+#include "windows/tfrm_comp.h"
+#include "windows/tfrm_content.h"
+#include "windows/tfrm_nail.h"
+#include "windows/tfrm_net.h"
+#include "windows/tfrm_parts.h"
+#include "windows/timage.h"
+
+namespace zelmora {
+
+namespace {
+
+// The key code a keyboard would report with the byte as its text; the handlers go by the text.
+int KeyCode(unsigned char b) {
+  switch (b) {
+    case '\r':
+      return Qt::Key_Return;
+    case '\t':
+      return Qt::Key_Tab;
+    case '\b':
+      return Qt::Key_Backspace;
+    case 27:
+      return Qt::Key_Escape;
+    default:
+      break;
+  }
+  if (b >= 'a' && b <= 'z') return Qt::Key_A + (b - 'a');
+  if (b >= 0x20 && b < 0x7f) return b;  // Qt's codes of printable ASCII are the characters'
+  return Qt::Key_unknown;
+}
+
+void SendKey(QWidget* to, char ch) {
+  const auto b = static_cast<unsigned char>(ch);
+  const QString text{QChar(char16_t(b))};
+  QKeyEvent press(QEvent::KeyPress, KeyCode(b), Qt::NoModifier, text);
+  QCoreApplication::sendEvent(to, &press);
+  QKeyEvent release(QEvent::KeyRelease, KeyCode(b), Qt::NoModifier, text);
+  QCoreApplication::sendEvent(to, &release);
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent e(type, at, to->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &e);
+}
+
+Qt::MouseButton QtButton(ScriptCommand::Button b) {
+  switch (b) {
+    case ScriptCommand::Button::Left:
+      return Qt::LeftButton;
+    case ScriptCommand::Button::Right:
+      return Qt::RightButton;
+    case ScriptCommand::Button::Middle:
+      return Qt::MiddleButton;
+  }
+  return Qt::LeftButton;
+}
+
+QString FileName(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::string Bytes(const QString& latin1) {
+  return latin1.toLatin1().toStdString();
+}
+
+class JsonObject {
+ public:
+  JsonObject& Raw(const char* key, const std::string& json) {
+    out_ += first_ ? "" : ", ";
+    first_ = false;
+    out_ += JsonString(key);
+    out_ += ": ";
+    out_ += json;
+    return *this;
+  }
+  JsonObject& Int(const char* key, long long v) { return Raw(key, std::to_string(v)); }
+  JsonObject& Real(const char* key, double v) { return Raw(key, JsonNumber(v)); }
+  JsonObject& Bool(const char* key, bool v) { return Raw(key, v ? "true" : "false"); }
+  JsonObject& Text(const char* key, const std::string& bytes) {
+    return Raw(key, JsonString(bytes));
+  }
+  std::string Close() const { return out_ + "}"; }
+
+ private:
+  std::string out_ = "{";
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::string JsonNumber(double v) {
+  if (!std::isfinite(v)) return "null";  // JSON has no infinities
+  char buf[40];
+  if (v == std::trunc(v) && std::fabs(v) < 1e17)
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string StateJson(TFrm_Main& m) {
+  const Viewer& v = m.viewer();
+  const ViewState& s = v.vs;
+  JsonObject j;
+  j.Int("Scale", s.Scale)
+      .Int("TopOffsetX", s.TopOffsetX)
+      .Int("TopOffsetY", s.TopOffsetY)
+      .Int("BottomOffsetX", s.BottomOffsetX)
+      .Int("BottomOffsetY", s.BottomOffsetY)
+      .Int("BoxMargin", s.BoxMargin)
+      .Int("DotRadius", s.DotRadius)
+      .Int("ZoomLevel", s.ZoomLevel)
+      .Int("HomeScale", s.HomeScale)
+      .Int("HomeTopOffsetX", s.HomeTopOffsetX)
+      .Int("HomeTopOffsetY", s.HomeTopOffsetY)
+      .Int("HomeBottomOffsetX", s.HomeBottomOffsetX)
+      .Int("HomeBottomOffsetY", s.HomeBottomOffsetY)
+      .Int("HomeBoxMargin", s.HomeBoxMargin)
+      .Int("HomeDotRadius", s.HomeDotRadius)
+      .Real("BoardMinX", s.BoardMinX)
+      .Real("BoardMaxX", s.BoardMaxX)
+      .Real("BoardMinY", s.BoardMinY)
+      .Real("BoardMaxY", s.BoardMaxY)
+      .Int("MouseX", s.MouseX)
+      .Int("MouseY", s.MouseY)
+      .Int("MagnifierOffsetX", s.MagnifierOffsetX)
+      .Int("MagnifierOffsetY", s.MagnifierOffsetY)
+      .Int("DisplayMode", v.DisplayMode)
+      .Text("Label1", Bytes(m.Label1->text()))
+      .Text("Label2", Bytes(m.Label2->text()))
+      .Text("Label4", Bytes(m.Label4->text()))
+      .Bool("Image1Visible", !m.Image1->isHidden())
+      .Bool("Image2Visible", !m.Image2->isHidden())
+      .Bool("Image3Visible", !m.Image3->isHidden())
+      .Bool("Label1Visible", !m.Label1->isHidden())
+      .Bool("Label3Visible", !m.Label3->isHidden());
+
+  JsonObject menu;
+  menu.Bool("Nail", m.Nail->isEnabled())
+      .Bool("Comp", m.Comp->isEnabled())
+      .Bool("parts", m.parts->isEnabled())
+      .Bool("Nets", m.Nets->isEnabled());
+  j.Raw("menu", menu.Close());
+
+  const QWidget* windows[] = {m.Frm_Nail,  m.Frm_Comp, m.Frm_Parts, m.frm_content,
+                              m.Frm_About, m.frm_Net,  m.Form8};
+  JsonObject all;
+  for (const QWidget* w : windows) {
+    JsonObject one;
+    one.Bool("visible", w->isVisible()).Int("x", w->x()).Int("y", w->y());
+    if (w == m.Form8) {
+      const TForm8* f = m.Form8;
+      one.Raw("picture", !f->Image1->isHidden()   ? JsonString("Image1")
+                         : !f->Image2->isHidden() ? JsonString("Image2")
+                                                  : std::string("null"));
+    }
+    const std::string name = Bytes(w->objectName());
+    all.Raw(name.c_str(), one.Close());
+  }
+  j.Raw("windows", all.Close());
+
+  const std::pair<const char*, const QLineEdit*> edits[] = {
+      {"Frm_Nail.Edit1", m.Frm_Nail->Edit1},   {"Frm_Nail.Edit2", m.Frm_Nail->Edit2},
+      {"Frm_Nail.Edit3", m.Frm_Nail->Edit3},   {"Frm_Comp.Edit1", m.Frm_Comp->Edit1},
+      {"Frm_Parts.Edit1", m.Frm_Parts->Edit1}, {"Frm_Parts.Edit2", m.Frm_Parts->Edit2},
+      {"Frm_Parts.Edit3", m.Frm_Parts->Edit3}, {"frm_Net.Edit1", m.frm_Net->Edit1}};
+  JsonObject boxes;
+  for (const auto& [name, edit] : edits) boxes.Text(name, EditBytes(edit));
+  j.Raw("edits", boxes.Close());
+  return j.Close();
+}
+
+ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print)
+    : main_(main),
+      print_(std::move(print)),
+      dialog_(nullptr),
+      trace_(main.viewer().pictures, main.PaintedPictures(),
+             [this](const std::string& line) { print_(line); }) {
+  auto dialog = std::make_unique<AnsweringOpenDialog>();
+  dialog_ = dialog.get();
+  previousDialog_ = main_.SetOpenDialog(std::move(dialog));
+  main_.errorBox().PrintTo(print_);
+}
+
+ScriptRunner::~ScriptRunner() {
+  trace_.Off();
+  main_.errorBox().PrintTo({});
+  main_.SetOpenDialog(std::move(previousDialog_));
+}
+
+int ScriptRunner::Run(std::string_view script) {
+  const ParsedScript parsed = ParseScript(script);
+  if (parsed.problem) {
+    problem_ = parsed.problem->message;
+    print_(problem_);
+    return kBadLine;
+  }
+  for (const ScriptCommand& c : parsed.commands) {
+    Execute(c);
+    // Lets windows that were shown or moved settle before the next command looks at them.
+    QCoreApplication::processEvents();
+    if (main_.closed()) break;  // "Exit" ends the program, and the session with it
+  }
+  return 0;
+}
+
+TImage* ScriptRunner::PictureOnScreen() const {
+  if (main_.Image1->isVisible()) return main_.Image1;
+  if (main_.Image2->isVisible()) return main_.Image2;
+  return nullptr;
+}
+
+TImage* ScriptRunner::PictureNamed(std::string_view name) const {
+  if (name == "Image1") return main_.Image1;
+  if (name == "Image2") return main_.Image2;
+  if (name == "Image3") return main_.Image3;
+  if (name == "Form8.Image1") return main_.Form8->Image1;
+  if (name == "Form8.Image2") return main_.Form8->Image2;
+  return nullptr;
+}
+
+QWidget* ScriptRunner::WindowNamed(std::string_view name) const {
+  QWidget* windows[] = {&main_,          main_.Frm_Nail,    main_.Frm_Comp,
+                        main_.Frm_Parts, main_.frm_content, main_.Frm_About,
+                        main_.frm_Net,   main_.Form8};
+  for (QWidget* w : windows)
+    if (Bytes(w->objectName()) == name) return w;
+  return nullptr;
+}
+
+QLineEdit* ScriptRunner::EditNamed(std::string_view name) const {
+  const std::pair<const char*, QLineEdit*> edits[] = {
+      {"Frm_Nail.Edit1", main_.Frm_Nail->Edit1},   {"Frm_Nail.Edit2", main_.Frm_Nail->Edit2},
+      {"Frm_Nail.Edit3", main_.Frm_Nail->Edit3},   {"Frm_Comp.Edit1", main_.Frm_Comp->Edit1},
+      {"Frm_Parts.Edit1", main_.Frm_Parts->Edit1}, {"Frm_Parts.Edit2", main_.Frm_Parts->Edit2},
+      {"Frm_Parts.Edit3", main_.Frm_Parts->Edit3}, {"frm_Net.Edit1", main_.frm_Net->Edit1}};
+  for (const auto& [n, edit] : edits)
+    if (name == n) return edit;
+  return nullptr;
+}
+
+QAbstractButton* ScriptRunner::ButtonNamed(std::string_view name) const {
+  const std::pair<const char*, QAbstractButton*> buttons[] = {
+      {"Frm_Nail.ok", main_.Frm_Nail->ok},
+      {"Frm_Nail.Button1", main_.Frm_Nail->Button1},
+      {"Frm_Comp.ok", main_.Frm_Comp->ok},
+      {"Frm_Comp.Button2", main_.Frm_Comp->Button2},
+      {"Frm_Parts.ok", main_.Frm_Parts->ok},
+      {"Frm_Parts.Button2", main_.Frm_Parts->Button2},
+      {"frm_Net.ok", main_.frm_Net->ok},
+      {"frm_Net.Button2", main_.frm_Net->Button2},
+      {"frm_content.Button1", main_.frm_content->Button1},
+      {"Frm_About.Button1", main_.Frm_About->Button1}};
+  for (const auto& [n, button] : buttons)
+    if (name == n) return button;
+  return nullptr;
+}
+
+void ScriptRunner::Execute(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  switch (c.kind) {
+    case K::Open:
+      dialog_->Answer(c.cancel ? std::nullopt : std::optional<std::string>(c.text));
+      main_.open1->trigger();
+      break;
+    case K::Menu: {
+      QAction* items[] = {main_.close1, main_.exit1, main_.Nail,     main_.Comp,
+                          main_.parts,  main_.Nets,  main_.Content1, main_.About1};
+      for (QAction* a : items)
+        if (Bytes(a->objectName()) == c.target && a->isEnabled()) a->trigger();
+      break;
+    }
+    case K::Key:
+      for (char ch : c.text) SendKey(&main_, ch);
+      break;
+    case K::Press:
+    case K::Move:
+    case K::DblClick: {
+      TImage* p = PictureOnScreen();
+      if (!p) break;
+      const QPointF at = p->ToWidget(QPoint(c.x, c.y));
+      SendMouse(p, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+      if (c.kind == K::Press) {
+        const Qt::MouseButton b = QtButton(c.button);
+        SendMouse(p, QEvent::MouseButtonPress, at, b, b);
+        SendMouse(p, QEvent::MouseButtonRelease, at, b, Qt::NoButton);
+      } else if (c.kind == K::DblClick) {
+        // The order a window system reports a double click in.
+        SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        SendMouse(p, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      }
+      break;
+    }
+    case K::Edit:
+      EditNamed(c.target)->setText(QString::fromLatin1(c.text.data(), qsizetype(c.text.size())));
+      break;
+    case K::Type: {
+      QLineEdit* edit = EditNamed(c.target);
+      edit->end(false);
+      for (char ch : c.text) SendKey(edit, ch);
+      break;
+    }
+    case K::Click:
+      ButtonNamed(c.target)->click();
+      break;
+    case K::FormKey:
+      for (char ch : c.text) {
+        // A hidden window has no keyboard focus: the rest of the keys go nowhere.
+        if (!main_.Form8->isVisible()) break;
+        SendKey(main_.Form8, ch);
+      }
+      break;
+    case K::State:
+      print_("state " + StateJson(main_));
+      break;
+    case K::Shot: {
+      const QString file = FileName(c.text);
+      const bool written = PictureNamed(c.target)
+                               ? PictureNamed(c.target)->bitmap().save(file, "PNG")
+                               : WindowNamed(c.target)->grab().save(file, "PNG");
+      // Not an error of the program's own, so not an "error" line; the session goes on.
+      if (!written) std::fprintf(stderr, "line %d: cannot write %s\n", c.line, c.text.c_str());
+      break;
+    }
+    case K::Trace:
+      if (c.on)
+        trace_.On();
+      else
+        trace_.Off();
+      break;
+    case K::Echo:
+      print_(c.text);
+      break;
+  }
+}
+
+}  // namespace zelmora

@@ -1,0 +1,465 @@
+#include "app/tfrm_main.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "board/boarderror.h"
+#include "search/pointquery.h"
+#include "search/viewer.h"
+#include "windows/formwindow.h"
+#include "windows/tform8.h"
+#include "windows/tfrm_about.h"
+#include "windows/tfrm_comp.h"
+#include "windows/tfrm_content.h"
+#include "windows/tfrm_nail.h"
+#include "windows/tfrm_net.h"
+#include "windows/tfrm_parts.h"
+#include "windows/timage.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr int kDesignWidth = 800, kDesignHeight = 600;
+
+QString Latin1(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The desktop's MulDiv: v * m / d rounded to the nearest, as its forms scale their controls.
+int MulDiv(int v, int m, int d) {
+  const long long p = static_cast<long long>(v) * m;
+  return static_cast<int>((p >= 0 ? p + d / 2 : p - d / 2) / d);
+}
+
+QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
+  QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colors::kRed),
+                            FormFont(faces::kSansSerif, 13));
+  SetBackground(label, ToColour(colors::kBlack));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+// Label1 sizes itself to its text; its height stays as placed.
+void FitWidthToText(QLabel* label) {
+  label->resize(label->sizeHint().width(), label->height());
+}
+
+}  // namespace
+
+TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
+    : QMainWindow(parent),
+      screen_(screen),
+      errorBox_(this),
+      OpenDialog1(std::make_unique<FileOpenDialog>(this)) {
+  setObjectName(QStringLiteral("Frm_Main"));
+  setWindowTitle(QStringLiteral("Zelmora"));
+  resize(kDesignWidth, kDesignHeight);
+  MakeMenu();
+  MakeControls();
+  FormCreate();
+  MakeOtherWindows();
+  ConnectHandlers();
+}
+
+// The other windows go first: they hold on to this one as their host.
+TFrm_Main::~TFrm_Main() {
+  otherWindows_.clear();
+}
+
+void TFrm_Main::MakeMenu() {
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  // In the window, as designed, and not in a desktop-wide menu bar elsewhere.
+  MainMenu1->setNativeMenuBar(false);
+  setMenuBar(MainMenu1);
+
+  const auto name = [](QObject* o, const char* n) { o->setObjectName(QString::fromLatin1(n)); };
+  File1 = MainMenu1->addMenu(QStringLiteral(" File"));
+  name(File1, "File1");
+  name(File1->menuAction(), "File1");
+  open1 = File1->addAction(QStringLiteral("Open"));
+  name(open1, "open1");
+  close1 = File1->addAction(QStringLiteral("Close"));
+  name(close1, "close1");
+  exit1 = File1->addAction(QStringLiteral("Exit"));
+  name(exit1, "exit1");
+
+  Nail = MainMenu1->addAction(QStringLiteral(" Nail"));
+  name(Nail, "Nail");
+  Comp = MainMenu1->addAction(QStringLiteral("Comp"));
+  name(Comp, "Comp");
+  parts = MainMenu1->addAction(QStringLiteral(" Parts"));
+  name(parts, "parts");
+  Nets = MainMenu1->addAction(QStringLiteral("Nets"));
+  name(Nets, "Nets");
+  SetSearchCommandsEnabled(false);
+
+  Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
+  name(Help1, "Help1");
+  name(Help1->menuAction(), "Help1");
+  Content1 = Help1->addAction(QStringLiteral("Content"));
+  name(Content1, "Content1");
+  About1 = Help1->addAction(QStringLiteral("About"));
+  name(About1, "About1");
+}
+
+void TFrm_Main::MakeControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFont(FormFont(faces::kSansSerif, 11));
+  SetBackground(client, ToColour(colors::kTeal));
+  setCentralWidget(client);
+
+  // Made in the designed stacking order, bottom first: a later sibling paints over an earlier.
+  const auto picture = [client](const char* name, int w, int h, QPoint at) {
+    auto* image = new TImage(w, h, client);
+    image->setObjectName(QString::fromLatin1(name));
+    image->move(at);
+    return image;
+  };
+  Image2 = picture("Image2", 784, 490, {5, 0});
+  Image1 = picture("Image1", 784, 490, {5, 0});
+  Image3 = picture("Image3", 784, 50, {5, 495});
+  Label1 = MakeStatusLine(client, "Label1", {5, 495, 0, 16});
+  Label3 = MakeLabel(client, "Label3", QStringLiteral("ZELMORA"), {288, 208, 249, 41},
+                     ToColour(colors::kMaroon), FormFont("Comic Sans MS", 35, kBold));
+  Label6 = MakeLabel(client, "Label6", TFrm_About::MakerLine(), {152, 128, 515, 29},
+                     ToColour(colors::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
+  Label2 = MakeStatusLine(client, "Label2", {5, 509, 784, 16});
+  Label4 = MakeStatusLine(client, "Label4", {5, 523, 784, 13});
+  for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FitWidthToText(Label1);
+}
+
+void TFrm_Main::FormCreate() {
+  const int sw = screen_.width(), sh = screen_.height();
+  if (sw != kDesignWidth) {
+    resize(sw * kDesignWidth / 800, sh * kDesignHeight / 600);
+    QWidget* client = centralWidget();
+    const auto scaleFont = [sw](QWidget* w) {
+      QFont f = w->font();
+      f.setPixelSize(MulDiv(f.pixelSize(), sw, 800));
+      w->setFont(f);
+    };
+    scaleFont(client);
+    for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QRect g = w->geometry();
+      w->setGeometry(MulDiv(g.x(), sw, 800), MulDiv(g.y(), sw, 800), MulDiv(g.width(), sw, 800),
+                     MulDiv(g.height(), sw, 800));
+      if (w->testAttribute(Qt::WA_SetFont)) scaleFont(w);
+    }
+    FitWidthToText(Label1);
+  }
+  move(0, 0);
+  StartLayout();
+  viewer_.DisplayMode = 0;
+  viewer_.BottomFileName = "jet.CON";
+}
+
+void TFrm_Main::MakeOtherWindows() {
+  const auto make = [this](auto window) {
+    auto* w = window.get();
+    otherWindows_.push_back(std::move(window));
+    return w;
+  };
+  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this));
+  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this));
+  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this));
+  frm_content = make(std::make_unique<Tfrm_content>(*this));
+  Frm_About = make(std::make_unique<TFrm_About>(*this));
+  frm_Net = make(std::make_unique<Tfrm_Net>(*this));
+  Form8 = make(std::make_unique<TForm8>(*this));
+  viewer_.pictures = PaintedPictures();
+}
+
+Pictures TFrm_Main::PaintedPictures() const {
+  return {&Image1->canvas(), &Image2->canvas(), &Image3->canvas(), &Form8->Image1->canvas(),
+          &Form8->Image2->canvas()};
+}
+
+void TFrm_Main::ConnectHandlers() {
+  const auto command = [this](QAction* action, void (TFrm_Main::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guarded([&] { (this->*handler)(); }); });
+  };
+  command(open1, &TFrm_Main::open1Click);
+  command(close1, &TFrm_Main::close1Click);
+  command(exit1, &TFrm_Main::exit1Click);
+  command(Nail, &TFrm_Main::NailClick);
+  command(Comp, &TFrm_Main::CompClick);
+  command(parts, &TFrm_Main::partsClick);
+  command(Nets, &TFrm_Main::NetsClick);
+  command(Content1, &TFrm_Main::Content1Click);
+  command(About1, &TFrm_Main::About1Click);
+
+  Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    Guarded([&] { Image1MouseDown(b, x, y); });
+  };
+  Image2->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    Guarded([&] { Image2MouseDown(b, x, y); });
+  };
+  Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
+  Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
+  Image1->onDblClick = [this] { Guarded([&] { Image1DblClick(); }); };
+  Image2->onDblClick = [this] { Guarded([&] { Image2DblClick(); }); };
+}
+
+std::unique_ptr<OpenDialog> TFrm_Main::SetOpenDialog(std::unique_ptr<OpenDialog> dialog) {
+  return std::exchange(OpenDialog1, std::move(dialog));
+}
+
+// ---- the guard
+
+bool TFrm_Main::Guarded(const std::function<void()>& handler) {
+  ReadDialogTexts();
+  bool failed = true;
+  std::string text, file;
+  try {
+    handler();
+    failed = false;
+  } catch (const BoardError& e) {
+    text = e.what();
+    file = e.file();
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  // Whatever the handler reached is shown, also when it ended early.
+  ShowViewer();
+  if (failed) errorBox_.Show(text, file);
+  return !failed;
+}
+
+void TFrm_Main::ReadDialogTexts() {
+  SearchTexts& t = viewer_.texts;
+  Frm_Nail->ReadTexts(t);
+  Frm_Comp->ReadTexts(t);
+  Frm_Parts->ReadTexts(t);
+  frm_Net->ReadTexts(t);
+}
+
+void TFrm_Main::ShowViewer() {
+  Label1->setText(Latin1(viewer_.status[0]));
+  FitWidthToText(Label1);
+  Label2->setText(Latin1(viewer_.status[1]));
+  Label4->setText(Latin1(viewer_.status[2]));
+  Image1->setVisible(viewer_.Image1Visible);
+  for (TImage* image : {Image1, Image2, Image3}) image->update();
+  const SearchTexts& t = viewer_.texts;
+  Frm_Nail->ShowTexts(t);
+  Frm_Comp->ShowTexts(t);
+  Frm_Parts->ShowTexts(t);
+  frm_Net->ShowTexts(t);
+  Form8->ShowState(viewer_.magnifier);
+}
+
+// ---- layouts
+
+void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
+  for (QAction* a : {Nail, Comp, parts, Nets}) a->setEnabled(enabled);
+}
+
+void TFrm_Main::StartLayout() {
+  for (QWidget* w : {(QWidget*)Label1, (QWidget*)Label2, (QWidget*)Label4, (QWidget*)Image1,
+                     (QWidget*)Image2, (QWidget*)Image3})
+    w->hide();
+  Label3->show();
+  Label6->show();
+  viewer_.Image1Visible = false;
+  SetSearchCommandsEnabled(false);
+}
+
+void TFrm_Main::BoardLayout() {
+  Label3->hide();
+  Label6->hide();
+  for (QWidget* w : {(QWidget*)Label1, (QWidget*)Label2, (QWidget*)Label4, (QWidget*)Image1,
+                     (QWidget*)Image2, (QWidget*)Image3})
+    w->show();
+  viewer_.Image1Visible = true;
+  SetSearchCommandsEnabled(true);
+}
+
+// ---- menu commands
+
+void TFrm_Main::open1Click() {
+  const std::optional<std::string> chosen = OpenDialog1->Execute();
+  if (!chosen) return;
+  viewer_.BoardFile = *chosen;
+  // Before the file is read: a board that fails to load leaves the board layout on screen.
+  BoardLayout();
+  FitAndDraw(viewer_);
+}
+
+void TFrm_Main::close1Click() {
+  move(0, 0);
+  StartLayout();
+  RestoreHome(viewer_.vs);
+  viewer_.DisplayMode = 0;
+}
+
+void TFrm_Main::exit1Click() {
+  close();
+}
+
+void TFrm_Main::ShowWindow(QWidget* w) {
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+// The dialogs show the viewer's texts after the handler, so emptying those empties the boxes.
+void TFrm_Main::NailClick() {
+  viewer_.texts.nail = {};
+  ShowWindow(Frm_Nail);
+}
+
+void TFrm_Main::CompClick() {
+  viewer_.texts.pin.clear();
+  ShowWindow(Frm_Comp);
+}
+
+void TFrm_Main::partsClick() {
+  viewer_.texts.parts = {};
+  ShowWindow(Frm_Parts);
+}
+
+void TFrm_Main::NetsClick() {
+  ShowWindow(frm_Net);
+}
+void TFrm_Main::Content1Click() {
+  ShowWindow(frm_content);
+}
+void TFrm_Main::About1Click() {
+  ShowWindow(Frm_About);
+}
+
+// ---- keys
+
+bool TFrm_Main::FormKeyPress(char Key) {
+  ViewState& vs = viewer_.vs;
+  const std::int32_t step = PanStep(vs);
+  const std::int32_t back = SatAdd(0, -static_cast<std::int64_t>(step));
+  switch (Key) {
+    case '4':
+    case '%':
+      Pan(vs, step, 0);
+      RedrawView();
+      return true;
+    case '6':
+    case '\'':
+      Pan(vs, back, 0);
+      RedrawView();
+      return true;
+    case '8':
+    case '&':
+      Pan(vs, 0, step);
+      RedrawView();
+      return true;
+    case '2':
+    case '(':
+      Pan(vs, 0, back);
+      RedrawView();
+      return true;
+    case '-':
+      if (ZoomOut(vs)) RedrawView();
+      return true;
+    case '+':
+      if (ZoomIn(vs)) RedrawView();
+      return true;
+    case '0':
+    case ' ':
+      // With no board there is no other side to show.
+      if (viewer_.DisplayMode == 0) return true;
+      viewer_.Image1Visible = !viewer_.Image1Visible;
+      if (viewer_.DisplayMode != 7) viewer_.ClearStatus();
+      RedrawView();
+      return true;
+    case '/':
+      ResetToPlainBoard(viewer_);
+      return true;
+    case 'p':
+    case 'P':
+      partsClick();
+      return false;
+    case 'n':
+    case 'N':
+      NailClick();
+      return false;
+    case 'c':
+    case 'C':
+      CompClick();
+      return false;
+    case 'v':
+    case 'V':
+      viewer_.magnifier.visible = true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TFrm_Main::keyPressEvent(QKeyEvent* e) {
+  const char key = KeyChar(*e);
+  if (key == 0) {
+    QMainWindow::keyPressEvent(e);
+    return;
+  }
+  bool consumed = false;
+  Guarded([&] { consumed = FormKeyPress(key); });
+  e->setAccepted(consumed);
+}
+
+void TFrm_Main::closeEvent(QCloseEvent* e) {
+  QMainWindow::closeEvent(e);
+  closed_ = true;
+  // The program ends with its main window, whatever other windows are still open.
+  QCoreApplication::quit();
+}
+
+// ---- mouse
+
+void TFrm_Main::Image1DblClick() {
+  if (DoubleClickZoom(viewer_.vs, SideKind::Top)) RedrawView();
+}
+void TFrm_Main::Image2DblClick() {
+  if (DoubleClickZoom(viewer_.vs, SideKind::Bottom)) RedrawView();
+}
+
+void TFrm_Main::Image1MouseMove(int X, int Y) {
+  viewer_.vs.MouseX = X;
+  viewer_.vs.MouseY = Y;
+}
+void TFrm_Main::Image2MouseMove(int X, int Y) {
+  Image1MouseMove(X, Y);
+}
+
+namespace {
+void MouseDown(TFrm_Main& w, SideKind side, Qt::MouseButton button, int x, int y) {
+  Viewer& v = w.viewer();
+  if (button == Qt::LeftButton) {
+    QueryPoint(v, side, x, y);
+    return;
+  }
+  // Any other button: the home view, keeping the overlay.
+  v.vs.ZoomLevel = 0;
+  RestoreHome(v.vs);
+  w.RedrawView();
+}
+}  // namespace
+
+void TFrm_Main::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
+  MouseDown(*this, SideKind::Top, Button, X, Y);
+}
+void TFrm_Main::Image2MouseDown(Qt::MouseButton Button, int X, int Y) {
+  MouseDown(*this, SideKind::Bottom, Button, X, Y);
+}
+
+void TFrm_Main::RedrawView() {
+  zelmora::RedrawView(viewer_);
+}
+
+}  // namespace zelmora

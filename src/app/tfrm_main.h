@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSize>
+#include <memory>
+#include <vector>
+
+#include "app/errorbox.h"
+#include "app/opendialog.h"
+#include "windows/host.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+
+namespace zelmora {
+
+class TImage;
+class TFrm_Nail;
+class TFrm_Comp;
+class TFrm_Parts;
+class Tfrm_content;
+class TFrm_About;
+class Tfrm_Net;
+class TForm8;
+
+// The main window: menu, the two layouts, status lines, navigation keys and mouse, and the
+// guard every handler of the program runs under. It owns the shared state and, after itself,
+// makes the seven other windows in the order of the main block.
+class TFrm_Main : public QMainWindow, public WindowHost {
+  Q_OBJECT
+ public:
+  // `screen` is the desktop the window fits itself to at creation.
+  explicit TFrm_Main(QSize screen, QWidget* parent = nullptr);
+  ~TFrm_Main() override;
+
+  // WindowHost.
+  Viewer& viewer() override { return viewer_; }
+  bool Guarded(const std::function<void()>& handler) override;
+  QSize ScreenSize() const override { return screen_; }
+
+  // Handlers, each run under Guarded by the event that reaches it.
+  void open1Click();
+  void close1Click();
+  void exit1Click();
+  void NailClick();
+  void CompClick();
+  void partsClick();
+  void NetsClick();
+  void Content1Click();
+  void About1Click();
+  // True when the key is consumed.
+  bool FormKeyPress(char Key);
+  void Image1DblClick();
+  void Image2DblClick();
+  void Image1MouseMove(int X, int Y);
+  void Image2MouseMove(int X, int Y);
+  void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
+  void Image2MouseDown(Qt::MouseButton Button, int X, int Y);
+  void RedrawView();
+
+  // Replaces OpenDialog1 and returns the one it held.
+  std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
+  ErrorBox& errorBox() { return errorBox_; }
+  // True once the window was closed, which ends the program.
+  bool closed() const { return closed_; }
+  // The bitmaps the pictures are painted into; viewer().pictures points at these unless a
+  // trace sits in between.
+  Pictures PaintedPictures() const;
+
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* open1;
+  QAction* close1;
+  QAction* exit1;
+  QAction* Nail;
+  QAction* Comp;
+  QAction* parts;
+  QAction* Nets;
+  QMenu* Help1;
+  QAction* Content1;
+  QAction* About1;
+
+  TImage* Image2;
+  TImage* Image1;
+  TImage* Image3;
+  QLabel* Label1;
+  QLabel* Label3;
+  QLabel* Label6;
+  QLabel* Label2;
+  QLabel* Label4;
+
+  // The other windows, in the order they are made.
+  TFrm_Nail* Frm_Nail = nullptr;
+  TFrm_Comp* Frm_Comp = nullptr;
+  TFrm_Parts* Frm_Parts = nullptr;
+  Tfrm_content* frm_content = nullptr;
+  TFrm_About* Frm_About = nullptr;
+  Tfrm_Net* frm_Net = nullptr;
+  TForm8* Form8 = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void MakeMenu();
+  void MakeControls();
+  void FormCreate();
+  void MakeOtherWindows();
+  void ConnectHandlers();
+  void StartLayout();
+  void BoardLayout();
+  void SetSearchCommandsEnabled(bool enabled);
+  void ShowWindow(QWidget* w);
+  void ReadDialogTexts();
+  // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
+  // texts and the magnifier.
+  void ShowViewer();
+
+  QSize screen_;
+  Viewer viewer_;
+  ErrorBox errorBox_;
+  std::unique_ptr<OpenDialog> OpenDialog1;
+  std::vector<std::unique_ptr<QWidget>> otherWindows_;
+  bool closed_ = false;
+};
+
+}  // namespace zelmora
