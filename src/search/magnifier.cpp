@@ -1,6 +1,9 @@
 #include "search/magnifier.h"
 
+#include <exception>
+
 #include "board/basepasses.h"
+#include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/scans.h"
 
@@ -22,6 +25,33 @@ Side MagnifierSide(Viewer& v, SideKind kind) {
 
 void DrawMagnifierBoard(Viewer& v, SideKind kind) { DrawBase(MagnifierSide(v, kind)); }
 
+namespace {
+
+// The picture of one part record: centred on its box, framed and named.
+void DrawMagnifiedPart(Viewer& v, SideKind kind, const std::string& nameLine, double x1,
+                       double x2, double y1, double y2) {
+  const double z = SatAdd(v.vs.Scale, 100);
+  const double a = z * x1, b = z * x2;
+  const double c = kind == SideKind::Top ? -z * y1 : z * y1;
+  const double d = kind == SideKind::Top ? -z * y2 : z * y2;
+  v.vs.MagnifierOffsetX = Round(kCentreX - a - (b - a) / 2);
+  v.vs.MagnifierOffsetY =
+      kind == SideKind::Top ? Round(kCentreY - d - (c - d) / 2) : Round(kCentreY - c - (d - c) / 2);
+
+  const Side side = MagnifierSide(v, kind);
+  DrawBase(side);
+  Canvas& canvas = *side.canvas;
+  DrawFrame(canvas, MapBox(side.map, x1, x2, y1, y2, side.boxMargin));
+  const std::int32_t right = side.map.X(x2);
+  const std::int32_t upper = side.map.Y(kind == SideKind::Top ? y2 : y1);
+  const std::int32_t bm = v.vs.BoxMargin, dr = v.vs.DotRadius;
+  canvas.SetFont(kMarkFace, Px(bm, 8), colors::kRed);
+  canvas.TextOut(Px(right, bm, -std::int64_t{dr}, 6), Px(upper, -bm, -std::int64_t{dr}, 3),
+                 nameLine);
+}
+
+}  // namespace
+
 void ShowPartMagnifier(Viewer& v, SideKind kind) {
   const std::string& name = v.texts.parts[0];
   if (name.empty()) return;
@@ -29,41 +59,35 @@ void ShowPartMagnifier(Viewer& v, SideKind kind) {
   v.magnifier.y = 386;
   v.magnifier.picture = kind == SideKind::Top ? MagnifierPicture::Top : MagnifierPicture::Bottom;
 
+  // Every matching record draws the picture anew, so what stays is the last one's drawing.
+  // Drawing only that one keeps the work linear in the file; a box line that fails to convert
+  // still ends the scan with its error after the match before it was drawn.
   BoardReader r = v.SideOf(kind).Open();
   r.SkipToMarker(markers::kOutlineEnd);
+  std::string line, last;
+  double box[4] = {0, 0, 0, 0};
   bool matched = false;
-  std::string nameLine;
-  const auto matches = [&](std::string_view line) {
-    if (!EqualsNoCase(line, name)) return false;
-    nameLine.assign(line);
+  std::exception_ptr error;
+  const auto matches = [&](std::string_view l) {
+    if (!EqualsNoCase(l, name)) return false;
+    line.assign(l);
     return true;
   };
-  // Every match draws the picture anew, so the last matching record is what stays.
   while (ScanLines(r, markers::kPartsEnd, matches)) {
     double x1, x2, y1, y2;
-    r.ReadBox(x1, x2, y1, y2);
+    try {
+      r.ReadBox(x1, x2, y1, y2);
+    } catch (const BoardError&) {
+      error = std::current_exception();
+      break;
+    }
+    last = line;
+    box[0] = x1, box[1] = x2, box[2] = y1, box[3] = y2;
     matched = true;
-
-    const double z = SatAdd(v.vs.Scale, 100);
-    const double a = z * x1, b = z * x2;
-    const double c = kind == SideKind::Top ? -z * y1 : z * y1;
-    const double d = kind == SideKind::Top ? -z * y2 : z * y2;
-    v.vs.MagnifierOffsetX = Round(kCentreX - a - (b - a) / 2);
-    v.vs.MagnifierOffsetY =
-        kind == SideKind::Top ? Round(kCentreY - d - (c - d) / 2) : Round(kCentreY - c - (d - c) / 2);
-
-    const Side side = MagnifierSide(v, kind);
-    DrawBase(side);
-    Canvas& canvas = *side.canvas;
-    DrawFrame(canvas, MapBox(side.map, x1, x2, y1, y2, side.boxMargin));
-    const std::int32_t x2px = side.map.X(x2);
-    const std::int32_t upper = side.map.Y(kind == SideKind::Top ? y2 : y1);
-    const std::int32_t bm = v.vs.BoxMargin, dr = v.vs.DotRadius;
-    canvas.SetFont(kMarkFace, Px(bm, 8), colors::kRed);
-    canvas.TextOut(Px(x2px, bm, -std::int64_t{dr}, 6), Px(upper, -bm, -dr, 3),
-                   nameLine);
-    if (nameLine == markers::kPartsEnd) break;
+    if (last == markers::kPartsEnd) break;  // the marker itself matched: the section is over
   }
+  if (matched) DrawMagnifiedPart(v, kind, last, box[0], box[1], box[2], box[3]);
+  if (error) std::rethrow_exception(error);
   if (matched) v.magnifier.visible = true;
 }
 

@@ -134,8 +134,8 @@ TEST(Magnifier, CentresTheLastMatchOnItsPicture) {
     EXPECT_EQ(t.v.vs.MagnifierOffsetY, c.offY);
     const RecordingCanvas& pic = c.top ? t.form8Image1 : t.form8Image2;
     const std::string prefix = c.top ? "Form8.Image1 " : "Form8.Image2 ";
-    // Two matches, two drawings; the frame of the last one, then its name.
-    EXPECT_EQ(TestViewer::Ops(pic, "fill").size(), 2u);
+    // One drawing, of the last match: its board, frame and name.
+    EXPECT_EQ(TestViewer::Ops(pic, "fill").size(), 1u);
     const Ops& l = pic.lines();
     Ops frame;
     for (auto it = l.end() - 6; it != l.end() - 1; ++it) frame.push_back(it->substr(prefix.size()));
@@ -146,6 +146,41 @@ TEST(Magnifier, CentresTheLastMatchOnItsPicture) {
     EXPECT_TRUE(t.v.magnifier.visible);
     EXPECT_EQ(t.v.magnifier.picture, c.top ? MagnifierPicture::Top : MagnifierPicture::Bottom);
   }
+}
+
+TEST(Magnifier, ABoxLineThatFailsEndsTheSearchAfterTheMatchBefore) {
+  // Searched line by line, the name "2 4 3 5" matches box lines: the first is followed by the
+  // numeric name line of the next part, the second by the name "C".
+  const std::string board =
+      test::Lines({"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1", "A", "2 4 3 5",
+                   "7 8 9 9", "1 2 1 2", "B", "2 4 3 5", "C", "3 4 3 4", "2 2 2 2"});
+  TestViewer t(board, board);
+  t.Open();
+  t.ClearTraces();
+  t.v.texts.parts = {"2 4 3 5", "", ""};
+  EXPECT_THROW(ShowPartMagnifier(t.v, SideKind::Top), BoardError);
+  EXPECT_EQ(t.v.vs.MagnifierOffsetX, -982);  // the picture of the first match, box 7 8 9 9
+  EXPECT_EQ(t.v.vs.MagnifierOffsetY, 1457);
+  EXPECT_EQ(TestViewer::Ops(t.form8Image1, "fill").size(), 1u);
+  EXPECT_FALSE(t.v.magnifier.visible);
+}
+
+TEST(Magnifier, ManyMatchesCostOneDrawing) {
+  // Thousands of records of one name: the picture is drawn once, not once per record.
+  std::vector<std::string> lines = {"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1"};
+  for (int i = 0; i < 5000; ++i) {
+    lines.push_back("U1");
+    lines.push_back("2 4 3 5");
+  }
+  lines.push_back("2 2 2 2");
+  const std::string board = test::Lines(lines);
+  TestViewer t(board, board);
+  t.Open();
+  t.ClearTraces();
+  t.v.texts.parts = {"U1", "", ""};
+  ShowPartMagnifier(t.v, SideKind::Top);
+  EXPECT_EQ(TestViewer::Ops(t.form8Image1, "fill").size(), 1u);
+  EXPECT_TRUE(t.v.magnifier.visible);
 }
 
 TEST(Magnifier, MarksGrowByFourAndTwo) {
