@@ -26,7 +26,21 @@ constexpr std::size_t kLongText = 512;
 // Characters kept beyond each visible end of a long text, for glyphs overhanging their advance.
 constexpr std::size_t kTextSlack = 4;
 
-constexpr std::uint32_t Argb(Rgb c) { return 0xff000000u | (c & 0xffffffu); }
+// Single-byte text as Qt lays it out. Qt expands tabs to tab stops and cuts measurements at
+// U+009C, the separator of its length variants; the desktop draws both as plain characters, so
+// they are given the glyph of an ordinary control character, which also keeps each character's
+// advance independent of what precedes it.
+QString LatinText(const char* text, std::size_t size) {
+  QString s = QString::fromLatin1(text, qsizetype(size));
+  for (QChar& c : s) {
+    if (c == u'\t' || c == u'\x9c') c = u'\x01';
+  }
+  return s;
+}
+
+constexpr std::uint32_t Argb(Rgb c) {
+  return 0xff000000u | (c & 0xffffffu);
+}
 
 // The bitmap's pixels for one drawing call. Taken once per call: bits() detaches the image from
 // any copy a caller holds, which keeps that copy unchanged.
@@ -105,8 +119,7 @@ class EllipseRows {
     const i64 mid = i64(w_ / 2);
     if (!inside(mid)) return;
     // The exact edge is within a step of the floating-point one.
-    const double half =
-        double(w_) * std::sqrt(double(h_ - a) * double(h_ + a)) / double(h_);
+    const double half = double(w_) * std::sqrt(double(h_ - a) * double(h_ + a)) / double(h_);
     i64 j = std::clamp(i64(std::floor((double(w_) - 1 + half) / 2)), mid, i64(w_) - 1);
     while (!inside(j)) --j;
     while (j + 1 < i64(w_) && inside(j + 1)) ++j;
@@ -262,7 +275,8 @@ void PainterCanvas::MeasureAdvances() {
   const QFontMetricsF metrics(textFont_, &image_);
   maxAdvance_ = 0;
   for (int c = 0; c < 256; ++c) {
-    advances_[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+    const char byte = char(c);
+    advances_[c] = metrics.horizontalAdvance(LatinText(&byte, 1));
     maxAdvance_ = std::max(maxAdvance_, advances_[c]);
   }
   advancesKnown_ = true;
@@ -280,11 +294,13 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
   i64 right;          // the background box's right edge
   QString laid;
   if (text.size() <= kLongText) {
-    laid = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    laid = LatinText(text.data(), text.size());
     right = i64(x) + QFontMetrics(textFont_, &image_).horizontalAdvance(laid);
   } else {
     MeasureAdvances();
-    const auto advance = [&](std::size_t i) { return advances_[static_cast<unsigned char>(text[i])]; };
+    const auto advance = [&](std::size_t i) {
+      return advances_[static_cast<unsigned char>(text[i])];
+    };
     if (double(x) + double(text.size()) * maxAdvance_ <= 0) return;
     // Skip the characters wholly left of the bitmap, then stop at the first past its right edge.
     std::size_t i = 0;
@@ -294,12 +310,12 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
     first = i > kTextSlack ? i - kTextSlack : 0;
     startX = pos;
     for (std::size_t k = first; k < i; ++k) startX -= advance(k);
-    // Characters of no advance stack on one another, so a run of them as long as the bitmap is
-    // wide shows all it can.
+    // Bounded in count too, for runs of characters of (almost) no advance: past a quarter pixel
+    // a character, four per column fill the bitmap.
     const std::size_t cap = i + std::size_t(width) * 4 + kTextSlack;
     while (i < text.size() && i < cap && pos < double(width)) pos += advance(i++);
     last = std::min(text.size(), i + kTextSlack);
-    laid = QString::fromLatin1(text.data() + first, qsizetype(last - first));
+    laid = LatinText(text.data() + first, last - first);
     const double laidWidth = QFontMetricsF(textFont_, &image_).horizontalAdvance(laid);
     right = last < text.size() ? width : i64(std::lround(startX + laidWidth));
   }
