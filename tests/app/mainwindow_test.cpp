@@ -1,0 +1,695 @@
+// The main window and the scripted sessions: menu, layouts, the fit to the screen, keys and
+// mouse through real events, the guard's error box, traces and the script reader.
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/opendialog.h"
+#include "app/scriptparser.h"
+#include "app/scriptrunner.h"
+#include "app/tfrm_main.h"
+#include "board/recordingcanvas.h"
+#include "windows/tform8.h"
+#include "windows/tfrm_about.h"
+#include "windows/tfrm_comp.h"
+#include "windows/tfrm_content.h"
+#include "windows/tfrm_nail.h"
+#include "windows/tfrm_net.h"
+#include "windows/tfrm_parts.h"
+#include "windows/timage.h"
+
+using namespace zelmora;
+
+namespace {
+
+std::string Fixture(const char* name) {
+  return std::string(ZELMORA_TEST_DATA) + "/" + name + "/board.brd";
+}
+
+// The 10 x 8 board of the fit's worked example, and where its pin U1.1 (2.5, 3.5) is drawn on
+// the top side at the home view.
+const std::string kFit = Fixture("fit_10x8");
+constexpr QPoint kPinU11{237, 311};
+
+// The whole program as a session starts it: all eight windows, the main one on screen, what
+// would go to the error box and the script's output collected.
+struct Session {
+  explicit Session(QSize screen = {800, 600}) : w(screen) {
+    w.show();
+    QCoreApplication::processEvents();
+    runner = std::make_unique<ScriptRunner>(
+        w, [this](std::string_view line) { output.emplace_back(line); });
+  }
+  // Runs script lines; the session's exit status.
+  int Run(const std::string& script) { return runner->Run(script); }
+  void Open(const std::string& path) { QCOMPARE(Run("open " + path + "\n"), 0); }
+
+  TFrm_Main w;
+  std::vector<std::string> output;
+  std::unique_ptr<ScriptRunner> runner;
+};
+
+// A key as the keyboard delivers it; whether the window consumed it.
+bool Type(QWidget* to, int key, const QString& text) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(to, &e);
+  return e.isAccepted();
+}
+
+void Mouse(QWidget* to, QEvent::Type type, QPoint pixel, Qt::MouseButton button) {
+  const QPointF at = static_cast<TImage*>(to)->ToWidget(pixel);
+  const Qt::MouseButtons held =
+      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+  QMouseEvent e(type, at, to->mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &e);
+}
+
+struct View {
+  int TopOffsetX, TopOffsetY, BottomOffsetX, BottomOffsetY, Scale, ZoomLevel;
+  bool operator==(const View&) const = default;
+};
+View ViewOf(const ViewState& s) {
+  return {s.TopOffsetX, s.TopOffsetY, s.BottomOffsetX, s.BottomOffsetY, s.Scale, s.ZoomLevel};
+}
+constexpr View kHome{82, 528, 82, 32, 62, 0};
+char* toString(const View& v) {
+  return QTest::toString(QString("offsets %1 %2 %3 %4, Scale %5, ZoomLevel %6")
+                             .arg(v.TopOffsetX)
+                             .arg(v.TopOffsetY)
+                             .arg(v.BottomOffsetX)
+                             .arg(v.BottomOffsetY)
+                             .arg(v.Scale)
+                             .arg(v.ZoomLevel));
+}
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(View)
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void menuCommands_data();
+  void menuCommands();
+  void layouts_data();
+  void layouts();
+  void formCreate_data();
+  void formCreate();
+  void navigationKeys_data();
+  void navigationKeys();
+  void keysWithoutBoard();
+  void sideSwitch_data();
+  void sideSwitch();
+  void dialogCommands_data();
+  void dialogCommands();
+  void nonLeftPress_data();
+  void nonLeftPress();
+  void doubleClickOrder_data();
+  void doubleClickOrder();
+  void errorBox();
+  void exitEndsSession();
+  void traceOnOff();
+  void stateMembers();
+  void badScriptLines_data();
+  void badScriptLines();
+  void scriptTexts_data();
+  void scriptTexts();
+  void jsonNumbers_data();
+  void jsonNumbers();
+};
+
+void MainWindowTest::menuCommands_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("container");  // where the command sits
+  QTest::addColumn<bool>("dropDown");
+  QTest::addColumn<bool>("enabledAtStart");
+  QTest::newRow("File1") << " File"
+                         << "MainMenu1" << true << true;
+  QTest::newRow("open1") << "Open"
+                         << "File1" << false << true;
+  QTest::newRow("close1") << "Close"
+                          << "File1" << false << true;
+  QTest::newRow("exit1") << "Exit"
+                         << "File1" << false << true;
+  QTest::newRow("Nail") << " Nail"
+                        << "MainMenu1" << false << false;
+  QTest::newRow("Comp") << "Comp"
+                        << "MainMenu1" << false << false;
+  QTest::newRow("parts") << " Parts"
+                         << "MainMenu1" << false << false;
+  QTest::newRow("Nets") << "Nets"
+                        << "MainMenu1" << false << false;
+  QTest::newRow("Help1") << "Help"
+                         << "MainMenu1" << true << true;
+  QTest::newRow("Content1") << "Content"
+                            << "Help1" << false << true;
+  QTest::newRow("About1") << "About"
+                          << "Help1" << false << true;
+}
+
+void MainWindowTest::menuCommands() {
+  QFETCH(QString, caption);
+  QFETCH(QString, container);
+  QFETCH(bool, dropDown);
+  QFETCH(bool, enabledAtStart);
+  Session s;
+  QAction* a = s.w.findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
+  QVERIFY(a);
+  QCOMPARE(a->text(), caption);
+  QCOMPARE(a->menu() != nullptr, dropDown);
+  QWidget* holder = container == "MainMenu1" ? static_cast<QWidget*>(s.w.MainMenu1)
+                    : container == "File1"   ? static_cast<QWidget*>(s.w.File1)
+                                             : static_cast<QWidget*>(s.w.Help1);
+  QVERIFY(holder->actions().contains(a));
+
+  QCOMPARE(a->isEnabled(), enabledAtStart);
+  s.Open(kFit);
+  QVERIFY(a->isEnabled());
+  QCOMPARE(s.Run("menu close1\n"), 0);
+  QCOMPARE(a->isEnabled(), enabledAtStart);
+}
+
+void MainWindowTest::layouts_data() {
+  QTest::addColumn<QString>("script");  // %1 is the board of the worked example
+  QTest::addColumn<bool>("board");      // the board layout, else the start layout
+  QTest::addColumn<bool>("image1");
+  QTest::addColumn<int>("displayMode");
+  QTest::newRow("start") << "" << false << false << 0;
+  QTest::newRow("cancelled open") << "open\n" << false << false << 0;
+  QTest::newRow("open") << "open %1\n" << true << true << 1;
+  QTest::newRow("open, side switch") << "open %1\nkey 0\n" << true << false << 1;
+  QTest::newRow("open, close") << "open %1\nmenu close1\n" << false << false << 0;
+  QTest::newRow("open, close, cancelled open") << "open %1\nmenu close1\nopen\n"
+                                               << false << false << 0;
+  // The layout switches before the file is read.
+  QTest::newRow("failed open") << "open " + Q(Fixture("flat_outline")) + "\n" << true << true << 0;
+  QTest::newRow("open, failed open")
+      << QString("open %1\nopen %2\n").arg(Q(kFit), Q(Fixture("flat_outline"))) << true << true
+      << 1;
+}
+
+void MainWindowTest::layouts() {
+  QFETCH(QString, script);
+  QFETCH(bool, board);
+  QFETCH(bool, image1);
+  QFETCH(int, displayMode);
+  Session s;
+  QCOMPARE(s.Run(script.replace("%1", Q(kFit)).toStdString()), 0);
+  TFrm_Main& w = s.w;
+  QCOMPARE(w.Image1->isVisible(), image1);
+  for (QWidget* shown : {(QWidget*)w.Image2, (QWidget*)w.Image3, (QWidget*)w.Label1,
+                         (QWidget*)w.Label2, (QWidget*)w.Label4})
+    QVERIFY2(shown->isVisible() == board, qPrintable(shown->objectName()));
+  for (QWidget* splash : {w.Label3, w.Label6})
+    QVERIFY2(splash->isVisible() == !board, qPrintable(splash->objectName()));
+  for (QAction* a : {w.Nail, w.Comp, w.parts, w.Nets}) QCOMPARE(a->isEnabled(), board);
+  QCOMPARE(w.viewer().DisplayMode, displayMode);
+  QCOMPARE(w.pos(), QPoint(0, 0));
+}
+
+void MainWindowTest::formCreate_data() {
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<QRect>("image1");
+  QTest::addColumn<QRect>("image3");
+  QTest::addColumn<QRect>("label2");
+  QTest::addColumn<QRect>("label3");
+  QTest::addColumn<int>("label3Font");
+  QTest::addColumn<int>("label1Height");
+  QTest::newRow("800x600") << QSize(800, 600) << QSize(800, 600) << QRect(5, 0, 784, 490)
+                           << QRect(5, 495, 784, 50) << QRect(5, 509, 784, 16)
+                           << QRect(288, 208, 249, 41) << 35 << 16;
+  // Only the width decides whether to scale.
+  QTest::newRow("800x480") << QSize(800, 480) << QSize(800, 600) << QRect(5, 0, 784, 490)
+                           << QRect(5, 495, 784, 50) << QRect(5, 509, 784, 16)
+                           << QRect(288, 208, 249, 41) << 35 << 16;
+  QTest::newRow("1024x768") << QSize(1024, 768) << QSize(1024, 768) << QRect(6, 0, 1004, 627)
+                            << QRect(6, 634, 1004, 64) << QRect(6, 652, 1004, 20)
+                            << QRect(369, 266, 319, 52) << 45 << 20;
+  QTest::newRow("640x480") << QSize(640, 480) << QSize(640, 480) << QRect(4, 0, 627, 392)
+                           << QRect(4, 396, 627, 40) << QRect(4, 407, 627, 13)
+                           << QRect(230, 166, 199, 33) << 28 << 13;
+}
+
+void MainWindowTest::formCreate() {
+  QFETCH(QSize, screen);
+  QFETCH(QSize, window);
+  QFETCH(QRect, image1);
+  QFETCH(QRect, image3);
+  QFETCH(QRect, label2);
+  QFETCH(QRect, label3);
+  QFETCH(int, label3Font);
+  QFETCH(int, label1Height);
+  Session s(screen);
+  TFrm_Main& w = s.w;
+  QCOMPARE(w.size(), window);
+  QCOMPARE(w.pos(), QPoint(0, 0));
+  QCOMPARE(w.ScreenSize(), screen);
+  QCOMPARE(w.Image1->geometry(), image1);
+  QCOMPARE(w.Image2->geometry(), image1);
+  QCOMPARE(w.Image3->geometry(), image3);
+  QCOMPARE(w.Label2->geometry(), label2);
+  QCOMPARE(w.Label3->geometry(), label3);
+  QCOMPARE(w.Label3->font().pixelSize(), label3Font);
+  QCOMPARE(w.Label1->height(), label1Height);
+  // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
+  QCOMPARE(w.Image1->bitmap().size(), QSize(784, 490));
+  QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
+           QPoint(783, 489));
+}
+
+void MainWindowTest::navigationKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("consumed");
+  QTest::addColumn<bool>("redraws");
+  QTest::addColumn<View>("after");
+  const View right{162, 528, 162, 32, 62, 0}, left{2, 528, 2, 32, 62, 0};
+  const View down{82, 608, 82, 112, 62, 0}, up{82, 448, 82, -48, 62, 0};
+  QTest::newRow("4") << int(Qt::Key_4) << "4" << true << true << right;
+  QTest::newRow("%") << int(Qt::Key_Percent) << "%" << true << true << right;
+  QTest::newRow("6") << int(Qt::Key_6) << "6" << true << true << left;
+  QTest::newRow("'") << int(Qt::Key_Apostrophe) << "'" << true << true << left;
+  QTest::newRow("8") << int(Qt::Key_8) << "8" << true << true << down;
+  QTest::newRow("&") << int(Qt::Key_Ampersand) << "&" << true << true << down;
+  QTest::newRow("2") << int(Qt::Key_2) << "2" << true << true << up;
+  QTest::newRow("(") << int(Qt::Key_ParenLeft) << "(" << true << true << up;
+  // Centred on 245 at the new scale.
+  QTest::newRow("+") << int(Qt::Key_Plus) << "+" << true << true
+                     << View{-118, 653, -118, -163, 102, 1};
+  // Refused at a Scale of 62 (not above 80): nothing changes and nothing is drawn.
+  QTest::newRow("-") << int(Qt::Key_Minus) << "-" << true << false << kHome;
+  QTest::newRow("/") << int(Qt::Key_Slash) << "/" << true << true << kHome;
+  QTest::newRow("x") << int(Qt::Key_X) << "x" << false << false << kHome;
+  QTest::newRow("left arrow") << int(Qt::Key_Left) << "" << false << false << kHome;
+  QTest::newRow("n") << int(Qt::Key_N) << "n" << false << false << kHome;
+  QTest::newRow("C") << int(Qt::Key_C) << "C" << false << false << kHome;
+  QTest::newRow("p") << int(Qt::Key_P) << "p" << false << false << kHome;
+  QTest::newRow("V") << int(Qt::Key_V) << "V" << false << false << kHome;
+}
+
+void MainWindowTest::navigationKeys() {
+  QFETCH(int, key);
+  QFETCH(QString, text);
+  QFETCH(bool, consumed);
+  QFETCH(bool, redraws);
+  QFETCH(View, after);
+  Session s;
+  s.Open(kFit);
+  QCOMPARE(ViewOf(s.w.viewer().vs), kHome);
+  RecordingCanvas top("Image1", 784, 490);
+  s.w.viewer().pictures.Image1 = &top;
+
+  QCOMPARE(Type(&s.w, key, text), consumed);
+  QCOMPARE(ViewOf(s.w.viewer().vs), after);
+  QCOMPARE(!top.lines().empty(), redraws);
+  s.w.viewer().pictures = s.w.PaintedPictures();
+}
+
+void MainWindowTest::keysWithoutBoard() {
+  Session s;
+  Viewer& v = s.w.viewer();
+  RecordingCanvas top("Image1", 784, 490);
+  v.pictures.Image1 = &top;
+  // The keys do not ask whether a board is open: the view moves, nothing is drawn.
+  QVERIFY(Type(&s.w, Qt::Key_4, "4"));
+  QVERIFY(Type(&s.w, Qt::Key_Plus, "+"));
+  QCOMPARE(ViewOf(v.vs), (View{392, 245, 392, 245, 40, 1}));
+  // No side to switch to.
+  QVERIFY(Type(&s.w, Qt::Key_0, "0"));
+  QVERIFY(!v.Image1Visible);
+  QVERIFY(s.w.Image1->isHidden());
+  // "/" only brings the view home and empties the status lines.
+  v.status = {"a", "b", "c"};
+  QVERIFY(Type(&s.w, Qt::Key_Slash, "/"));
+  QCOMPARE(ViewOf(v.vs), (View{0, 0, 0, 0, 0, 0}));
+  QCOMPARE(v.DisplayMode, 0);
+  for (QLabel* l : {s.w.Label1, s.w.Label2, s.w.Label4}) QCOMPARE(l->text(), QString());
+  QVERIFY(top.lines().empty());
+  v.pictures = s.w.PaintedPictures();
+}
+
+void MainWindowTest::sideSwitch_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("query");  // a left press on a pin first: display mode 7
+  QTest::addColumn<QStringList>("status");
+  const QStringList empty{"", "", ""};
+  const QStringList kept{" U1.1  GND  ", "b", "c"};
+  QTest::newRow("0") << "0" << false << empty;
+  QTest::newRow("space") << " " << false << empty;
+  QTest::newRow("0 after a query") << "0" << true << kept;
+  QTest::newRow("space after a query") << " " << true << kept;
+}
+
+void MainWindowTest::sideSwitch() {
+  QFETCH(QString, text);
+  QFETCH(bool, query);
+  QFETCH(QStringList, status);
+  Session s;
+  s.Open(kFit);
+  Viewer& v = s.w.viewer();
+  s.w.Guarded([&] { v.status = {"a", "b", "c"}; });
+  if (query) Mouse(s.w.Image1, QEvent::MouseButtonPress, kPinU11, Qt::LeftButton);
+  QCOMPARE(v.DisplayMode, query ? 7 : 1);
+
+  QVERIFY(Type(&s.w, text == " " ? Qt::Key_Space : Qt::Key_0, text));
+  QVERIFY(s.w.Image1->isHidden());
+  QVERIFY(s.w.Image2->isVisible());
+  QCOMPARE((QStringList{s.w.Label1->text(), s.w.Label2->text(), s.w.Label4->text()}), status);
+  QVERIFY(Type(&s.w, text == " " ? Qt::Key_Space : Qt::Key_0, text));
+  QVERIFY(s.w.Image1->isVisible());
+}
+
+void MainWindowTest::dialogCommands_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("withBoard");
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<QStringList>("emptied");  // the other boxes keep their texts
+  const QStringList nail{"Frm_Nail.Edit1", "Frm_Nail.Edit2", "Frm_Nail.Edit3"};
+  const QStringList comp{"Frm_Comp.Edit1"};
+  const QStringList parts{"Frm_Parts.Edit1", "Frm_Parts.Edit2", "Frm_Parts.Edit3"};
+  // The dialog keys work while the menu commands are greyed out.
+  QTest::newRow("key n") << "key n" << false << "Frm_Nail" << nail;
+  QTest::newRow("key N") << "key N" << false << "Frm_Nail" << nail;
+  QTest::newRow("key c") << "key c" << false << "Frm_Comp" << comp;
+  QTest::newRow("key C") << "key C" << false << "Frm_Comp" << comp;
+  QTest::newRow("key p") << "key p" << false << "Frm_Parts" << parts;
+  QTest::newRow("key P") << "key P" << false << "Frm_Parts" << parts;
+  QTest::newRow("key v") << "key v" << false << "Form8" << QStringList();
+  QTest::newRow("menu Nail") << "menu Nail" << true << "Frm_Nail" << nail;
+  QTest::newRow("menu Comp") << "menu Comp" << true << "Frm_Comp" << comp;
+  QTest::newRow("menu parts") << "menu parts" << true << "Frm_Parts" << parts;
+  QTest::newRow("menu Nets") << "menu Nets" << true << "frm_Net" << QStringList();
+  QTest::newRow("menu Content1") << "menu Content1" << false << "frm_content" << QStringList();
+  QTest::newRow("menu About1") << "menu About1" << false << "Frm_About" << QStringList();
+  // Shown already: brought forward, and the boxes are emptied all the same.
+  QTest::newRow("key n twice") << "key n\nedit Frm_Nail.Edit1 7\nkey n" << false << "Frm_Nail"
+                               << nail;
+}
+
+void MainWindowTest::dialogCommands() {
+  QFETCH(QString, command);
+  QFETCH(bool, withBoard);
+  QFETCH(QString, window);
+  QFETCH(QStringList, emptied);
+  Session s;
+  if (withBoard) s.Open(kFit);
+  QLineEdit* edits[] = {s.w.Frm_Nail->Edit1,  s.w.Frm_Nail->Edit2,  s.w.Frm_Nail->Edit3,
+                        s.w.Frm_Comp->Edit1,  s.w.Frm_Parts->Edit1, s.w.Frm_Parts->Edit2,
+                        s.w.Frm_Parts->Edit3, s.w.frm_Net->Edit1};
+  for (QLineEdit* e : edits) e->setText("x");
+  QCOMPARE(s.Run(command.toStdString() + "\n"), 0);
+
+  const QWidget* windows[] = {s.w.Frm_Nail,  s.w.Frm_Comp, s.w.Frm_Parts, s.w.frm_content,
+                              s.w.Frm_About, s.w.frm_Net,  s.w.Form8};
+  for (const QWidget* other : windows)
+    QVERIFY2(other->isVisible() == (other->objectName() == window),
+             qPrintable(other->objectName()));
+  for (QLineEdit* e : edits) {
+    const QString name = e->window()->objectName() + "." + e->objectName();
+    QCOMPARE(e->text(), emptied.contains(name) ? QString() : QString("x"));
+  }
+}
+
+void MainWindowTest::nonLeftPress_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<bool>("query");
+  QTest::newRow("right") << int(Qt::RightButton) << false;
+  QTest::newRow("middle") << int(Qt::MiddleButton) << false;
+  QTest::newRow("right after a query") << int(Qt::RightButton) << true;
+}
+
+void MainWindowTest::nonLeftPress() {
+  QFETCH(int, button);
+  QFETCH(bool, query);
+  Session s;
+  s.Open(kFit);
+  Viewer& v = s.w.viewer();
+  if (query) Mouse(s.w.Image1, QEvent::MouseButtonPress, kPinU11, Qt::LeftButton);
+  const int mode = v.DisplayMode;
+  const QString label1 = s.w.Label1->text();
+  QCOMPARE(s.Run("key +4\n"), 0);
+  QVERIFY(ViewOf(v.vs) != kHome);
+
+  RecordingCanvas top("Image1", 784, 490);
+  v.pictures.Image1 = &top;
+  Mouse(s.w.Image1, QEvent::MouseButtonPress, {5, 5}, Qt::MouseButton(button));
+  QCOMPARE(ViewOf(v.vs), kHome);
+  QCOMPARE(v.DisplayMode, mode);
+  QCOMPARE(s.w.Label1->text(), label1);
+  QVERIFY(!top.lines().empty());
+  v.pictures = s.w.PaintedPictures();
+}
+
+void MainWindowTest::doubleClickOrder_data() {
+  QTest::addColumn<QPoint>("at");
+  QTest::addColumn<int>("displayMode");
+  QTest::addColumn<QString>("label1");
+  // The first press queries the unzoomed picture, where the pin lies under the pointer.
+  QTest::newRow("pin under the first press") << kPinU11 << 7 << " U1.1  GND  ";
+  // The zoom brings the pin under the pointer, where the second press finds it.
+  QTest::newRow("pin under the second press") << QPoint(283, 300) << 7 << " U1.1  GND  ";
+  QTest::newRow("no pin") << QPoint(600, 100) << 1 << "";
+}
+
+void MainWindowTest::doubleClickOrder() {
+  QFETCH(QPoint, at);
+  QFETCH(int, displayMode);
+  QFETCH(QString, label1);
+  Session s;
+  s.Open(kFit);
+  // The events of a double click, as the platform delivers them.
+  for (QEvent::Type t : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+    Mouse(s.w.Image1, t, at, Qt::LeftButton);
+  const ViewState& vs = s.w.viewer().vs;
+  QCOMPARE(vs.Scale, 102);
+  QCOMPARE(vs.ZoomLevel, 1);
+  QCOMPARE((QPoint(vs.MouseX, vs.MouseY)), at);
+  QCOMPARE(s.w.viewer().DisplayMode, displayMode);
+  QCOMPARE(s.w.Label1->text(), label1);
+}
+
+// Outside a script the error is shown in the box, over whatever the handler had drawn.
+void MainWindowTest::errorBox() {
+  TFrm_Main w(QSize(800, 600));
+  w.show();
+  const std::string missing = std::string(ZELMORA_TEST_DATA) + "/no_such_folder/board.brd";
+  auto answer = std::make_unique<AnsweringOpenDialog>();
+  answer->Answer(missing);
+  w.SetOpenDialog(std::move(answer));
+  QString title, text, detail;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool imageShown = false;
+  // The box runs its own event loop; this looks for it from there.
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    closer.stop();
+    title = box->windowTitle();
+    text = box->text();
+    detail = box->informativeText();
+    icon = box->icon();
+    imageShown = w.Image1->isVisible();
+    box->accept();
+  });
+  closer.start();
+  w.open1->trigger();
+  closer.stop();
+  QCOMPARE(title, QString("Zelmora"));
+  QCOMPARE(text, QString("File not found"));
+  QCOMPARE(detail, Q(missing));
+  QCOMPARE(icon, QMessageBox::Critical);
+  QVERIFY(imageShown);
+  QCOMPARE(w.viewer().DisplayMode, 0);
+}
+
+void MainWindowTest::exitEndsSession() {
+  Session s;
+  QCOMPARE(s.Run("menu exit1\necho after\n"), 0);
+  QVERIFY(s.w.closed());
+  QVERIFY(!s.w.isVisible());
+  QVERIFY(s.output.empty());
+}
+
+void MainWindowTest::traceOnOff() {
+  Session s;
+  QCOMPARE(s.Run("trace on\nopen " + kFit + "\necho on\ntrace off\n"), 0);
+  // While traced the bitmap was painted as well: the outline's top edge.
+  QCOMPARE(s.w.Image1->bitmap().pixel(400, 32), qRgb(255, 0, 0));
+  QCOMPARE(s.Run("key 4\necho off\n"), 0);
+  const auto on = std::find(s.output.begin(), s.output.end(), "on");
+  QVERIFY(on != s.output.end());
+  QVERIFY(on != s.output.begin());
+  for (auto it = s.output.begin(); it != on; ++it)
+    QVERIFY2(it->rfind("Image1 ", 0) == 0 || it->rfind("Image2 ", 0) == 0 ||
+                 it->rfind("Image3 ", 0) == 0,
+             it->c_str());
+  // Nothing is printed once off, and the pictures are drawn straight into their bitmaps.
+  QCOMPARE(std::next(on, 1)->c_str(), "off");
+  const Pictures& p = s.w.viewer().pictures;
+  const Pictures painted = s.w.PaintedPictures();
+  QCOMPARE(p.Image1, painted.Image1);
+  QCOMPARE(p.Form8Image2, painted.Form8Image2);
+}
+
+void MainWindowTest::stateMembers() {
+  Session s;
+  s.Open(kFit);
+  QCOMPARE(s.Run("state\n"), 0);
+  QCOMPARE(s.output.size(), std::size_t(1));
+  QVERIFY(s.output[0].rfind("state ", 0) == 0);
+  QJsonParseError error;
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(QByteArray::fromStdString(s.output[0].substr(6)), &error);
+  QVERIFY2(doc.isObject(), qPrintable(error.errorString()));
+  const QJsonObject o = doc.object();
+  QStringList expected{"Scale",
+                       "TopOffsetX",
+                       "TopOffsetY",
+                       "BottomOffsetX",
+                       "BottomOffsetY",
+                       "BoxMargin",
+                       "DotRadius",
+                       "ZoomLevel",
+                       "HomeScale",
+                       "HomeTopOffsetX",
+                       "HomeTopOffsetY",
+                       "HomeBottomOffsetX",
+                       "HomeBottomOffsetY",
+                       "HomeBoxMargin",
+                       "HomeDotRadius",
+                       "BoardMinX",
+                       "BoardMaxX",
+                       "BoardMinY",
+                       "BoardMaxY",
+                       "MouseX",
+                       "MouseY",
+                       "MagnifierOffsetX",
+                       "MagnifierOffsetY",
+                       "DisplayMode",
+                       "Label1",
+                       "Label2",
+                       "Label4",
+                       "Image1Visible",
+                       "Image2Visible",
+                       "Image3Visible",
+                       "Label1Visible",
+                       "Label3Visible",
+                       "menu",
+                       "windows",
+                       "edits"};
+  expected.sort();
+  QCOMPARE(o.keys(), expected);
+  QCOMPARE(o["menu"].toObject().keys(), (QStringList{"Comp", "Nail", "Nets", "parts"}));
+  QStringList windows{"Frm_Nail",  "Frm_Comp", "Frm_Parts", "frm_content",
+                      "Frm_About", "frm_Net",  "Form8"};
+  windows.sort();
+  QCOMPARE(o["windows"].toObject().keys(), windows);
+  QCOMPARE(o["windows"]["Form8"].toObject().keys(), (QStringList{"picture", "visible", "x", "y"}));
+  QCOMPARE(o["windows"]["Frm_Nail"].toObject().keys(), (QStringList{"visible", "x", "y"}));
+  QCOMPARE(o["edits"].toObject().size(), 8);
+  QCOMPARE(o["BoardMaxX"].toDouble(), 10.0);
+  QCOMPARE(o["Scale"].toInt(), 62);
+}
+
+void MainWindowTest::badScriptLines_data() {
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<int>("line");
+  QTest::newRow("unknown command") << "echo before\nfrobnicate\n" << 2;
+  QTest::newRow("counts blank and comment lines") << "echo before\n\n# note\nzoom 2\n" << 4;
+  QTest::newRow("command word with a blank before it") << " state\n" << 1;
+  QTest::newRow("open1 is not a menu item of scripts") << "menu open1\n" << 1;
+  QTest::newRow("menu item misspelt") << "menu nail\n" << 1;
+  QTest::newRow("press without Y") << "press left 1\n" << 1;
+  QTest::newRow("press with an unknown button") << "press up 1 2\n" << 1;
+  QTest::newRow("move with a real") << "move 1.5 2\n" << 1;
+  QTest::newRow("dblclick with three numbers") << "dblclick 1 2 3\n" << 1;
+  QTest::newRow("edit of no edit box") << "edit Frm_Nail.Edit4 x\n" << 1;
+  QTest::newRow("type without a control") << "type\n" << 1;
+  QTest::newRow("click of an edit box") << "click Frm_Nail.Edit1\n" << 1;
+  QTest::newRow("formkey on a dialog") << "formkey Frm_Nail 4\n" << 1;
+  QTest::newRow("state with an argument") << "state now\n" << 1;
+  QTest::newRow("shot of no picture") << "shot Image4 x.png\n" << 1;
+  QTest::newRow("shot without a file") << "shot Image1\n" << 1;
+  QTest::newRow("trace neither on nor off") << "trace maybe\n" << 1;
+  QTest::newRow("unknown escape") << "echo \\q\n" << 1;
+  QTest::newRow("short \\x") << "key \\x4\n" << 1;
+  QTest::newRow("backslash at the end") << "echo a\\\n" << 1;
+  QTest::newRow("last line without line end") << "state\necho ok\nstate 1" << 3;
+}
+
+// A line that cannot be understood stops the session before anything runs.
+void MainWindowTest::badScriptLines() {
+  QFETCH(QString, script);
+  QFETCH(int, line);
+  Session s;
+  QCOMPARE(s.Run(script.toStdString()), ScriptRunner::kBadLine);
+  QCOMPARE(s.output.size(), std::size_t(1));
+  QCOMPARE(Q(s.output[0]).section(':', 0, 0), QString("line %1").arg(line));
+  QCOMPARE(Q(s.runner->problem()), Q(s.output[0]));
+}
+
+void MainWindowTest::scriptTexts_data() {
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<QByteArray>("printed");
+  QTest::newRow("escapes") << QByteArray("echo a\\sb\\tc\\\\d\\x41\\xfF")
+                           << QByteArray("a b\tc\\dA\xff");
+  QTest::newRow("raw after the single blank")
+      << QByteArray("echo  two  blanks ") << QByteArray(" two  blanks ");
+  QTest::newRow("empty") << QByteArray("echo") << QByteArray("");
+  QTest::newRow("CR LF line end") << QByteArray("echo x\r") << QByteArray("x");
+  QTest::newRow("\\r is Enter") << QByteArray("echo \\r") << QByteArray("\r");
+}
+
+void MainWindowTest::scriptTexts() {
+  QFETCH(QByteArray, line);
+  QFETCH(QByteArray, printed);
+  Session s;
+  QCOMPARE(s.Run(line.toStdString() + "\n"), 0);
+  QCOMPARE(s.output.size(), std::size_t(1));
+  QCOMPARE(QByteArray::fromStdString(s.output[0]), printed);
+}
+
+void MainWindowTest::jsonNumbers_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("json");
+  QTest::newRow("whole") << 10.0 << "10";
+  QTest::newRow("negative whole") << -3.0 << "-3";
+  QTest::newRow("half") << 2.5 << "2.5";
+  QTest::newRow("not exact in binary") << 0.1 << "0.10000000000000001";
+  QTest::newRow("large whole") << 1e20 << "1e+20";
+  QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "null";
+  QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "null";
+}
+
+void MainWindowTest::jsonNumbers() {
+  QFETCH(double, value);
+  QFETCH(QString, json);
+  QCOMPARE(Q(JsonNumber(value)), json);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
