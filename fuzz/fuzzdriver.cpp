@@ -48,9 +48,9 @@ void Try(F&& f) {
 
 // Texts that hit the odd corners: markers, blanks, long texts, numbers and names of the
 // fixtures the corpus grew from.
-const char* const kTexts[] = {"1",       "12",      "GND",      "U1",      "U1.1",     "u1.1",
-                              "1 1 1 1", "2 2 2 2", "3 3 3 3",  "4 4 4 4", "5 5 5 5",  " ",
-                              "   ",     "0 0",     "R7",       "J1.2",    "VCC",      ""};
+const char* const kTexts[] = {"1",       "12",      "GND",     "U1",      "U1.1",    "u1.1",
+                              "1 1 1 1", "2 2 2 2", "3 3 3 3", "4 4 4 4", "5 5 5 5", " ",
+                              "   ",     "0 0",     "R7",      "J1.2",    "VCC",     ""};
 
 }  // namespace
 

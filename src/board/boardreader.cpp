@@ -17,7 +17,9 @@ std::size_t DataEnd(std::string_view bytes) {
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -77,8 +79,7 @@ bool BoardReader::SkipBlanks() {
 double BoardReader::ReadNumber() {
   if (!SkipBlanks()) return 0.0;
   std::size_t start = pos_;
-  while (pos_ < end_ && pos_ - start < kMaxNumberToken &&
-         static_cast<unsigned char>(begin_[pos_]) > 32)
+  while (pos_ < end_ && pos_ - start<kMaxNumberToken&& static_cast<unsigned char>(begin_[pos_])> 32)
     ++pos_;
   double value = 0.0;
   if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value))
@@ -140,8 +141,8 @@ bool ParseBoardNumber(std::string_view t, double& value) {
   }
   if (i != t.size()) return false;
   double v = 0.0;
-  auto [ptr, ec] = std::from_chars(t.data() + mantissa, t.data() + t.size(), v,
-                                   std::chars_format::general);
+  auto [ptr, ec] =
+      std::from_chars(t.data() + mantissa, t.data() + t.size(), v, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // A token is at most 64 bytes, so its mantissa lies within 1e-64 and 1e64: only a negative
     // exponent can take it below the smallest double, only a positive one above the largest.

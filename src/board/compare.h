@@ -5,7 +5,9 @@
 namespace zelmora {
 
 // Board texts compare whole: nothing is trimmed, the lengths must agree.
-inline bool EqualsExact(std::string_view a, std::string_view b) { return a == b; }
+inline bool EqualsExact(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 // Only the ASCII letters fold; every other byte must be equal.
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -22,6 +24,8 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 // The first n bytes of a text (all of it when shorter).
-inline std::string_view Head(std::string_view s, std::size_t n) { return s.substr(0, n); }
+inline std::string_view Head(std::string_view s, std::size_t n) {
+  return s.substr(0, n);
+}
 
 }  // namespace zelmora

@@ -83,7 +83,8 @@ BoardReader FileStore::Open(const std::string& path) {
     if (got == data.size()) {
       // The file grew since fstat: read on, within the limit.
       if (data.size() >= kMaxFileSize) throw BoardError("File too large", path);
-      data.resize(std::min<std::size_t>(kMaxFileSize, std::max<std::size_t>(4096, data.size() * 2)));
+      data.resize(
+          std::min<std::size_t>(kMaxFileSize, std::max<std::size_t>(4096, data.size() * 2)));
     }
     ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
     if (n < 0) {

@@ -56,7 +56,9 @@ std::string Ints(std::initializer_list<int> v) {
 void RecordingCanvas::FillRect(int x1, int y1, int x2, int y2) {
   Emit(name_ + " fill" + Ints({x1, y1, x2, y2}) + " " + ColorHex(brush_));
 }
-void RecordingCanvas::MoveTo(int x, int y) { Emit(name_ + " moveto" + Ints({x, y})); }
+void RecordingCanvas::MoveTo(int x, int y) {
+  Emit(name_ + " moveto" + Ints({x, y}));
+}
 void RecordingCanvas::LineTo(int x, int y) {
   Emit(name_ + " lineto" + Ints({x, y}) + " " + ColorHex(pen_.color) + " " +
        std::to_string(pen_.width));

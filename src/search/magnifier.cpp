@@ -23,13 +23,15 @@ Side MagnifierSide(Viewer& v, SideKind kind) {
   return side;
 }
 
-void DrawMagnifierBoard(Viewer& v, SideKind kind) { DrawBase(MagnifierSide(v, kind)); }
+void DrawMagnifierBoard(Viewer& v, SideKind kind) {
+  DrawBase(MagnifierSide(v, kind));
+}
 
 namespace {
 
 // The picture of one part record: centred on its box, framed and named.
-void DrawMagnifiedPart(Viewer& v, SideKind kind, const std::string& nameLine, double x1,
-                       double x2, double y1, double y2) {
+void DrawMagnifiedPart(Viewer& v, SideKind kind, const std::string& nameLine, double x1, double x2,
+                       double y1, double y2) {
   const double z = SatAdd(v.vs.Scale, 100);
   const double a = z * x1, b = z * x2;
   const double c = kind == SideKind::Top ? -z * y1 : z * y1;

@@ -98,8 +98,8 @@ void ShowPinStatus(Viewer& v) {
       if (list.size() < 20) list.push_back(' ');
     }
   }
-  v.status[0] = v.texts.pin + " " + head + " " + v.pin.PinNetName + " $" + v.pin.PinLine4 + " " +
-                list;
+  v.status[0] =
+      v.texts.pin + " " + head + " " + v.pin.PinNetName + " $" + v.pin.PinLine4 + " " + list;
 }
 
 void PinSearch(Viewer& v) {

@@ -14,24 +14,38 @@ void RequireBoard(const Viewer& v) {
   if (v.DisplayMode == 0) throw BoardError(errors::kNoBoard);
 }
 
-std::string Viewer::BottomFile() const { return ResolveBottomFile(BoardFile, BottomFileName); }
+std::string Viewer::BottomFile() const {
+  return ResolveBottomFile(BoardFile, BottomFileName);
+}
 
 Side Viewer::TopSide() {
-  return {SideKind::Top, &store,        BoardFile,   pictures.Image1,
+  return {SideKind::Top,   &store,         BoardFile,    pictures.Image1,
           pictures.Image3, TopMapping(vs), vs.BoxMargin, vs.DotRadius};
 }
 
 Side Viewer::BottomSide() {
-  return {SideKind::Bottom, &store,           BottomFile(), pictures.Image2,
-          pictures.Image3,  BottomMapping(vs), vs.BoxMargin, vs.DotRadius};
+  return {SideKind::Bottom,  &store,       BottomFile(), pictures.Image2, pictures.Image3,
+          BottomMapping(vs), vs.BoxMargin, vs.DotRadius};
 }
 
-void DrawOutlineTop(Viewer& v) { DrawOutline(v.TopSide()); }
-void DrawPartBoxesTop(Viewer& v) { DrawPartBoxes(v.TopSide()); }
-void DrawPadsTop(Viewer& v) { DrawPads(v.TopSide()); }
-void DrawOutlineBottom(Viewer& v) { DrawOutline(v.BottomSide()); }
-void DrawPartBoxesBottom(Viewer& v) { DrawPartBoxes(v.BottomSide()); }
-void DrawPadsBottom(Viewer& v) { DrawPads(v.BottomSide()); }
+void DrawOutlineTop(Viewer& v) {
+  DrawOutline(v.TopSide());
+}
+void DrawPartBoxesTop(Viewer& v) {
+  DrawPartBoxes(v.TopSide());
+}
+void DrawPadsTop(Viewer& v) {
+  DrawPads(v.TopSide());
+}
+void DrawOutlineBottom(Viewer& v) {
+  DrawOutline(v.BottomSide());
+}
+void DrawPartBoxesBottom(Viewer& v) {
+  DrawPartBoxes(v.BottomSide());
+}
+void DrawPadsBottom(Viewer& v) {
+  DrawPads(v.BottomSide());
+}
 
 void DrawBothSides(Viewer& v) {
   DrawOutlineTop(v);

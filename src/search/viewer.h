@@ -111,8 +111,7 @@ inline constexpr const char* kMarkFace = "Times New Roman";
 void RequireBoard(const Viewer& v);
 
 // Pixel sums of marks: saturating, so that no coordinate overflows.
-inline std::int32_t Px(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0,
-                       std::int64_t d = 0) {
+inline std::int32_t Px(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0) {
   return SatAdd(a + b, c + d);
 }
 

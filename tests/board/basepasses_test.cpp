@@ -14,10 +14,10 @@ using Ops = std::vector<std::string>;
 
 // The small board of the format's description: a 10 x 8 outline, one part, one pad, one pin,
 // one nail.
-const std::string kExample = Lines({"TEST BOARD", "0 0", "10 0", "10 8", "0 8", "0 0", "1 1 1 1",
-                                    "U1", "2 4 3 5", "2 2 2 2", "2.5 3.5", "3 3 3 3", " U1.1",
-                                    "2.5 3.5", "GND", "X", "4 4 4 4", "12", "6 4", "GND",
-                                    "GROUND PROBE", "5 5 5 5"});
+const std::string kExample = Lines(
+    {"TEST BOARD", "0 0",     "10 0",    "10 8",    "0 8",          "0 0",     "1 1 1 1", "U1",
+     "2 4 3 5",    "2 2 2 2", "2.5 3.5", "3 3 3 3", " U1.1",        "2.5 3.5", "GND",     "X",
+     "4 4 4 4",    "12",      "6 4",     "GND",     "GROUND PROBE", "5 5 5 5"});
 
 std::string ErrorOf(const std::function<void()>& f) {
   try {
@@ -52,8 +52,8 @@ TEST(BasePasses, OpenDrawsBothSidesPassByPass) {
 
 TEST(BasePasses, OutlineEndsAtTheFirstXOfOneAndStaysOpen) {
   // (1, 5) ends the polyline; the fit still counts it and ends only at (1, 1).
-  const std::string board = Lines({"H", "0 0", "10 0", "10 8", "1 5", "0 8", "1 1 1 1",
-                                   "2 2 2 2", "3 3 3 3", "4 4 4 4", "5 5 5 5"});
+  const std::string board = Lines({"H", "0 0", "10 0", "10 8", "1 5", "0 8", "1 1 1 1", "2 2 2 2",
+                                   "3 3 3 3", "4 4 4 4", "5 5 5 5"});
   TestViewer t(board, board);
   t.Open();
   EXPECT_EQ(TestViewer::Ops(t.image1, "lineto").size(), 2u);
@@ -62,8 +62,8 @@ TEST(BasePasses, OutlineEndsAtTheFirstXOfOneAndStaysOpen) {
 }
 
 TEST(BasePasses, OnlyThreeThreeEndsThePads) {
-  const std::string board = Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 7", "", "7 3",
-                                   "3 3", "9 9", "3 3 3 3"});
+  const std::string board =
+      Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 7", "", "7 3", "3 3", "9 9", "3 3 3 3"});
   TestViewer t(board, board);
   t.Open();
   const Ops pads = TestViewer::Ops(t.image1, "ellipse");
@@ -73,8 +73,8 @@ TEST(BasePasses, OnlyThreeThreeEndsThePads) {
 TEST(BasePasses, APartBoxMarkerWithATrailingBlankIsNoMarker) {
   // The outline readers still end at "1 1 1 1 " (as the point (1, 1)); the part pass does not
   // see the section start and finds no part.
-  const std::string board = Lines({"H", "0 0", "10 8", "1 1 1 1 ", "U1", "2 4 3 5", "2 2 2 2",
-                                   "3 3 3 3"});
+  const std::string board =
+      Lines({"H", "0 0", "10 8", "1 1 1 1 ", "U1", "2 4 3 5", "2 2 2 2", "3 3 3 3"});
   TestViewer t(board, board);
   t.Open();
   EXPECT_EQ(t.v.vs.Scale, 62);
@@ -116,8 +116,15 @@ TEST(BasePasses, FilesCutShortEndEveryLoop) {
       {"header_only", "H\n", "Floating point division by zero", 0},
       {"single_point", "H\n4 4\n", "Floating point division by zero", 0},
       {"flat_outline", "H\n0 0\n10 0\n1 1\n", "Floating point division by zero", 0},
-      {"junk", std::string("\x7f" "ELF\n\x02\x01\0\xfe\xba\n", 10), "Invalid numeric input", 0},
-      {"junk_without_line_ends", std::string("\x7f" "ELF\x02\0\0", 7),
+      {"junk",
+       std::string("\x7f"
+                   "ELF\n\x02\x01\0\xfe\xba\n",
+                   10),
+       "Invalid numeric input", 0},
+      {"junk_without_line_ends",
+       std::string("\x7f"
+                   "ELF\x02\0\0",
+                   7),
        "Floating point division by zero", 0},
       {"decimal_commas", "H\n0,0 0\n", "Invalid numeric input", 0},
   };
@@ -142,8 +149,8 @@ TEST(BasePasses, ARedrawSeesTheFileAsItIsNow) {
 }
 
 TEST(BasePasses, DotRadiusZeroGivesEmptyBoxes) {
-  const std::string board = Lines({"H", "0 0", "3000 1000", "1 1 1 1", "2 2 2 2", "5 5",
-                                   "3 3 3 3"});
+  const std::string board =
+      Lines({"H", "0 0", "3000 1000", "1 1 1 1", "2 2 2 2", "5 5", "3 3 3 3"});
   TestViewer t(board, board);
   t.Open();
   EXPECT_EQ(t.v.vs.DotRadius, 0);

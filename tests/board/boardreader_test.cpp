@@ -44,8 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"lone_cr_dropped", "a\rb\nc\r", {"ab", "c"}},
                     LineCase{"cr_runs", "a\r\r\nb\r\r", {"a", "b"}},
                     LineCase{"empty_lines", "\n\r\n\n", {"", "", ""}},
-                    LineCase{"ctrl_z_ends_file", "a\nb\x1a" "c\nd\n", {"a", "b"}},
-                    LineCase{"ctrl_z_first", std::string("\x1a" "abc"), {}},
+                    LineCase{"ctrl_z_ends_file",
+                             "a\nb\x1a"
+                             "c\nd\n",
+                             {"a", "b"}},
+                    LineCase{"ctrl_z_first",
+                             std::string("\x1a"
+                                         "abc"),
+                             {}},
                     LineCase{"blanks_kept", " a \t\n", {" a \t"}},
                     LineCase{"nul_is_a_byte", std::string("a\0b\n", 4), {std::string("a\0b", 3)}}),
     [](const auto& info) { return info.param.name; });
@@ -90,15 +96,14 @@ TEST_P(Numbers, Convert) {
   EXPECT_EQ(v, GetParam().value) << GetParam().token;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, Numbers,
-                         testing::Values(NumberCase{"0", 0}, NumberCase{"12", 12},
-                                         NumberCase{"-2.5", -2.5}, NumberCase{"+3", 3},
-                                         NumberCase{"5.", 5}, NumberCase{".5", 0.5},
-                                         NumberCase{"-.5", -0.5}, NumberCase{"1e3", 1000},
-                                         NumberCase{"1E+3", 1000}, NumberCase{"2.5e-1", 0.25},
-                                         NumberCase{"007", 7}, NumberCase{"1e-400", 0},
-                                         NumberCase{"-1e-400", 0},
-                                         NumberCase{"1.7976931348623157e308", 1.7976931348623157e308}));
+INSTANTIATE_TEST_SUITE_P(
+    Reader, Numbers,
+    testing::Values(NumberCase{"0", 0}, NumberCase{"12", 12}, NumberCase{"-2.5", -2.5},
+                    NumberCase{"+3", 3}, NumberCase{"5.", 5}, NumberCase{".5", 0.5},
+                    NumberCase{"-.5", -0.5}, NumberCase{"1e3", 1000}, NumberCase{"1E+3", 1000},
+                    NumberCase{"2.5e-1", 0.25}, NumberCase{"007", 7}, NumberCase{"1e-400", 0},
+                    NumberCase{"-1e-400", 0},
+                    NumberCase{"1.7976931348623157e308", 1.7976931348623157e308}));
 
 class BadNumbers : public testing::TestWithParam<std::string> {};
 
@@ -109,8 +114,8 @@ TEST_P(BadNumbers, AreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Reader, BadNumbers,
                          testing::Values("", ".", "-", "+", "2,5", "1e", "1e+", "e5", "1.2.3",
-                                         "0x10", "inf", "nan", "1e999", "--1", "1-", "5a",
-                                         "1e5.0", "\xff"));
+                                         "0x10", "inf", "nan", "1e999", "--1", "1-", "5a", "1e5.0",
+                                         "\xff"));
 
 TEST(Reader, NumbersSkipEveryByteUpTo32AndStopAtTheNext) {
   BoardReader r(" \t\r\n\x01 2.5   3.5 words and 7\n8\n");
@@ -181,9 +186,9 @@ TEST(Compare, CaseFoldsAsciiLettersOnly) {
     bool nocase;
   };
   const Case cases[] = {
-      {"GND", "gnd", true},       {" U1.5", " u1.5", true}, {"GND", "GND ", false},
-      {"[", "{", false},          {"@", "`", false},        {"\xc4", "\xe4", false},
-      {"", "", true},             {"a", "", false},         {"Zz", "zZ", true},
+      {"GND", "gnd", true}, {" U1.5", " u1.5", true}, {"GND", "GND ", false},
+      {"[", "{", false},    {"@", "`", false},        {"\xc4", "\xe4", false},
+      {"", "", true},       {"a", "", false},         {"Zz", "zZ", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EqualsNoCase(c.a, c.b), c.nocase) << c.a << " / " << c.b;

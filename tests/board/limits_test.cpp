@@ -25,8 +25,8 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "";
 }
 
-const std::string kTail = Lines({"0 0", "10 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3",
-                                 "4 4 4 4", "5 5 5 5"});
+const std::string kTail =
+    Lines({"0 0", "10 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3", "4 4 4 4", "5 5 5 5"});
 
 TEST(Limits, AHundredMegabyteLine) {
   const std::string big(100u << 20, 'x');
@@ -68,17 +68,33 @@ TEST(Limits, CoordinatesFarOutsideThePictureSaturate) {
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   // The fit reads the top outline only: the far points are in the other sections and in the
   // bottom outline.
-  const std::string board = Lines({"H", "0 0", "10 0", "10 8", "1 1 1 1", "P",
-                                   "-1e300 1e300 -1e300 1e300", "2 2 2 2", "1e308 1e308",
-                                   "3 3 3 3", " P.1", "1e308 -1e308", "N", "X", "4 4 4 4", "1",
-                                   "-1e308 1e308", "N", "L", "5 5 5 5"});
+  const std::string board = Lines({"H",
+                                   "0 0",
+                                   "10 0",
+                                   "10 8",
+                                   "1 1 1 1",
+                                   "P",
+                                   "-1e300 1e300 -1e300 1e300",
+                                   "2 2 2 2",
+                                   "1e308 1e308",
+                                   "3 3 3 3",
+                                   " P.1",
+                                   "1e308 -1e308",
+                                   "N",
+                                   "X",
+                                   "4 4 4 4",
+                                   "1",
+                                   "-1e308 1e308",
+                                   "N",
+                                   "L",
+                                   "5 5 5 5"});
   const std::string bottom = Lines({"H", "0 0", "10 0", "1e300 1e300", "1 1 1 1"});
   TestViewer t(board, bottom);
   t.Open();
   const auto lines = TestViewer::Ops(t.image2, "lineto");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "Image2 lineto " + std::to_string(kMax) + " " + std::to_string(kMax) +
-                          " #ff0000 1");
+  EXPECT_EQ(lines[1],
+            "Image2 lineto " + std::to_string(kMax) + " " + std::to_string(kMax) + " #ff0000 1");
   EXPECT_EQ(TestViewer::Ops(t.image1, "rect")[0],
             "Image1 rect " + std::to_string(kMin) + " " + std::to_string(kMin) + " " +
                 std::to_string(kMax) + " " + std::to_string(kMax) + " #808000 1 #000000");

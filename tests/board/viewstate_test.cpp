@@ -14,16 +14,17 @@ TEST(Round, HalvesGoToTheEvenNeighbourAndExtremesSaturate) {
     double v;
     std::int32_t r;
   };
-  const Case cases[] = {{62.5, 62},
-                        {63.5, 64},
-                        {-2.5, -2},
-                        {1.55, 2},
-                        {2.5, 2},
-                        {0.49999999999999994, 0},
-                        {1e300, std::numeric_limits<std::int32_t>::max()},
-                        {-1e300, std::numeric_limits<std::int32_t>::min()},
-                        {std::numeric_limits<double>::infinity(), std::numeric_limits<std::int32_t>::max()},
-                        {std::numeric_limits<double>::quiet_NaN(), 0}};
+  const Case cases[] = {
+      {62.5, 62},
+      {63.5, 64},
+      {-2.5, -2},
+      {1.55, 2},
+      {2.5, 2},
+      {0.49999999999999994, 0},
+      {1e300, std::numeric_limits<std::int32_t>::max()},
+      {-1e300, std::numeric_limits<std::int32_t>::min()},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<std::int32_t>::max()},
+      {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (const Case& c : cases) EXPECT_EQ(Round(c.v), c.r) << c.v;
 }
 
@@ -56,19 +57,18 @@ TEST_P(Fit, WorkedExamples) {
   EXPECT_EQ(vs.BoardMaxX, c.maxX);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ViewState, Fit,
-    testing::Values(
-        // 10 x 8: 500 / 8 = 62.5 rounds to 62.
-        FitCase{"wide_10x8", 0, 10, 0, 8, 62, 82, 528, 82, 32, 2, 4},
-        // 4 x 10: 400 / 4 = 100; 100 / 40 = 2.5 rounds to 2.
-        FitCase{"tall_4x10", 0, 4, 0, 10, 100, 192, 780, 192, -220, 2, 4},
-        // A square is fitted like a tall board.
-        FitCase{"square_5x5", 0, 5, 0, 5, 80, 192, 480, 192, 80, 2, 4},
-        // Large boards are drawn as a dot.
-        FitCase{"huge_wide", 0, 3000, 0, 1000, 0, 392, 280, 392, 280, 0, 0},
-        FitCase{"negative_y", 2, 6, -9, -1, 100, -8, -220, -8, 780, 2, 4}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ViewState, Fit,
+                         testing::Values(
+                             // 10 x 8: 500 / 8 = 62.5 rounds to 62.
+                             FitCase{"wide_10x8", 0, 10, 0, 8, 62, 82, 528, 82, 32, 2, 4},
+                             // 4 x 10: 400 / 4 = 100; 100 / 40 = 2.5 rounds to 2.
+                             FitCase{"tall_4x10", 0, 4, 0, 10, 100, 192, 780, 192, -220, 2, 4},
+                             // A square is fitted like a tall board.
+                             FitCase{"square_5x5", 0, 5, 0, 5, 80, 192, 480, 192, 80, 2, 4},
+                             // Large boards are drawn as a dot.
+                             FitCase{"huge_wide", 0, 3000, 0, 1000, 0, 392, 280, 392, 280, 0, 0},
+                             FitCase{"negative_y", 2, 6, -9, -1, 100, -8, -220, -8, 780, 2, 4}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ViewState, ZeroExtentsDivideByZeroAndChangeNothing) {
   const double boxes[][4] = {{0, 10, 3, 3}, {2, 2, 0, 10}, {4, 4, 4, 4}};
@@ -129,7 +129,7 @@ TEST(Navigation, ZoomCentresOn245AndRefusesFrom1000) {
   ZoomIn(vs);
   ZoomOut(vs);
   EXPECT_EQ(vs.Scale, 62);
-  EXPECT_EQ(vs.TopOffsetY, 4 * 62 + 245);     // the middle of the box at 245, not 280
+  EXPECT_EQ(vs.TopOffsetY, 4 * 62 + 245);  // the middle of the box at 245, not 280
   EXPECT_EQ(vs.BottomOffsetY, 245 - 4 * 62);
   EXPECT_EQ(vs.TopOffsetX, 392 - 5 * 62);
   vs.Scale = 1000;

@@ -107,9 +107,9 @@ TEST(PartSearch, ANameEqualToANumberLineReadsTheNextLine) {
 
 TEST(Magnifier, CentresTheLastMatchOnItsPicture) {
   // U1 twice: the main view frames the first, the magnifier the second.
-  const std::string board = test::Lines({"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1",
-                                         "U1", "2 4 3 5", "u1", "10 12 6 8", "2 2 2 2",
-                                         "3 3 3 3", "4 4 4 4"});
+  const std::string board =
+      test::Lines({"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1", "U1", "2 4 3 5", "u1",
+                   "10 12 6 8", "2 2 2 2", "3 3 3 3", "4 4 4 4"});
   struct Case {
     bool top;
     std::int32_t offX, offY;
@@ -117,10 +117,14 @@ TEST(Magnifier, CentresTheLastMatchOnItsPicture) {
   };
   // Z = 150: x 10..12 maps to 1500 + off .. 1800 + off, centred on 143.
   const Case cases[] = {
-      {true, -1507, 1157,
+      {true,
+       -1507,
+       1157,
        {"moveto -13 -49", "lineto 299 -49 #ffffff 1", "lineto 299 263 #ffffff 1",
         "lineto -13 263 #ffffff 1", "lineto -13 -49 #ffffff 1"}},
-      {false, -1507, -943,
+      {false,
+       -1507,
+       -943,
        {"moveto -13 -49", "lineto 299 -49 #ffffff 1", "lineto 299 263 #ffffff 1",
         "lineto -13 263 #ffffff 1", "lineto -13 -49 #ffffff 1"}},
   };
@@ -152,8 +156,8 @@ TEST(Magnifier, ABoxLineThatFailsEndsTheSearchAfterTheMatchBefore) {
   // Searched line by line, the name "2 4 3 5" matches box lines: the first is followed by the
   // numeric name line of the next part, the second by the name "C".
   const std::string board =
-      test::Lines({"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1", "A", "2 4 3 5",
-                   "7 8 9 9", "1 2 1 2", "B", "2 4 3 5", "C", "3 4 3 4", "2 2 2 2"});
+      test::Lines({"H", "0 0", "20 0", "20 10", "0 10", "0 0", "1 1 1 1", "A", "2 4 3 5", "7 8 9 9",
+                   "1 2 1 2", "B", "2 4 3 5", "C", "3 4 3 4", "2 2 2 2"});
   TestViewer t(board, board);
   t.Open();
   t.ClearTraces();

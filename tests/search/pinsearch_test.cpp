@@ -92,10 +92,30 @@ TEST(PinSearch, ReplayKeepsThePinCentredOnItsSide) {
 
 TEST(PinSearch, PartNames) {
   // No "." among the first 20 characters: the 20 characters name the part.
-  const std::string board = test::Lines(
-      {"H", "0 0", "20 10", "1 1 1 1", "ABCDEFGHIJKLMNOPQRST", "1 2 1 2", "U9", "3 4 3 4",
-       "2 2 2 2", "3 3 3 3", " ABCDEFGHIJKLMNOPQRSTUV", "1.5 1.5", "N", "X", " U9.1", "3.5 3.5",
-       "N", "X", " U8.1", "5 5", "N", "X", "4 4 4 4", "5 5 5 5"});
+  const std::string board = test::Lines({"H",
+                                         "0 0",
+                                         "20 10",
+                                         "1 1 1 1",
+                                         "ABCDEFGHIJKLMNOPQRST",
+                                         "1 2 1 2",
+                                         "U9",
+                                         "3 4 3 4",
+                                         "2 2 2 2",
+                                         "3 3 3 3",
+                                         " ABCDEFGHIJKLMNOPQRSTUV",
+                                         "1.5 1.5",
+                                         "N",
+                                         "X",
+                                         " U9.1",
+                                         "3.5 3.5",
+                                         "N",
+                                         "X",
+                                         " U8.1",
+                                         "5 5",
+                                         "N",
+                                         "X",
+                                         "4 4 4 4",
+                                         "5 5 5 5"});
   struct Case {
     const char* pin;
     std::size_t frameLines;

@@ -24,7 +24,7 @@ TEST(PointQuery, TheHitSquareIsOpen) {
     int x, y;
     bool hit;
   };
-  const Case cases[] = {{99, 50, true},  {100, 50, true}, {101, 50, true}, {98, 50, false},
+  const Case cases[] = {{99, 50, true},   {100, 50, true},  {101, 50, true},  {98, 50, false},
                         {102, 50, false}, {100, 48, false}, {100, 52, false}, {101, 51, true}};
   for (const Case& c : cases) {
     SearchViewer t;
@@ -50,8 +50,7 @@ TEST(PointQuery, MarksThePinAtThePointerAndItsNet) {
   // Placed from the pointer: (101 - 2 + 4 + 3, 51 - 2 - 4); the circle about the pin.
   EXPECT_EQ(texts[0], R"(Image1 text 106 45 #ff0000 8 #000000 "Times New Roman" " U1.1")");
   const auto dots = TestViewer::Ops(t.image1, "ellipse");
-  EXPECT_NE(std::find(dots.begin(), dots.end(),
-                      "Image1 ellipse 98 48 102 52 #ffffff 1 #000000"),
+  EXPECT_NE(std::find(dots.begin(), dots.end(), "Image1 ellipse 98 48 102 52 #ffffff 1 #000000"),
             dots.end());
   EXPECT_TRUE(t.image2.lines().empty()) << "only the clicked side";
 }

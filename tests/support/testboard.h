@@ -34,9 +34,8 @@ class TestViewer {
 
   Viewer v;
   TempDir dir;
-  RecordingCanvas image1{"Image1", 784, 490}, image2{"Image2", 784, 490},
-      image3{"Image3", 784, 50}, form8Image1{"Form8.Image1", 287, 215},
-      form8Image2{"Form8.Image2", 287, 215};
+  RecordingCanvas image1{"Image1", 784, 490}, image2{"Image2", 784, 490}, image3{"Image3", 784, 50},
+      form8Image1{"Form8.Image1", 287, 215}, form8Image2{"Form8.Image2", 287, 215};
 
   std::string topPath, bottomPath;
   // Opens the board as "Open" does after the layout switch.
