@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/opendialog.h"
+#include "app/scriptparser.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
 
@@ -89,6 +90,12 @@ int RunScript(const Options& o, int argc, char** argv) {
   if (!script) {
     std::fprintf(stderr, "zelmora: cannot read the script %s\n", o.script->c_str());
     return kUsage;
+  }
+  // A script that cannot be understood is refused before any window comes up.
+  if (const zelmora::ParsedScript parsed = zelmora::ParseScript(*script); parsed.problem) {
+    PrintLine(parsed.problem->message);
+    std::fprintf(stderr, "zelmora: %s\n", parsed.problem->message.c_str());
+    return zelmora::ScriptRunner::kBadLine;
   }
   // No window system is needed unless the windows are to be seen.
   if (!o.show) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,14 +7,15 @@
 namespace zelmora {
 
 std::optional<std::string> FileOpenDialog::Execute() {
-  QFileDialog dialog(parent_, QString(), QFileInfo(lastFile_).path(),
+  const std::string last = lastChosen_ ? lastChosen_() : std::string();
+  const QString lastFile = QFile::decodeName(QByteArray(last.data(), qsizetype(last.size())));
+  QFileDialog dialog(parent_, QString(), QFileInfo(lastFile).path(),
                      QStringLiteral("ZELMORA (*.brd)"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!lastFile_.isEmpty()) dialog.selectFile(lastFile_);
+  if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  lastFile_ = dialog.selectedFiles().front();
-  return QFile::encodeName(lastFile_).toStdString();
+  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 }  // namespace zelmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,16 +17,17 @@ class OpenDialog {
   virtual std::optional<std::string> Execute() = 0;
 };
 
-// The desktop's file dialog, filtered to board files. It starts in the folder of the file
-// chosen last and leaves the process's current directory alone.
+// The desktop's file dialog, filtered to board files. It starts at the board chosen last,
+// however it was chosen, and leaves the process's current directory alone.
 class FileOpenDialog : public OpenDialog {
  public:
-  explicit FileOpenDialog(QWidget* parent) : parent_(parent) {}
+  FileOpenDialog(QWidget* parent, std::function<std::string()> lastChosen)
+      : parent_(parent), lastChosen_(std::move(lastChosen)) {}
   std::optional<std::string> Execute() override;
 
  private:
   QWidget* parent_;
-  QString lastFile_;
+  std::function<std::string()> lastChosen_;
 };
 
 // Answers with a name given beforehand, once; afterwards, and without one, it cancels. The

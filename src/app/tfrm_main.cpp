@@ -55,7 +55,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
     : QMainWindow(parent),
       screen_(screen),
       errorBox_(this),
-      OpenDialog1(std::make_unique<FileOpenDialog>(this)) {
+      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   resize(kDesignWidth, kDesignHeight);
