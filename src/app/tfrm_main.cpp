@@ -264,8 +264,7 @@ void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
 }
 
 void TFrm_Main::StartLayout() {
-  for (QWidget* w : {(QWidget*)Label1, (QWidget*)Label2, (QWidget*)Label4, (QWidget*)Image1,
-                     (QWidget*)Image2, (QWidget*)Image3})
+  for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label4, Image1, Image2, Image3})
     w->hide();
   Label3->show();
   Label6->show();
@@ -276,8 +275,7 @@ void TFrm_Main::StartLayout() {
 void TFrm_Main::BoardLayout() {
   Label3->hide();
   Label6->hide();
-  for (QWidget* w : {(QWidget*)Label1, (QWidget*)Label2, (QWidget*)Label4, (QWidget*)Image1,
-                     (QWidget*)Image2, (QWidget*)Image3})
+  for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label4, Image1, Image2, Image3})
     w->show();
   viewer_.Image1Visible = true;
   SetSearchCommandsEnabled(true);

@@ -217,8 +217,8 @@ void MainWindowTest::layouts() {
   QCOMPARE(s.Run(script.replace("%1", Q(kFit)).toStdString()), 0);
   TFrm_Main& w = s.w;
   QCOMPARE(w.Image1->isVisible(), image1);
-  for (QWidget* shown : {(QWidget*)w.Image2, (QWidget*)w.Image3, (QWidget*)w.Label1,
-                         (QWidget*)w.Label2, (QWidget*)w.Label4})
+  for (QWidget* shown :
+       std::initializer_list<QWidget*>{w.Image2, w.Image3, w.Label1, w.Label2, w.Label4})
     QVERIFY2(shown->isVisible() == board, qPrintable(shown->objectName()));
   for (QWidget* splash : {w.Label3, w.Label6})
     QVERIFY2(splash->isVisible() == !board, qPrintable(splash->objectName()));
