@@ -242,11 +242,18 @@ void TFrm_Main::ReadDialogTexts() {
   frm_Net->ReadTexts(t);
 }
 
+namespace {
+// A status line can hold a whole board line of any length; past this the line is off the
+// screen anyway, and laying out megabytes of text would stall the window.
+constexpr std::size_t kShownStatus = 1024;
+QString StatusText(const std::string& s) { return Latin1(s.substr(0, kShownStatus)); }
+}  // namespace
+
 void TFrm_Main::ShowViewer() {
-  Label1->setText(Latin1(viewer_.status[0]));
+  Label1->setText(StatusText(viewer_.status[0]));
   FitWidthToText(Label1);
-  Label2->setText(Latin1(viewer_.status[1]));
-  Label4->setText(Latin1(viewer_.status[2]));
+  Label2->setText(StatusText(viewer_.status[1]));
+  Label4->setText(StatusText(viewer_.status[2]));
   Image1->setVisible(viewer_.Image1Visible);
   for (TImage* image : {Image1, Image2, Image3}) image->update();
   const SearchTexts& t = viewer_.texts;
