@@ -15,7 +15,6 @@ mkdir -p "$out"
 build/release/zelmora --script - <<SCRIPT
 open $example
 shot Image1 $out/top.png
-key 0
 shot Image2 $out/bottom.png
 SCRIPT
 echo "No display found: rendered the example board to $out/top.png and $out/bottom.png"
