@@ -1,0 +1,93 @@
+// Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
+// and the two files' sizes. The pair is generated in a child process, so that the generator's
+// own memory does not count.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench/fixtures.h"
+
+int main(int argc, char** argv) {
+  using namespace zelmora;
+  std::int64_t pins = 100000;
+  bool reference = false;
+  std::string board;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--pins" && i + 1 < argc) {
+      const char* v = argv[++i];
+      if (std::from_chars(v, v + std::strlen(v), pins).ec != std::errc() || pins < 1) {
+        std::fprintf(stderr, "zelmora_peakmem: bad --pins %s\n", v);
+        return 1;
+      }
+    } else if (a == "--reference") {
+      reference = true;
+    } else if (!a.empty() && a[0] != '-' && board.empty()) {
+      board = a;
+    } else {
+      std::fprintf(stderr, "usage: zelmora_peakmem [--pins N] [--reference] [BOARD.brd]\n");
+      return 1;
+    }
+  }
+
+  std::string scratch;
+  if (board.empty()) {
+    scratch = (std::filesystem::temp_directory_path() / "zelmora-peakmem-XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        bench::WriteBenchPair(pins, scratch);
+        ::_exit(0);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "zelmora_peakmem: %s\n", e.what());
+        ::_exit(1);
+      }
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) return 1;
+    board = scratch + "/board.brd";
+  }
+  const std::string bottom = ResolveBottomFile(board, "jet.CON");
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const long before = bench::PeakMemoryKb();
+  int rc = 0;
+  try {
+    if (reference) {
+      bench::RefViewer v;
+      v.BoardFile = board;
+      v.BottomFile = bottom;
+      bench::RefFitAndDraw(v);
+    } else {
+      PainterCanvas i1(784, 490), i2(784, 490), i3(784, 50);
+      Viewer v;
+      v.BoardFile = board;
+      v.pictures.Image1 = &i1;
+      v.pictures.Image2 = &i2;
+      v.pictures.Image3 = &i3;
+      FitAndDraw(v);
+    }
+    const long after = bench::PeakMemoryKb();
+    std::printf("%s: %ju bytes\n%s: %ju bytes\n", board.c_str(),
+                static_cast<std::uintmax_t>(std::filesystem::file_size(board)), bottom.c_str(),
+                static_cast<std::uintmax_t>(std::filesystem::file_size(bottom)));
+    std::printf("%s open: VmHWM %ld kB before, %ld kB after (+%ld kB)\n",
+                reference ? "reference" : "viewer", before, after, after - before);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelmora_peakmem: %s\n", e.what());
+    rc = 1;
+  }
+  if (!scratch.empty()) std::filesystem::remove_all(scratch);
+  return rc;
+}
