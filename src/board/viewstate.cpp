@@ -82,6 +82,15 @@ void CentreOn245(ViewState& vs) {
   vs.BottomOffsetY = Round(245 - (vs.BoardMinY + vs.BoardMaxY) * s / 2);
 }
 
+namespace {
+// The marks grow with every step in except the one that reaches level 1.
+void GrowMarksAfterZoomIn(ViewState& vs) {
+  if (vs.ZoomLevel == 1) return;
+  vs.BoxMargin = SatAdd(vs.BoxMargin, 2);
+  vs.DotRadius = SatAdd(vs.DotRadius, 1);
+}
+}  // namespace
+
 bool ZoomOut(ViewState& vs) {
   if (vs.Scale <= 80) return false;
   vs.ZoomLevel = SatAdd(vs.ZoomLevel, -1);
@@ -98,10 +107,7 @@ bool ZoomIn(ViewState& vs) {
   if (vs.Scale >= 1000) return false;
   vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
   vs.Scale = SatAdd(vs.Scale, 40);
-  if (vs.ZoomLevel != 1) {
-    vs.BoxMargin = SatAdd(vs.BoxMargin, 2);
-    vs.DotRadius = SatAdd(vs.DotRadius, 1);
-  }
+  GrowMarksAfterZoomIn(vs);
   CentreOn245(vs);
   return true;
 }
@@ -122,10 +128,7 @@ bool DoubleClickZoom(ViewState& vs, SideKind side) {
   ox = nx;
   oy = ny;
   vs.Scale = SatAdd(vs.Scale, 40);
-  if (vs.ZoomLevel != 1) {
-    vs.BoxMargin = SatAdd(vs.BoxMargin, 2);
-    vs.DotRadius = SatAdd(vs.DotRadius, 1);
-  }
+  GrowMarksAfterZoomIn(vs);
   return true;
 }
 

@@ -8,6 +8,7 @@
 namespace zelmora {
 namespace {
 
+using test::ErrorOf;
 using test::Lines;
 using test::TestViewer;
 using Ops = std::vector<std::string>;
@@ -18,15 +19,6 @@ const std::string kExample = Lines(
     {"TEST BOARD", "0 0",     "10 0",    "10 8",    "0 8",          "0 0",     "1 1 1 1", "U1",
      "2 4 3 5",    "2 2 2 2", "2.5 3.5", "3 3 3 3", " U1.1",        "2.5 3.5", "GND",     "X",
      "4 4 4 4",    "12",      "6 4",     "GND",     "GROUND PROBE", "5 5 5 5"});
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BoardError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(BasePasses, OpenDrawsBothSidesPassByPass) {
   TestViewer t(kExample, kExample);

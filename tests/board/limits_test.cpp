@@ -13,17 +13,9 @@
 namespace zelmora {
 namespace {
 
+using test::ErrorOf;
 using test::Lines;
 using test::TestViewer;
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BoardError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 const std::string kTail =
     Lines({"0 0", "10 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3", "4 4 4 4", "5 5 5 5"});

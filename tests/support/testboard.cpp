@@ -5,6 +5,8 @@
 #include <fstream>
 #include <random>
 
+#include "board/boarderror.h"
+
 namespace zelmora::test {
 
 TempDir::TempDir() {
@@ -24,6 +26,15 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return p.string();
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const BoardError& e) {
+    return e.what();
+  }
+  return "";
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The text of the BoardError that `f` raises, empty when it raises none.
+std::string ErrorOf(const std::function<void()>& f);
 
 // Board file text from lines joined with LF (and a final LF).
 std::string Lines(const std::vector<std::string>& lines);
