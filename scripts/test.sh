@@ -33,8 +33,10 @@ cmake --build build/fuzz -j "$jobs" --target boardfuzz
 # fuzz/regressions once fixed.
 rm -rf build/fuzz/corpus build/fuzz/findings
 mkdir -p build/fuzz/corpus build/fuzz/findings
+seeds=(fuzz/corpus)
+[ -d fuzz/regressions ] && seeds+=(fuzz/regressions)
 build/fuzz/fuzz/boardfuzz -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
   -max_len=65536 -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ \
-  build/fuzz/corpus fuzz/corpus fuzz/regressions
+  build/fuzz/corpus "${seeds[@]}"
 
 echo "== all tests passed"
