@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "windows/formwindow.h"
+
+namespace zelmora {
+
+// The nail and part dialogs: a panel of three captioned boxes over OK and Cancel. They differ
+// only in the values of Layout.
+class ThreeBoxSearchDialog : public FormWindow {
+  Q_OBJECT
+ public:
+  void okClick();
+  void Edit1KeyPress(char key);
+  void Edit2KeyPress(char key);
+  void Edit3KeyPress(char key);
+
+  void ReadTexts(SearchTexts& texts) const;
+  void ShowTexts(const SearchTexts& texts);
+  void Clear();
+
+  TPanel* Panel1;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QPushButton* ok;
+
+ protected:
+  struct Layout {
+    const char* name;
+    QString caption;
+    QString panelCaption;
+    QString slotWord;  // the labels read "<slotWord>(1)".."<slotWord>(3)"
+    int labelWidth;
+    // Each dialog names and places its Cancel button differently; it connects the button itself.
+    const char* cancelName;
+    int cancelX;
+    void (*search)(Viewer&);
+    std::array<std::string, 3> SearchTexts::*texts;
+  };
+
+  ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, const Layout& layout);
+
+  QPushButton* Cancel() const { return cancel_; }
+
+ private:
+  QPushButton* cancel_;
+  void (*search_)(Viewer&);
+  std::array<std::string, 3> SearchTexts::*texts_;
+};
+
+// The component pin and net dialogs: one captioned box in a panel over OK and Cancel.
+class OneBoxSearchDialog : public FormWindow {
+  Q_OBJECT
+ public:
+  void okClick();
+  // The desktop net dialog binds nothing to its Cancel; here it hides that dialog too, as Cancel
+  // does in the other search dialogs.
+  void Button2Click();
+  void Edit1KeyPress(char key);
+
+  void ReadTexts(SearchTexts& texts) const;
+  void ShowTexts(const SearchTexts& texts);
+  void Clear();
+
+  TPanel* Panel1;
+  QLabel* Label2;
+  QLineEdit* Edit1;
+  QPushButton* ok;
+  QPushButton* Button2;
+
+ protected:
+  struct Layout {
+    const char* name;
+    QString caption;
+    QSize size;
+    std::optional<QPoint> fixedAt;  // else centred on the desktop at each showing
+    QRect panel;
+    QString label;
+    int labelX;
+    int editX;
+    // Only the net dialog's handler swallows the Enter it acts on; the others leave it to the
+    // box after clicking OK.
+    bool consumesEnter;
+    void (*search)(Viewer&);
+    std::string SearchTexts::*text;
+  };
+
+  OneBoxSearchDialog(WindowHost& host, QWidget* parent, const Layout& layout);
+
+ private:
+  void (*search_)(Viewer&);
+  std::string SearchTexts::*text_;
+};
+
+}  // namespace zelmora
