@@ -81,12 +81,20 @@ BoardReader FileStore::Open(const std::string& path) {
   std::size_t got = 0;
   for (;;) {
     if (got == data.size()) {
-      // The file grew since fstat: read on, within the limit.
-      if (data.size() >= kMaxFileSize) throw BoardError("File too large", path);
-      data.resize(
-          std::min<std::size_t>(kMaxFileSize, std::max<std::size_t>(4096, data.size() * 2)));
+      // All that fstat promised is in. Probe for more before growing: a file that grew since
+      // is read on within the limit, and the usual file costs no second buffer.
+      char probe[65536];
+      const ssize_t n = ::read(fd.get(), probe, sizeof probe);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw BoardError(errors::kReadError, path);
+      if (n == 0) break;
+      if (data.size() + static_cast<std::size_t>(n) > kMaxFileSize)
+        throw BoardError("File too large", path);
+      data.append(probe, static_cast<std::size_t>(n));
+      got = data.size();
+      continue;
     }
-    ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+    const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw BoardError(errors::kReadError, path);
