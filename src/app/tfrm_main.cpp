@@ -246,7 +246,9 @@ namespace {
 // A status line can hold a whole board line of any length; past this the line is off the
 // screen anyway, and laying out megabytes of text would stall the window.
 constexpr std::size_t kShownStatus = 1024;
-QString StatusText(const std::string& s) { return Latin1(s.substr(0, kShownStatus)); }
+QString StatusText(const std::string& s) {
+  return Latin1(s.substr(0, kShownStatus));
+}
 }  // namespace
 
 void TFrm_Main::ShowViewer() {
