@@ -9,6 +9,9 @@ fuzz_seconds=${ZELMORA_FUZZ_SECONDS:-60}
 
 scripts/setup.sh
 
+echo "== style"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== build and test"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$jobs"
