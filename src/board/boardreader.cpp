@@ -1,6 +1,7 @@
 #include "board/boardreader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "board/boarderror.h"
@@ -17,6 +18,12 @@ std::size_t DataEnd(std::string_view bytes) {
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
 }
 
+// Offset of the next LF, or `left` when there is none.
+std::size_t LineLength(const char* start, std::size_t left) {
+  const void* lf = std::memchr(start, '\n', left);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
+}
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -25,24 +32,26 @@ bool IsDigit(char c) {
 
 BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path)
     : keep_(std::move(bytes)), path_(std::move(path)) {
+  // Kept bytes were normalised when they were read: no Ctrl-Z is left in them.
   begin_ = keep_->data.data();
-  end_ = DataEnd(keep_->data);
+  end_ = keep_->data.size();
+  loneCR_ = keep_->loneCR;
 }
 
 BoardReader::BoardReader(std::string_view bytes, std::string path) : path_(std::move(path)) {
   begin_ = bytes.data();
   end_ = DataEnd(bytes);
+  loneCR_ = std::memchr(begin_, '\r', end_) != nullptr;
 }
 
 std::string_view BoardReader::ReadLine() {
   if (pos_ >= end_) return {};
   const char* start = begin_ + pos_;
-  std::size_t left = end_ - pos_;
-  const void* lf = std::memchr(start, '\n', left);
-  std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
-  pos_ += lf ? len + 1 : len;
+  const std::size_t left = end_ - pos_;
+  const std::size_t len = LineLength(start, left);
+  pos_ += len < left ? len + 1 : len;
   std::string_view line(start, len);
-  if (line.find('\r') == std::string_view::npos) return line;
+  if (!loneCR_ || line.find('\r') == std::string_view::npos) return line;
   // Rare: copy without the carriage returns.
   std::string& copy = scratch_[next_scratch_++ % 4];
   copy.clear();
@@ -89,13 +98,32 @@ double BoardReader::ReadNumber() {
 
 void BoardReader::SkipRestOfLine() {
   if (pos_ >= end_) return;
-  const void* lf = std::memchr(begin_ + pos_, '\n', end_ - pos_);
-  pos_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin_) + 1 : end_;
+  const std::size_t left = end_ - pos_;
+  const std::size_t len = LineLength(begin_ + pos_, left);
+  pos_ += len < left ? len + 1 : len;
 }
 
 bool BoardReader::SkipToMarker(std::string_view marker) {
-  while (!AtEnd())
-    if (ReadLine() == marker) return true;
+  if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {
+    while (!AtEnd())
+      if (ReadLine() == marker) return true;
+    return false;
+  }
+  // Without CRs inside lines a line equals the marker exactly where the marker's bytes stand
+  // between two line ends: search the bytes instead of stepping line by line.
+  std::size_t from = pos_;
+  while (from < end_) {
+    const void* hit = ::memmem(begin_ + from, end_ - from, marker.data(), marker.size());
+    if (!hit) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - begin_);
+    const std::size_t after = at + marker.size();
+    if ((at == pos_ || begin_[at - 1] == '\n') && (after == end_ || begin_[after] == '\n')) {
+      pos_ = after < end_ ? after + 1 : after;
+      return true;
+    }
+    from = at + 1;
+  }
+  pos_ = end_;
   return false;
 }
 
@@ -120,19 +148,24 @@ bool ParseBoardNumber(std::string_view t, double& value) {
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
   const std::size_t mantissa = i;
-  std::size_t digits = 0;
+  std::size_t digits = 0, fraction = 0;
+  std::uint64_t m = 0;
   bool point = false;
   for (; i < t.size(); ++i) {
-    if (IsDigit(t[i]))
+    if (IsDigit(t[i])) {
       ++digits;
-    else if (t[i] == '.' && !point)
+      if (digits <= 19) m = m * 10 + static_cast<std::uint64_t>(t[i] - '0');
+      if (point) ++fraction;
+    } else if (t[i] == '.' && !point) {
       point = true;
-    else
+    } else {
       break;
+    }
   }
   if (digits == 0) return false;
-  bool expNegative = false;
+  bool exponent = false, expNegative = false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    exponent = true;
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
     std::size_t expDigits = 0;
@@ -140,16 +173,25 @@ bool ParseBoardNumber(std::string_view t, double& value) {
     if (expDigits == 0) return false;
   }
   if (i != t.size()) return false;
+  // The usual coordinate: at most 15 digits and no exponent. Both the digits and the power of
+  // ten are exact doubles, so one division rounds exactly as a full conversion does.
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   double v = 0.0;
-  auto [ptr, ec] =
-      std::from_chars(t.data() + mantissa, t.data() + t.size(), v, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    // A token is at most 64 bytes, so its mantissa lies within 1e-64 and 1e64: only a negative
-    // exponent can take it below the smallest double, only a positive one above the largest.
-    if (!expNegative) return false;
-    v = 0.0;
-  } else if (ec != std::errc() || ptr != t.data() + t.size()) {
-    return false;
+  if (!exponent && digits <= 15) {
+    v = static_cast<double>(m) / kPow10[fraction];
+  } else {
+    auto [ptr, ec] = std::from_chars(t.data() + mantissa, t.data() + t.size(), v,
+                                     std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+      // A token is at most 64 bytes, so its mantissa lies within 1e-64 and 1e64: only a
+      // negative exponent can take it below the smallest double, only a positive one above
+      // the largest.
+      if (!expNegative) return false;
+      v = 0.0;
+    } else if (ec != std::errc() || ptr != t.data() + t.size()) {
+      return false;
+    }
   }
   value = negative ? -v : v;
   return true;

@@ -18,7 +18,8 @@ inline constexpr std::string_view kNailsEnd = "5 5 5 5";
 // The bytes of one board file as read at one moment; shared by the readers of the passes that
 // find the file unchanged since.
 struct FileBytes {
-  std::string data;
+  std::string data;  // normalised (NormaliseBoardBytes): no Ctrl-Z, no CR before a line end
+  bool loneCR = false;  // whether a CR is left inside a line
 };
 
 // A cursor over a board file's bytes with the reading rules of the format: a line ends at LF,
@@ -60,6 +61,7 @@ class BoardReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string path_;
+  bool loneCR_ = true;
   std::string scratch_[4];
   unsigned next_scratch_ = 0;
 };

@@ -104,6 +104,7 @@ BoardReader FileStore::Open(const std::string& path) {
   }
   data.resize(got);
   NormaliseBoardBytes(data);
+  bytes->loneCR = data.find('\r') != std::string::npos;
   // Give back a large unused tail only: shrinking copies, and a copy of a huge file would
   // double the memory it takes.
   if (data.capacity() - data.size() > data.size()) data.shrink_to_fit();

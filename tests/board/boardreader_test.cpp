@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,6 +195,70 @@ TEST(Compare, CaseFoldsAsciiLettersOnly) {
     EXPECT_EQ(EqualsNoCase(c.a, c.b), c.nocase) << c.a << " / " << c.b;
     EXPECT_EQ(EqualsExact(c.a, c.b), std::string_view(c.a) == c.b);
   }
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// The short path for plain decimals must give the same double as a full conversion.
+TEST(Numbers, PlainDecimalsConvertExactly) {
+  std::uint64_t seed = 12345;
+  const auto next = [&] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(next() >> 60) % 15;
+    std::string t;
+    if (next() & 1) t.push_back('-');
+    for (int d = 0; d < digits; ++d) t.push_back(static_cast<char>('0' + (next() >> 33) % 10));
+    const std::size_t point = (next() >> 40) % (t.size() + 1);
+    if (point > (t[0] == '-' ? 1u : 0u)) t.insert(point, ".");
+    double got = 0, want = 0;
+    ASSERT_TRUE(ParseBoardNumber(t, got)) << t;
+    std::from_chars(t.data() + (t[0] == '-'), t.data() + t.size(), want);
+    if (t[0] == '-') want = -want;
+    ASSERT_EQ(got, want) << t;
+  }
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// Skipping to a marker finds the same line whether the bytes are searched or read line by
+// line (a lone CR anywhere makes the reader step line by line).
+TEST(Reader, SkipToMarkerAgreesWithReadingLineByLine) {
+  const std::string cases[] = {
+      "1 1 1 1\nA\n",          "x1 1 1 1\n1 1 1 1\nB\n", "1 1 1 1x\n1 1 1 1",  "11 1 1 1\n",
+      "a\n1 1 1 1 1 1 1\n",    "\n\n1 1 1 1\n\nC",       "1 1 1\n1 1 1 1\nD\n", "",
+      "1 1 1 1 \n1 1 1 1\nE",  "q\n1 1 1 1\n1 1 1 1\nF\n"};
+  for (const std::string& bytes : cases) {
+    for (const std::string& variant : {bytes, bytes + "\r"}) {
+      BoardReader fast(variant);
+      BoardReader slow(variant);
+      bool found = false;
+      while (!slow.AtEnd() && !found) found = slow.ReadLine() == markers::kOutlineEnd;
+      EXPECT_EQ(fast.SkipToMarker(markers::kOutlineEnd), found) << bytes;
+      EXPECT_EQ(fast.ReadLine(), slow.ReadLine()) << bytes;
+      EXPECT_EQ(fast.AtEnd(), slow.AtEnd()) << bytes;
+    }
+  }
+  // Mid-line, the rest of the line counts as a line: after a token cut at 64 bytes too.
+  const std::string cut = std::string(64, '1') + "1 1 1 1\nz\n";
+  BoardReader c(cut);
+  c.ReadNumber();
+  EXPECT_TRUE(c.SkipToMarker(markers::kOutlineEnd));
+  EXPECT_EQ(c.ReadLine(), "z");
+  BoardReader r("12 1 1 1 1\nx\n");
+  r.ReadNumber();
+  EXPECT_FALSE(r.SkipToMarker(markers::kOutlineEnd));
+  BoardReader m("12\n1 1 1 1\nx\n");
+  m.ReadNumber();
+  EXPECT_TRUE(m.SkipToMarker(markers::kOutlineEnd));
+  EXPECT_EQ(m.ReadLine(), "x");
 }
 
 }  // namespace
