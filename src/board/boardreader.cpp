@@ -181,8 +181,8 @@ bool ParseBoardNumber(std::string_view t, double& value) {
   if (!exponent && digits <= 15) {
     v = static_cast<double>(m) / kPow10[fraction];
   } else {
-    auto [ptr, ec] = std::from_chars(t.data() + mantissa, t.data() + t.size(), v,
-                                     std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(t.data() + mantissa, t.data() + t.size(), v, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
       // A token is at most 64 bytes, so its mantissa lies within 1e-64 and 1e64: only a
       // negative exponent can take it below the smallest double, only a positive one above

@@ -18,7 +18,7 @@ inline constexpr std::string_view kNailsEnd = "5 5 5 5";
 // The bytes of one board file as read at one moment; shared by the readers of the passes that
 // find the file unchanged since.
 struct FileBytes {
-  std::string data;  // normalised (NormaliseBoardBytes): no Ctrl-Z, no CR before a line end
+  std::string data;     // normalised (NormaliseBoardBytes): no Ctrl-Z, no CR before a line end
   bool loneCR = false;  // whether a CR is left inside a line
 };
 

@@ -232,9 +232,9 @@ namespace {
 // line (a lone CR anywhere makes the reader step line by line).
 TEST(Reader, SkipToMarkerAgreesWithReadingLineByLine) {
   const std::string cases[] = {
-      "1 1 1 1\nA\n",          "x1 1 1 1\n1 1 1 1\nB\n", "1 1 1 1x\n1 1 1 1",  "11 1 1 1\n",
-      "a\n1 1 1 1 1 1 1\n",    "\n\n1 1 1 1\n\nC",       "1 1 1\n1 1 1 1\nD\n", "",
-      "1 1 1 1 \n1 1 1 1\nE",  "q\n1 1 1 1\n1 1 1 1\nF\n"};
+      "1 1 1 1\nA\n",         "x1 1 1 1\n1 1 1 1\nB\n",  "1 1 1 1x\n1 1 1 1",   "11 1 1 1\n",
+      "a\n1 1 1 1 1 1 1\n",   "\n\n1 1 1 1\n\nC",        "1 1 1\n1 1 1 1\nD\n", "",
+      "1 1 1 1 \n1 1 1 1\nE", "q\n1 1 1 1\n1 1 1 1\nF\n"};
   for (const std::string& bytes : cases) {
     for (const std::string& variant : {bytes, bytes + "\r"}) {
       BoardReader fast(variant);
