@@ -65,11 +65,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       } else if (arg == "--big-net") {
         options.nets.push_back({"GND", ParseNumber<std::int64_t>(takeValue(), "--big-net")});
       } else if (arg == "--net") {
-        const std::string spec = takeValue();
-        const std::size_t eq = spec.rfind('=');
+        const std::string request = takeValue();
+        const std::size_t eq = request.rfind('=');
         if (eq == std::string::npos) throw std::invalid_argument("--net wants NAME=COUNT");
         options.nets.push_back(
-            {spec.substr(0, eq), ParseNumber<std::int64_t>(spec.substr(eq + 1), "--net")});
+            {request.substr(0, eq), ParseNumber<std::int64_t>(request.substr(eq + 1), "--net")});
       } else if (arg == "--demo") {
         demo = true;
       } else if (arg.starts_with("-") && arg != "-") {
