@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct LineCase {
   std::string bytes;
   std::vector<std::string> lines;
 };
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineEnds : public testing::TestWithParam<LineCase> {};
 
@@ -88,6 +92,9 @@ struct NumberCase {
   std::string token;
   double value;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << c.token;
+}
 
 class Numbers : public testing::TestWithParam<NumberCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "board/boarderror.h"
 
@@ -33,6 +34,9 @@ struct FitCase {
   double minX, maxX, minY, maxY;
   std::int32_t scale, topX, topY, bottomX, bottomY, dot, margin;
 };
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Fit : public testing::TestWithParam<FitCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 
 #include "board/scans.h"
@@ -22,6 +23,9 @@ struct RealBoard {
   const char* folder;
   SideCounts top, bottom;
 };
+void PrintTo(const RealBoard& b, std::ostream* os) {
+  *os << b.folder;
+}
 
 // The counts published with the boards.
 const RealBoard kBoards[] = {
