@@ -257,7 +257,7 @@ void TFrm_Main::ShowViewer() {
   Label2->setText(StatusText(viewer_.status[1]));
   Label4->setText(StatusText(viewer_.status[2]));
   Image1->setVisible(viewer_.Image1Visible);
-  for (TImage* image : {Image1, Image2, Image3}) image->update();
+  for (TImage* image : {Image1, Image2, Image3}) image->ShowChanges();
   const SearchTexts& t = viewer_.texts;
   Frm_Nail->ShowTexts(t);
   Frm_Comp->ShowTexts(t);

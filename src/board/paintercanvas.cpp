@@ -142,12 +142,14 @@ PainterCanvas::PainterCanvas(int width, int height)
 }
 
 void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
+  ++changes_;
   const Box b = Normalised(x1, y1, x2, y2);
   if (b.Empty()) return;
   Surface(image_).Box(b.x1, b.y1, b.x2, b.y2, Argb(brush_));
 }
 
 void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  ++changes_;
   const Box b = Normalised(x1, y1, x2, y2);
   if (b.Empty()) return;
   const Surface s(image_);
@@ -160,6 +162,7 @@ void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  ++changes_;
   const Box b = Normalised(x1, y1, x2, y2);
   if (b.Empty()) return;
   const Surface s(image_);
@@ -198,6 +201,7 @@ void PainterCanvas::MoveTo(int x, int y) {
 // value is floor((2kN + D) / 2D), which grows by at most one a step, so it is kept as a quotient
 // and remainder. The steps are first cut to those landing inside the bitmap, on both axes.
 void PainterCanvas::LineTo(int x, int y) {
+  ++changes_;
   const i64 x0 = penX_, y0 = penY_;
   penX_ = x;
   penY_ = y;
@@ -283,6 +287,7 @@ void PainterCanvas::MeasureAdvances() {
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
+  ++changes_;
   if (image_.isNull() || text.empty() || font_.size <= 0) return;
   const i64 width = Width(), height = Height();
   if (x >= width || y >= height) return;

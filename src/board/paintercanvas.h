@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "board/canvas.h"
@@ -17,6 +18,8 @@ class PainterCanvas : public Canvas {
   PainterCanvas(int width, int height);
 
   const QImage& image() const { return image_; }
+  // Counts the drawing calls, so that a control repaints only a picture that may have changed.
+  std::uint64_t changes() const { return changes_; }
 
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
@@ -33,6 +36,7 @@ class PainterCanvas : public Canvas {
   void MeasureAdvances();
 
   QImage image_;
+  std::uint64_t changes_ = 0;
   int penX_ = 0, penY_ = 0;
 
   std::string textFace_;

@@ -29,8 +29,8 @@ void TForm8::ShowState(const MagnifierWindow& state) {
   if (pos() != QPoint(state.x, state.y)) move(state.x, state.y);
   Image1->setVisible(state.picture == MagnifierPicture::Top);
   Image2->setVisible(state.picture == MagnifierPicture::Bottom);
-  Image1->update();
-  Image2->update();
+  Image1->ShowChanges();
+  Image2->ShowChanges();
   if (state.visible == isVisible()) return;
   if (!state.visible) {
     hide();

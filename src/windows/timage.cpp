@@ -26,6 +26,12 @@ QPointF TImage::ToWidget(QPoint px) const {
   return QPointF((px.x() + 0.5) * sx, (px.y() + 0.5) * sy);
 }
 
+void TImage::ShowChanges() {
+  if (canvas_.changes() == shownChanges_) return;
+  shownChanges_ = canvas_.changes();
+  update();
+}
+
 void TImage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(rect(), bitmap());

@@ -20,6 +20,8 @@ class TImage : public QWidget {
   // Bitmap pixel under a position in the control, and the control position of a pixel's middle.
   QPoint ToBitmap(QPointF widgetPos) const;
   QPointF ToWidget(QPoint bitmapPixel) const;
+  // Repaints the control when its bitmap was drawn on since the last time.
+  void ShowChanges();
 
   std::function<void(Qt::MouseButton, int, int)> onMouseDown;
   std::function<void(int, int)> onMouseMove;
@@ -33,6 +35,7 @@ class TImage : public QWidget {
 
  private:
   PainterCanvas canvas_;
+  std::uint64_t shownChanges_ = 0;
 };
 
 }  // namespace zelmora

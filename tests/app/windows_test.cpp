@@ -162,6 +162,7 @@ class WindowsTest : public QObject {
   void magnifierPicture_data();
   void magnifierPicture();
   void magnifierTakesFocus();
+  void pictureRepaintsOnlyAfterDrawing();
   void aboutShowsMakerLine();
 
  private:
@@ -810,6 +811,34 @@ void WindowsTest::aboutShowsMakerLine() {
   QStringList texts;
   for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>()) texts << label->text();
   QVERIFY(texts.contains(TFrm_About::MakerLine()));
+}
+
+// The guard shows the pictures after every handler, mouse moves included: a picture that was
+// not drawn on must not be repainted, and one that was must be.
+void WindowsTest::pictureRepaintsOnlyAfterDrawing() {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  TImage image(64, 32);
+  image.installEventFilter(&counter);
+  image.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&image));
+  QCoreApplication::processEvents();
+  const int before = counter.paints;
+  image.ShowChanges();
+  QCoreApplication::processEvents();
+  QCOMPARE(counter.paints, before);
+  image.canvas().SetBrush(colors::kRed);
+  image.canvas().FillRect(0, 0, 8, 8);
+  image.ShowChanges();
+  QTRY_COMPARE(counter.paints, before + 1);
+  image.ShowChanges();
+  QCoreApplication::processEvents();
+  QCOMPARE(counter.paints, before + 1);
 }
 
 QTEST_MAIN(WindowsTest)
