@@ -15,7 +15,7 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "== build and test"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs" | tee build/release/ctest.log
 
 echo "== sanitizers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON \
@@ -26,7 +26,7 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" | tee build/asan/ctest.log
 
 echo "== fuzzing for ${fuzz_seconds} s"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,4 +42,13 @@ build/fuzz/fuzz/boardfuzz -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit
   -max_len=65536 -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ \
   build/fuzz/corpus "${seeds[@]}"
 
+# One closing line for both suites (the fuzzing run above ends the script when it finds anything).
+passed=0
+failed=0
+for log in build/release/ctest.log build/asan/ctest.log; do
+  read -r total bad < <(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$log")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
 echo "== all tests passed"
+echo "tests: $passed passed, $failed failed"
