@@ -402,7 +402,7 @@ bool TFrm_Main::FormKeyPress(char Key) {
       return false;
     case 'v':
     case 'V':
-      viewer_.magnifier.visible = true;
+      viewer_.magnifier.Show();
       return false;
     default:
       return false;

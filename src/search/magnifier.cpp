@@ -90,7 +90,7 @@ void ShowPartMagnifier(Viewer& v, SideKind kind) {
   }
   if (matched) DrawMagnifiedPart(v, kind, last, box[0], box[1], box[2], box[3]);
   if (error) std::rethrow_exception(error);
-  if (matched) v.magnifier.visible = true;
+  if (matched) v.magnifier.Show();
 }
 
 }  // namespace zelmora

@@ -53,6 +53,12 @@ struct MagnifierWindow {
   bool visible = false;
   std::int32_t x = 400, y = 331;
   MagnifierPicture picture = MagnifierPicture::None;
+  // Counts the requests to show the window: each one also brings a shown window forward.
+  std::uint32_t shows = 0;
+  void Show() {
+    visible = true;
+    ++shows;
+  }
 };
 
 // Everything the handlers share: the view, the open board, the status lines, the dialogs'

@@ -31,6 +31,12 @@ void TForm8::ShowState(const MagnifierWindow& state) {
   Image2->setVisible(state.picture == MagnifierPicture::Bottom);
   Image1->ShowChanges();
   Image2->ShowChanges();
+  const bool showRequested = state.shows != shows_;
+  shows_ = state.shows;
+  if (state.visible && isVisible()) {
+    if (showRequested) raise();  // shown again while shown: only brought forward
+    return;
+  }
   if (state.visible == isVisible()) return;
   if (!state.visible) {
     hide();

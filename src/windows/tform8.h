@@ -23,6 +23,9 @@ class TForm8 : public FormWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  std::uint32_t shows_ = 0;
 };
 
 }  // namespace zelmora
