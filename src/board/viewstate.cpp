@@ -30,10 +30,6 @@ Mapping TopMapping(const ViewState& vs) {
 Mapping BottomMapping(const ViewState& vs) {
   return {vs.Scale, vs.BottomOffsetX, vs.BottomOffsetY, SideKind::Bottom};
 }
-Mapping SideMapping(const ViewState& vs, SideKind side) {
-  return side == SideKind::Top ? TopMapping(vs) : BottomMapping(vs);
-}
-
 void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
   const double w = maxX - minX;
   const double h = maxY - minY;

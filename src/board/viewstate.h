@@ -45,7 +45,6 @@ struct Mapping {
 
 Mapping TopMapping(const ViewState& vs);
 Mapping BottomMapping(const ViewState& vs);
-Mapping SideMapping(const ViewState& vs, SideKind side);
 
 // The fit of an outline box; throws BoardError "Floating point division by zero" for a zero
 // extent, leaving `vs` untouched. A square box is fitted like a taller one.

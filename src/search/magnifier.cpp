@@ -40,8 +40,8 @@ void DrawMagnifiedPart(Viewer& v, SideKind kind, const std::string& nameLine, do
   v.vs.MagnifierOffsetY =
       kind == SideKind::Top ? Round(kCentreY - d - (c - d) / 2) : Round(kCentreY - c - (d - c) / 2);
 
+  DrawMagnifierBoard(v, kind);
   const Side side = MagnifierSide(v, kind);
-  DrawBase(side);
   Canvas& canvas = *side.canvas;
   DrawFrame(canvas, MapBox(side.map, x1, x2, y1, y2, side.boxMargin));
   const std::int32_t right = side.map.X(x2);

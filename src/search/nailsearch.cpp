@@ -31,7 +31,8 @@ void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
     if (side.top()) v.nail.NailNet[k].clear();
     // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
     const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
-    if (!ScanLines(r, end, [&](std::string_view line) { return line == text; })) continue;
+    if (!ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); }))
+      continue;
     const double x = r.ReadNumber();
     const double y = r.ReadNumber();
     r.SkipRestOfLine();

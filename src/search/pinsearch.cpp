@@ -88,7 +88,7 @@ void ShowPinStatus(Viewer& v) {
   BoardReader r = v.TopSide().Open();
   r.SkipToMarker(markers::kNailsEnd);
   const std::string& key = v.pin.PinNetName;
-  if (!ScanLines(r, {}, [&](std::string_view line) { return line == key; })) return;
+  if (!ScanLines(r, {}, [&](std::string_view line) { return EqualsExact(line, key); })) return;
   const std::string head(Head(r.ReadLine(), 20));
   // The list keeps its first 20 characters only; the entry is still read to its empty line.
   std::string list;

@@ -17,7 +17,7 @@ std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
   ForEachPinRecord(r, [&](const PinRecord& p) {
     if (!EqualsNoCase(p.net, v.query.QueryNetName)) return true;
     const std::int32_t x = side.map.X(p.x), y = side.map.Y(p.y);
-    if (p.name != v.query.QueryPinName) {
+    if (!EqualsExact(p.name, v.query.QueryPinName)) {
       c.SetPenColor(colors::kYellow);
       DrawDot(c, x, y, rad);
       list.append(p.name).append(" ");
