@@ -50,6 +50,31 @@ void ExpectBlank(const PainterCanvas& c, const std::string& what) {
       c, [](int, int) { return colors::kWhite; }, what);
 }
 
+// The pen-coloured pixels reached from (x, y) through 8-neighbours: all of a connected rim or
+// polyline.
+int ReachablePenPixels(const PainterCanvas& c, int x0, int y0) {
+  const int w = c.Width(), h = c.Height();
+  std::vector<bool> seen(static_cast<std::size_t>(w) * h);
+  std::vector<std::pair<int, int>> stack{{x0, y0}};
+  seen[y0 * w + x0] = true;
+  int reached = 0;
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    ++reached;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx]) continue;
+        if (At(c, nx, ny) != kPen) continue;
+        seen[ny * w + nx] = true;
+        stack.push_back({nx, ny});
+      }
+    }
+  }
+  return reached;
+}
+
 PainterCanvas MakeCanvas(int w, int h) {
   PainterCanvas c(w, h);
   c.SetPen(kPen);
@@ -309,24 +334,7 @@ TEST(PainterCanvas, EllipseRimsAreClosedAndSymmetric) {
       }
       // Flood the rim through 8-neighbours from one of its pixels: all of it is reached.
       ASSERT_GT(rim, 0) << what;
-      std::vector<bool> seen(n * n);
-      std::vector<std::pair<int, int>> stack{{firstX, firstY}};
-      seen[firstY * n + firstX] = true;
-      int reached = 0;
-      while (!stack.empty()) {
-        const auto [x, y] = stack.back();
-        stack.pop_back();
-        ++reached;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (colour(nx, ny) != kPen || seen[ny * n + nx]) continue;
-            seen[ny * n + nx] = true;
-            stack.push_back({nx, ny});
-          }
-        }
-      }
-      EXPECT_EQ(reached, rim) << what;
+      EXPECT_EQ(ReachablePenPixels(c, firstX, firstY), rim) << what;
     }
   }
 }
@@ -440,28 +448,11 @@ TEST(PainterCanvas, PolylinesJoinWithoutGaps) {
         c, [&](int x, int y) { return want[y * n + x] ? kPen : colors::kWhite; }, what);
     for (const auto& p : points) EXPECT_EQ(At(c, p[0], p[1]), kPen) << what;
 
-    std::vector<bool> seen(n * n);
-    std::vector<std::pair<int, int>> stack{{points[0][0], points[0][1]}};
-    seen[points[0][1] * n + points[0][0]] = true;
-    int reached = 0, painted = 0;
-    while (!stack.empty()) {
-      const auto [x, y] = stack.back();
-      stack.pop_back();
-      ++reached;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= n || ny >= n || seen[ny * n + nx]) continue;
-          if (At(c, nx, ny) != kPen) continue;
-          seen[ny * n + nx] = true;
-          stack.push_back({nx, ny});
-        }
-      }
-    }
+    int painted = 0;
     for (int y = 0; y < n; ++y) {
       for (int x = 0; x < n; ++x) painted += At(c, x, y) == kPen;
     }
-    EXPECT_EQ(reached, painted) << what;
+    EXPECT_EQ(ReachablePenPixels(c, points[0][0], points[0][1]), painted) << what;
   }
 }
 
