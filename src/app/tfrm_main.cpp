@@ -78,34 +78,30 @@ void TFrm_Main::MakeMenu() {
   MainMenu1->setNativeMenuBar(false);
   setMenuBar(MainMenu1);
 
-  const auto name = [](QObject* o, const char* n) { o->setObjectName(QString::fromLatin1(n)); };
-  File1 = MainMenu1->addMenu(QStringLiteral(" File"));
-  name(File1, "File1");
-  name(File1->menuAction(), "File1");
-  open1 = File1->addAction(QStringLiteral("Open"));
-  name(open1, "open1");
-  close1 = File1->addAction(QStringLiteral("Close"));
-  name(close1, "close1");
-  exit1 = File1->addAction(QStringLiteral("Exit"));
-  name(exit1, "exit1");
-
-  Nail = MainMenu1->addAction(QStringLiteral(" Nail"));
-  name(Nail, "Nail");
-  Comp = MainMenu1->addAction(QStringLiteral("Comp"));
-  name(Comp, "Comp");
-  parts = MainMenu1->addAction(QStringLiteral(" Parts"));
-  name(parts, "parts");
-  Nets = MainMenu1->addAction(QStringLiteral("Nets"));
-  name(Nets, "Nets");
+  // Each command and drop-down carries its control name, which the scripted sessions use.
+  const auto command = [](auto* owner, const char* caption, const char* name) {
+    QAction* a = owner->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  const auto dropDown = [this](const char* caption, const char* name) {
+    QMenu* m = MainMenu1->addMenu(QString::fromUtf8(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  File1 = dropDown(" File", "File1");
+  open1 = command(File1, "Open", "open1");
+  close1 = command(File1, "Close", "close1");
+  exit1 = command(File1, "Exit", "exit1");
+  Nail = command(MainMenu1, " Nail", "Nail");
+  Comp = command(MainMenu1, "Comp", "Comp");
+  parts = command(MainMenu1, " Parts", "parts");
+  Nets = command(MainMenu1, "Nets", "Nets");
   SetSearchCommandsEnabled(false);
-
-  Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
-  name(Help1, "Help1");
-  name(Help1->menuAction(), "Help1");
-  Content1 = Help1->addAction(QStringLiteral("Content"));
-  name(Content1, "Content1");
-  About1 = Help1->addAction(QStringLiteral("About"));
-  name(About1, "About1");
+  Help1 = dropDown("Help", "Help1");
+  Content1 = command(Help1, "Content", "Content1");
+  About1 = command(Help1, "About", "About1");
 }
 
 void TFrm_Main::MakeControls() {
