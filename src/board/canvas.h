@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ inline constexpr Rgb kMoneyGreen = 0xc0dcc0;
 struct Pen {
   Rgb color = colors::kBlack;
   int width = 1;
+};
+
+// A point and a box in a picture's pixels.
+struct PixelPoint {
+  std::int32_t x = 0, y = 0;
+};
+struct PixelRect {
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct Font {
@@ -65,6 +74,16 @@ class Canvas {
   virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
   virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
   virtual void TextOut(int x, int y, std::string_view text) = 0;
+
+  // Runs of shapes, for passes that draw many of one kind. A run is exactly the calls it stands
+  // for, in order, with the current pen and brush; a picture may draw it faster than shape by
+  // shape, and a recording sees every call.
+  // Ellipse(x - r, y - r, x + r, y + r) for each centre, the sums saturating.
+  virtual void Dots(std::span<const PixelPoint> centres, std::int32_t r);
+  // Rectangle(x1, y1, x2, y2) for each box.
+  virtual void Rectangles(std::span<const PixelRect> boxes);
+  // LineTo(x, y) for each point.
+  virtual void LinesTo(std::span<const PixelPoint> points);
 
  protected:
   Pen pen_;

@@ -20,6 +20,10 @@ class PainterCanvas : public Canvas {
   const QImage& image() const { return image_; }
   // Counts the drawing calls, so that a control repaints only a picture that may have changed.
   std::uint64_t changes() const { return changes_; }
+  // Off, every run and every shape is drawn one by one by the plain rasterizer: the pictures
+  // that the fast paths are held against, pixel for pixel.
+  void SetFastPaths(bool on) { fastPaths_ = on; }
+  bool fastPaths() const { return fastPaths_; }
 
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
@@ -37,6 +41,7 @@ class PainterCanvas : public Canvas {
 
   QImage image_;
   std::uint64_t changes_ = 0;
+  bool fastPaths_ = true;
   int penX_ = 0, penY_ = 0;
 
   std::string textFace_;
