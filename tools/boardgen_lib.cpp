@@ -611,7 +611,10 @@ void AssignNets(Board& b, const Options& o, Rng& rng) {
       name = std::string("/") + kSheets[rng.Below(10)] + "/" + kSignals[rng.Below(10)] +
              std::to_string(n - global.size() + 1);
     }
-    for (int dup = 2; !names.insert(Lower(name)).second; ++dup) name += "_" + std::to_string(dup);
+    for (int dup = 2; !names.insert(Lower(name)).second; ++dup) {
+      name += '_';
+      name += std::to_string(dup);
+    }
     b.nets.push_back(std::move(name));
   }
   for (std::size_t i = 0; i < total; ++i) pads[i]->net = netOf[i];

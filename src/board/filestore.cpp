@@ -116,8 +116,8 @@ BoardReader FileStore::Open(const std::string& path) {
 
 std::string ResolveBottomFile(const std::string& boardFile, std::string_view name) {
   std::string::size_type slash = boardFile.rfind('/');
+  // Never empty: "." or everything up to and with the last slash.
   std::string dir = slash == std::string::npos ? std::string(".") : boardFile.substr(0, slash + 1);
-  if (dir.empty()) dir = "/";
   std::string prefix = slash == std::string::npos ? std::string() : dir;
   std::string exact = prefix + std::string(name);
   struct stat st {};

@@ -220,7 +220,8 @@ TEST(Numbers, PlainDecimalsConvertExactly) {
     if (next() & 1) t.push_back('-');
     for (int d = 0; d < digits; ++d) t.push_back(static_cast<char>('0' + (next() >> 33) % 10));
     const std::size_t point = (next() >> 40) % (t.size() + 1);
-    if (point > (t[0] == '-' ? 1u : 0u)) t.insert(point, ".");
+    if (point > (t[0] == '-' ? 1u : 0u))
+      t.insert(t.begin() + static_cast<std::ptrdiff_t>(point), '.');
     double got = 0, want = 0;
     ASSERT_TRUE(ParseBoardNumber(t, got)) << t;
     std::from_chars(t.data() + (t[0] == '-'), t.data() + t.size(), want);

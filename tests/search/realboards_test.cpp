@@ -104,7 +104,7 @@ TEST_P(RealBoards, EveryNailOfTheTopSideIsFoundWithItsNet) {
     t.v.texts.nail = {std::to_string(n), "", ""};
     NailSearch(t.v);
     const std::string& line = t.v.status[0];
-    ASSERT_EQ(line.rfind("$" + std::to_string(n), 0), 0u) << line;
+    ASSERT_EQ(line.rfind('$' + std::to_string(n), 0), 0u) << line;
     if (t.v.Image1Visible) continue;  // the bottom side's label replaced the top's
     EXPECT_FALSE(t.v.nail.NailNet[0].empty()) << line;
   }
