@@ -5,9 +5,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target zelmora
+# The board generator too, as the README's benchmark section uses it.
+cmake --build build/release -j "$(nproc)" --target zelmora boardgen
 example=examples/fixture-demo/demo.brd
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+
+# A display that is set and there: a Wayland socket, a local X server's socket, or a remote X
+# display (taken as there). A stale DISPLAY from a closed session falls back to the pictures.
+has_display() {
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    local socket=$WAYLAND_DISPLAY
+    [[ $socket == /* ]] || socket=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$socket
+    [ -S "$socket" ] && return 0
+  fi
+  case "${DISPLAY:-}" in
+    "") return 1 ;;
+    :* | unix:*)
+      local n=${DISPLAY#*:}
+      [ -S "/tmp/.X11-unix/X${n%%.*}" ] ;;
+    *) return 0 ;;
+  esac
+}
+
+if has_display; then
   exec build/release/zelmora "$example"
 fi
 out=${ZELMORA_OUT:-$PWD/build/example}

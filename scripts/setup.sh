@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format git
   fonts-liberation2
   xvfb xauth
+  desktop-file-utils appstream shared-mime-info dpkg-dev
 )
 
 missing=()
