@@ -178,6 +178,12 @@ Pictures TFrm_Main::PaintedPictures() const {
           &Form8->Image2->canvas()};
 }
 
+std::vector<QWidget*> TFrm_Main::Windows() {
+  std::vector<QWidget*> all{this};
+  for (const auto& w : otherWindows_) all.push_back(w.get());
+  return all;
+}
+
 void TFrm_Main::ConnectHandlers() {
   const auto command = [this](QAction* action, void (TFrm_Main::*handler)()) {
     connect(action, &QAction::triggered, this,
