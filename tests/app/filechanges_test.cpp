@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/tfrm_main.h"
 #include "search/viewer.h"
@@ -103,8 +104,11 @@ class FileChangesTest : public QObject {
 
   void truncatedAndJunkFilesThenAGoodOne() {
     const std::string full = Board(10);
-    const std::string cuts[] = {full.substr(0, full.size() / 2), full.substr(0, 3), "",
-                                std::string("\x01\xff\xfe junk\n", 10)};
+    std::ifstream junk(ZELMORA_TEST_DATA "/junk/control_bytes.brd", std::ios::binary);
+    const std::string cuts[] = {full.substr(0, full.size() / 2),
+                                full.substr(0, 3),
+                                "",
+                                {std::istreambuf_iterator<char>(junk), {}}};
     for (const std::string& cut : cuts) {
       errors_.clear();
       Write(dir_ / "board.brd", cut);

@@ -108,15 +108,8 @@ TEST(BasePasses, FilesCutShortEndEveryLoop) {
       {"header_only", "H\n", "Floating point division by zero", 0},
       {"single_point", "H\n4 4\n", "Floating point division by zero", 0},
       {"flat_outline", "H\n0 0\n10 0\n1 1\n", "Floating point division by zero", 0},
-      {"junk",
-       std::string("\x7f"
-                   "ELF\n\x02\x01\0\xfe\xba\n",
-                   10),
-       "Invalid numeric input", 0},
-      {"junk_without_line_ends",
-       std::string("\x7f"
-                   "ELF\x02\0\0",
-                   7),
+      {"junk", test::TestData("junk/binary_lines_no_final_end.brd"), "Invalid numeric input", 0},
+      {"junk_without_line_ends", test::TestData("junk/binary_without_line_ends.brd"),
        "Floating point division by zero", 0},
       {"decimal_commas", "H\n0,0 0\n", "Invalid numeric input", 0},
   };

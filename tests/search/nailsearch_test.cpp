@@ -118,7 +118,7 @@ TEST(NailSearch, ATextEqualToAnotherLineTakesTheLinesAfterIt) {
 }
 
 TEST(NailSearch, RefusedWithNoBoardShown) {
-  TestViewer t(test::kSearchTop, test::kSearchBottom);
+  TestViewer t(test::SearchTop(), test::SearchBottom());
   t.v.texts.nail = {"12", "", ""};
   EXPECT_THROW(NailSearch(t.v), BoardError);
   EXPECT_TRUE(t.image1.lines().empty());

@@ -85,7 +85,7 @@ TEST(PointQuery, ReplayMarksBothSides) {
 }
 
 TEST(PointQuery, NothingToAskWithNoBoardShown) {
-  TestViewer t(test::kSearchTop, test::kSearchBottom);
+  TestViewer t(test::SearchTop(), test::SearchBottom());
   PlaceU11At100x50(t.v);
   EXPECT_FALSE(QueryPoint(t.v, SideKind::Top, 100, 50));
   EXPECT_TRUE(t.image1.lines().empty());

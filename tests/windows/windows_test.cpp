@@ -2,19 +2,18 @@
 // of typed keys, the search buttons' hide-or-stay, and the magnifier's keys.
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/tfrm_main.h"
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
 #include "windows/tform8.h"
@@ -33,34 +32,35 @@ Q_DECLARE_METATYPE(zelmora::MagnifierPicture)
 
 namespace {
 
-struct Windows;
-
-// What the main window does around every handler, cut down: edit texts to the viewer and back,
-// errors recorded instead of shown, the magnifier's state applied.
-class FakeHost : public WindowHost {
+// The main window's own guard, counted: the windows' handlers run under it as in the program,
+// and errors are collected from its error box instead of shown.
+class CountingMain : public TFrm_Main {
  public:
-  Viewer& viewer() override { return v; }
-  QSize ScreenSize() const override { return screen; }
-  bool Guarded(const std::function<void()>& handler) override;
-
-  Viewer v;
-  QSize screen{800, 600};
-  std::vector<std::string> errors;
+  using TFrm_Main::TFrm_Main;
+  bool Guarded(const std::function<void()>& handler) override {
+    ++handlersRun;
+    return TFrm_Main::Guarded(handler);
+  }
   int handlersRun = 0;
-  Windows* windows = nullptr;
 };
 
+// The seven windows as the main window makes them.
 struct Windows {
-  Windows() { host.windows = this; }
+  explicit Windows(QSize screen = {800, 600}) : host(screen) {
+    host.errorBox().PrintTo([this](std::string_view line) {
+      errors.emplace_back(line.substr(std::string_view("error ").size()));
+    });
+  }
 
-  FakeHost host;
-  TFrm_Nail nail{host};
-  TFrm_Comp comp{host};
-  TFrm_Parts parts{host};
-  Tfrm_content content{host};
-  TFrm_About about{host};
-  Tfrm_Net net{host};
-  TForm8 form8{host};
+  CountingMain host;
+  std::vector<std::string> errors;
+  TFrm_Nail& nail = *host.Frm_Nail;
+  TFrm_Comp& comp = *host.Frm_Comp;
+  TFrm_Parts& parts = *host.Frm_Parts;
+  Tfrm_content& content = *host.frm_content;
+  TFrm_About& about = *host.Frm_About;
+  Tfrm_Net& net = *host.frm_Net;
+  TForm8& form8 = *host.Form8;
 
   std::vector<FormWindow*> All() { return {&nail, &comp, &parts, &content, &about, &net, &form8}; }
   FormWindow* ByName(const QString& name) {
@@ -69,27 +69,6 @@ struct Windows {
     return nullptr;
   }
 };
-
-bool FakeHost::Guarded(const std::function<void()>& handler) {
-  ++handlersRun;
-  windows->nail.ReadTexts(v.texts);
-  windows->comp.ReadTexts(v.texts);
-  windows->parts.ReadTexts(v.texts);
-  windows->net.ReadTexts(v.texts);
-  bool ok = true;
-  try {
-    handler();
-  } catch (const BoardError& e) {
-    errors.push_back(e.what());
-    ok = false;
-  }
-  windows->nail.ShowTexts(v.texts);
-  windows->comp.ShowTexts(v.texts);
-  windows->parts.ShowTexts(v.texts);
-  windows->net.ShowTexts(v.texts);
-  windows->form8.ShowState(v.magnifier);
-  return ok;
-}
 
 // The widgets that Tab visits, from `first` round to `first` again.
 QStringList TabChain(QWidget* first) {
@@ -100,18 +79,6 @@ QStringList TabChain(QWidget* first) {
     w = w->nextInFocusChain();
   } while (w != first && names.size() < 50);
   return names;
-}
-
-// The smallest board the searches read to their ends: an outline and every marker, the same
-// for both sides.
-bool WriteEmptyBoard(const QString& folder) {
-  const QByteArray bytes =
-      "empty board\r\n0 0\r\n100 50\r\n1 1 1 1\r\n2 2 2 2\r\n3 3 3 3\r\n4 4 4 4\r\n5 5 5 5\r\n";
-  for (const char* name : {"board.brd", "jet.CON"}) {
-    QFile f(folder + "/" + name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
-  }
-  return true;
 }
 
 QWidget* Control(Windows& w, const QString& window, const QString& control) {
@@ -487,9 +454,9 @@ void WindowsTest::enterInEditClicksOk() {
   QTest::keyClick(box, Qt::Key_Return);
   QCOMPARE(clicks.count(), 1);
   QCOMPARE(boxGotEnter.count(), consumed ? 0 : 1);
-  QCOMPARE(w_->host.errors, std::vector<std::string>{errors::kNoBoard});
+  QCOMPARE(w_->errors, std::vector<std::string>{errors::kNoBoard});
   QVERIFY(form->isVisible());
-  QCOMPARE(w_->host.v.DisplayMode, 0);
+  QCOMPARE(w_->host.viewer().DisplayMode, 0);
   QCOMPARE(box->text(), QStringLiteral("12"));
 }
 
@@ -524,20 +491,19 @@ void WindowsTest::okHidesAfterSearch_data() {
 void WindowsTest::okHidesAfterSearch() {
   QFETCH(QString, window);
   QFETCH(int, mode);
-  QTemporaryDir dir;
-  QVERIFY(dir.isValid() && WriteEmptyBoard(dir.path()));
-  Viewer& v = w_->host.v;
+  Viewer& v = w_->host.viewer();
   RecordingCanvas image1("Image1", 784, 490), image2("Image2", 784, 490), image3("Image3", 784, 50),
       magnified1("Form8.Image1", 287, 215), magnified2("Form8.Image2", 287, 215);
   v.pictures = {&image1, &image2, &image3, &magnified1, &magnified2};
-  v.BoardFile = (dir.path() + "/board.brd").toStdString();
+  // Every marker and no records, with CR LF line ends.
+  v.BoardFile = ZELMORA_TEST_DATA "/empty_board/board.brd";
   FitAndDraw(v);
   QCOMPARE(v.DisplayMode, 1);
 
   FormWindow* form = w_->ByName(window);
   form->show();
   form->findChild<QPushButton*>("ok")->click();
-  QCOMPARE(w_->host.errors, std::vector<std::string>{});
+  QCOMPARE(w_->errors, std::vector<std::string>{});
   QCOMPARE(v.DisplayMode, mode);
   QVERIFY(!form->isVisible());
 }
@@ -693,7 +659,7 @@ void WindowsTest::placementWhenShown() {
   QFETCH(QSize, screen);
   QFETCH(QPoint, pos);
   QFETCH(bool, centred);
-  w_->host.screen = screen;
+  w_ = std::make_unique<Windows>(screen);
   FormWindow* form = w_->ByName(window);
   form->show();
   QCOMPARE(form->pos(), pos);
@@ -728,7 +694,7 @@ void WindowsTest::magnifierKeys() {
   QFETCH(char, key);
   QFETCH(QPoint, pos);
   QFETCH(bool, visible);
-  MagnifierWindow& m = w_->host.v.magnifier;
+  MagnifierWindow& m = w_->host.viewer().magnifier;
   m.visible = true;
   m.picture = MagnifierPicture::Top;
   w_->form8.ShowState(m);
@@ -744,7 +710,7 @@ void WindowsTest::magnifierKeys() {
 }
 
 void WindowsTest::magnifierMovesOffScreen() {
-  MagnifierWindow& m = w_->host.v.magnifier;
+  MagnifierWindow& m = w_->host.viewer().magnifier;
   m.visible = true;
   m.x = 10;
   m.y = 5;
@@ -759,7 +725,7 @@ void WindowsTest::magnifierMovesOffScreen() {
 }
 
 void WindowsTest::hiddenMagnifierIgnoresKeys() {
-  w_->form8.ShowState(w_->host.v.magnifier);
+  w_->form8.ShowState(w_->host.viewer().magnifier);
   QVERIFY(!w_->form8.isVisible());
   for (char key : {'4', '6', '8', '2', 'v'}) w_->form8.FormKeyPress(key);
   QCOMPARE(w_->form8.pos(), QPoint(400, 331));
@@ -799,7 +765,7 @@ void WindowsTest::magnifierPicture() {
 
 void WindowsTest::magnifierTakesFocus() {
   QVERIFY(w_->form8.focusPolicy() & Qt::StrongFocus);
-  MagnifierWindow& m = w_->host.v.magnifier;
+  MagnifierWindow& m = w_->host.viewer().magnifier;
   m.visible = true;
   w_->form8.ShowState(m);
   QVERIFY(QTest::qWaitForWindowActive(&w_->form8));
