@@ -17,6 +17,7 @@
 #include "search/partsearch.h"
 #include "search/pinsearch.h"
 #include "search/pointquery.h"
+#include "search/redraw.h"
 #include "search/viewer.h"
 
 namespace zelmora {

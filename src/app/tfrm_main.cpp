@@ -9,7 +9,7 @@
 
 #include "board/boarderror.h"
 #include "search/pointquery.h"
-#include "search/viewer.h"
+#include "search/redraw.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"

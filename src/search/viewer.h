@@ -96,16 +96,6 @@ void DrawPadsBottom(Viewer& v);
 // bottom, part boxes top, part boxes bottom, pads top, pads bottom.
 void DrawBothSides(Viewer& v);
 
-// Open's steps after the layout switch: read the outline, fit, draw both sides, mode 1. A
-// failure before the fit is complete leaves the view and the mode as they were.
-void FitAndDraw(Viewer& v);
-
-// The redraw dispatcher: base board and the current mode's overlay.
-void RedrawView(Viewer& v);
-
-// "/": home view, plain board. With no board shown only the view returns home.
-void ResetToPlainBoard(Viewer& v);
-
 }  // namespace zelmora
 
 namespace zelmora {

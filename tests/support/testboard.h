@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/recordingcanvas.h"
-#include "search/viewer.h"
+#include "search/redraw.h"
 
 namespace zelmora::test {
 

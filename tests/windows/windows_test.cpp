@@ -16,6 +16,7 @@
 #include "app/tfrm_main.h"
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
+#include "search/redraw.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
