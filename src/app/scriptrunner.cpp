@@ -147,7 +147,7 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
       .Int("MouseY", s.MouseY)
       .Int("MagnifierOffsetX", s.MagnifierOffsetX)
       .Int("MagnifierOffsetY", s.MagnifierOffsetY)
-      .Int("DisplayMode", v.DisplayMode)
+      .Int("DisplayMode", static_cast<std::int32_t>(v.DisplayMode))
       .Text("Label1", v.status[0])
       .Text("Label2", v.status[1])
       .Text("Label4", v.status[2])

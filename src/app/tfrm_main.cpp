@@ -153,7 +153,7 @@ void TFrm_Main::FormCreate() {
   }
   move(0, 0);
   StartLayout();
-  viewer_.DisplayMode = 0;
+  viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.BottomFileName = "jet.CON";
 }
 
@@ -307,7 +307,7 @@ void TFrm_Main::close1Click() {
   move(0, 0);
   StartLayout();
   RestoreHome(viewer_.vs);
-  viewer_.DisplayMode = 0;
+  viewer_.DisplayMode = DisplayMode::NoBoard;
 }
 
 void TFrm_Main::exit1Click() {
@@ -382,9 +382,9 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '0':
     case ' ':
       // With no board there is no other side to show.
-      if (viewer_.DisplayMode == 0) return true;
+      if (viewer_.DisplayMode == DisplayMode::NoBoard) return true;
       viewer_.Image1Visible = !viewer_.Image1Visible;
-      if (viewer_.DisplayMode != 7) viewer_.ClearStatus();
+      if (viewer_.DisplayMode != DisplayMode::PointQuery) viewer_.ClearStatus();
       RedrawView();
       return true;
     case '/':

@@ -83,7 +83,7 @@ void NailSearch(Viewer& v) {
   MarkNailNetPins(v, SideKind::Top, NailFlavour::Search);
   MarkNails(v, SideKind::Bottom, NailFlavour::Search);
   MarkNailNetPins(v, SideKind::Bottom, NailFlavour::Search);
-  v.DisplayMode = 2;
+  v.DisplayMode = DisplayMode::NailOverlay;
 }
 
 void ReplayNailOverlay(Viewer& v) {

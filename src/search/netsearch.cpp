@@ -29,7 +29,7 @@ void NetSearch(Viewer& v) {
   DrawBothSides(v);
   MarkNet(v, SideKind::Top);
   MarkNet(v, SideKind::Bottom);
-  v.DisplayMode = 6;
+  v.DisplayMode = DisplayMode::NetOverlay;
 }
 
 void ReplayNetOverlay(Viewer& v) {

@@ -48,7 +48,7 @@ void PartSearch(Viewer& v) {
   DrawBase(v.BottomSide());
   HighlightParts(v, SideKind::Bottom, true);
   ShowPartMagnifier(v, v.Image1Visible ? SideKind::Top : SideKind::Bottom);
-  v.DisplayMode = 5;
+  v.DisplayMode = DisplayMode::PartOverlay;
 }
 
 void ReplayPartOverlay(Viewer& v) {

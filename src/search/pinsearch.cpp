@@ -109,7 +109,7 @@ void PinSearch(Viewer& v) {
   CentreOnPin(v, SideKind::Bottom);
   MarkPin(v, SideKind::Bottom, true);
   ShowPinStatus(v);
-  v.DisplayMode = 3;
+  v.DisplayMode = DisplayMode::PinOverlay;
 }
 
 void ReplayPinOverlay(Viewer& v) {

@@ -36,7 +36,7 @@ std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
 
 bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   // With no board shown there is nothing to ask about.
-  if (v.DisplayMode == 0) return false;
+  if (v.DisplayMode == DisplayMode::NoBoard) return false;
   const Side side = v.SideOf(kind);
   const std::int32_t rad = side.dotRadius, m = side.boxMargin;
   bool hit = false;
@@ -54,7 +54,7 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
       v.query.QueryNetName.assign(p.net);
       c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
       c.TextOut(Px(px, -rad, m, 3), Px(py, -rad, -m), v.query.QueryPinName);
-      v.DisplayMode = 7;
+      v.DisplayMode = DisplayMode::PointQuery;
       hit = true;
       return false;
     });

@@ -19,32 +19,32 @@ void FitAndDraw(Viewer& v) {
   FitBox(fitted, box.minX, box.maxX, box.minY, box.maxY);
   v.vs = fitted;
   DrawBothSides(v);
-  v.DisplayMode = 1;
+  v.DisplayMode = DisplayMode::PlainBoard;
 }
 
 void RedrawView(Viewer& v) {
   switch (v.DisplayMode) {
-    case 1:
+    case DisplayMode::PlainBoard:
       DrawBase(v.TopSide());
       DrawBase(v.BottomSide());
       break;
-    case 2:
+    case DisplayMode::NailOverlay:
       DrawBase(v.TopSide());
       DrawBase(v.BottomSide());
       ReplayNailOverlay(v);
       break;
-    case 3:
+    case DisplayMode::PinOverlay:
       DrawBase(v.TopSide());
       DrawBase(v.BottomSide());
       ReplayPinOverlay(v);
       break;
-    case 5:
+    case DisplayMode::PartOverlay:
       ReplayPartOverlay(v);
       break;
-    case 6:
+    case DisplayMode::NetOverlay:
       ReplayNetOverlay(v);
       break;
-    case 7:
+    case DisplayMode::PointQuery:
       ReplayPointQuery(v);
       break;
     default:
@@ -55,12 +55,12 @@ void RedrawView(Viewer& v) {
 void ResetToPlainBoard(Viewer& v) {
   v.vs.ZoomLevel = 0;
   RestoreHome(v.vs);
-  if (v.DisplayMode == 0) {
+  if (v.DisplayMode == DisplayMode::NoBoard) {
     // Nothing is open to draw: only the view goes home and the status lines empty.
     v.ClearStatus();
     return;
   }
-  v.DisplayMode = 1;
+  v.DisplayMode = DisplayMode::PlainBoard;
   DrawBase(v.TopSide());
   DrawBase(v.BottomSide());
   v.ClearStatus();

@@ -6,7 +6,7 @@
 namespace zelmora {
 
 void RequireBoard(const Viewer& v) {
-  if (v.DisplayMode == 0) throw BoardError(errors::kNoBoard);
+  if (v.DisplayMode == DisplayMode::NoBoard) throw BoardError(errors::kNoBoard);
 }
 
 std::string Viewer::BottomFile() const {

@@ -61,11 +61,22 @@ struct MagnifierWindow {
   }
 };
 
+// Which overlay is on view, and so what a redraw draws; the numbers are the ones `state` prints.
+enum class DisplayMode : std::int32_t {
+  NoBoard = 0,
+  PlainBoard = 1,
+  NailOverlay = 2,
+  PinOverlay = 3,
+  PartOverlay = 5,
+  NetOverlay = 6,
+  PointQuery = 7,
+};
+
 // Everything the handlers share: the view, the open board, the status lines, the dialogs'
 // texts and what each search keeps. The windows only show it.
 struct Viewer {
   ViewState vs;
-  std::int32_t DisplayMode = 0;
+  zelmora::DisplayMode DisplayMode = zelmora::DisplayMode::NoBoard;
   std::string BoardFile;  // the file chosen in the open dialog
   std::string BottomFileName = "jet.CON";
   bool Image1Visible = false;

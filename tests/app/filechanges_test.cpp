@@ -60,7 +60,7 @@ class FileChangesTest : public QObject {
     errors_.clear();
     main_->errorBox().PrintTo([this](std::string_view line) { errors_.emplace_back(line); });
     Open(dir_ / "board.brd");
-    QCOMPARE(main_->viewer().DisplayMode, 1);
+    QCOMPARE(main_->viewer().DisplayMode, DisplayMode::PlainBoard);
   }
   void cleanup() {
     main_.reset();
@@ -83,7 +83,7 @@ class FileChangesTest : public QObject {
     QVERIFY(main_->Frm_Nail->isVisible());
     main_->Frm_Nail->Edit1->setText("12");
     main_->Frm_Nail->okClick();
-    QCOMPARE(main_->viewer().DisplayMode, 2);
+    QCOMPARE(main_->viewer().DisplayMode, DisplayMode::NailOverlay);
     Key("n");
     main_->Frm_Nail->Edit1->setText("12");
     std::filesystem::remove(dir_ / "jet.CON");
@@ -121,7 +121,7 @@ class FileChangesTest : public QObject {
     Write(dir_ / "board.brd", Board(20));
     Open(dir_ / "board.brd");
     QVERIFY(errors_.empty());
-    QCOMPARE(main_->viewer().DisplayMode, 1);
+    QCOMPARE(main_->viewer().DisplayMode, DisplayMode::PlainBoard);
     QCOMPARE(main_->viewer().vs.Scale, 62);  // 20 x 8: 500 / 8
   }
 

@@ -17,7 +17,7 @@ TEST(PartSearch, FramesAndNamesAsTheFileSpellsIt) {
   t.v.Image1Visible = false;
   t.v.texts.parts = {"u1", "", ""};
   PartSearch(t.v);
-  EXPECT_EQ(t.v.DisplayMode, 5);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PartOverlay);
   EXPECT_TRUE(t.v.Image1Visible);
   EXPECT_EQ(t.v.status[0], "U1");
   const Ops& top = t.image1.lines();
@@ -101,7 +101,7 @@ TEST(PartSearch, ANameEqualToANumberLineReadsTheNextLine) {
   } catch (const BoardError& e) {
     EXPECT_STREQ(e.what(), "Invalid numeric input");
   }
-  EXPECT_EQ(t.v.DisplayMode, 1);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
 }
 
 }  // namespace

@@ -457,7 +457,7 @@ void WindowsTest::enterInEditClicksOk() {
   QCOMPARE(boxGotEnter.count(), consumed ? 0 : 1);
   QCOMPARE(w_->errors, std::vector<std::string>{errors::kNoBoard});
   QVERIFY(form->isVisible());
-  QCOMPARE(w_->host.viewer().DisplayMode, 0);
+  QCOMPARE(w_->host.viewer().DisplayMode, DisplayMode::NoBoard);
   QCOMPARE(box->text(), QStringLiteral("12"));
 }
 
@@ -499,13 +499,13 @@ void WindowsTest::okHidesAfterSearch() {
   // Every marker and no records, with CR LF line ends.
   v.BoardFile = ZELMORA_TEST_DATA "/empty_board/board.brd";
   FitAndDraw(v);
-  QCOMPARE(v.DisplayMode, 1);
+  QCOMPARE(v.DisplayMode, DisplayMode::PlainBoard);
 
   FormWindow* form = w_->ByName(window);
   form->show();
   form->findChild<QPushButton*>("ok")->click();
   QCOMPARE(w_->errors, std::vector<std::string>{});
-  QCOMPARE(v.DisplayMode, mode);
+  QCOMPARE(static_cast<int>(v.DisplayMode), mode);
   QVERIFY(!form->isVisible());
 }
 
