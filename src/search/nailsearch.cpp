@@ -59,16 +59,10 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     BoardReader r = side.Open();
     const std::string& net = v.nail.NailNet[k];
     const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colors::kWhite;
-    Canvas& c = *side.canvas;
-    const std::int32_t rad = side.dotRadius, m = side.boxMargin;
     ForEachPinRecord(r, [&](const PinRecord& p) {
       if (!EqualsNoCase(p.net, net)) return true;
-      const std::int32_t rx = side.map.X(p.x), ry = side.map.Y(p.y);
-      c.SetPenColor(rim);
-      DrawDot(c, rx, ry, rad);
+      CirclePinAndName(side, rim, side.map.X(p.x), side.map.Y(p.y), colors::kYellow, p.name);
       v.nail.NailPinList[k].append(" ").append(p.name);
-      c.SetFont(kMarkFace, Px(m, 4), colors::kYellow);
-      c.TextOut(Px(rx, -rad, m, 3), Px(ry, -rad, -m), p.name);
       return true;
     });
     v.status[k] = StatusLine(v, k, flavour);

@@ -12,20 +12,16 @@ namespace {
 std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
   std::string list;
   Canvas& c = *side.canvas;
-  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
   BoardReader r = side.Open();
   ForEachPinRecord(r, [&](const PinRecord& p) {
     if (!EqualsNoCase(p.net, v.query.QueryNetName)) return true;
     const std::int32_t x = side.map.X(p.x), y = side.map.Y(p.y);
     if (!EqualsExact(p.name, v.query.QueryPinName)) {
       c.SetPenColor(colors::kYellow);
-      DrawDot(c, x, y, rad);
+      DrawDot(c, x, y, side.dotRadius);
       list.append(p.name).append(" ");
     } else if (label) {
-      c.SetPenColor(colors::kWhite);
-      DrawDot(c, x, y, rad);
-      c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-      c.TextOut(Px(x, -rad, m, 3), Px(y, -rad, -m), v.query.QueryPinName);
+      CirclePinAndName(side, colors::kWhite, x, y, colors::kRed, v.query.QueryPinName);
     }
     return true;
   });
@@ -38,7 +34,7 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   // With no board shown there is nothing to ask about.
   if (v.DisplayMode == DisplayMode::NoBoard) return false;
   const Side side = v.SideOf(kind);
-  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+  const std::int32_t rad = side.dotRadius;
   bool hit = false;
   {
     BoardReader r = side.Open();
@@ -47,13 +43,9 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
       if (!(sx - rad < px && px < sx + rad && sy - rad < py && py < sy + rad)) return true;
       DrawBase(side);
       v.texts.nail = {};
-      Canvas& c = *side.canvas;
-      c.SetPenColor(colors::kWhite);
-      DrawDot(c, Round(sx), Round(sy), rad);
+      CirclePinAndName(side, colors::kWhite, Round(sx), Round(sy), colors::kRed, p.name, px, py);
       v.query.QueryPinName.assign(p.name);
       v.query.QueryNetName.assign(p.net);
-      c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-      c.TextOut(Px(px, -rad, m, 3), Px(py, -rad, -m), v.query.QueryPinName);
       v.DisplayMode = DisplayMode::PointQuery;
       hit = true;
       return false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/canvas.h"
 #include "board/filestore.h"
@@ -116,6 +117,16 @@ inline constexpr const char* kMarkFace = "Times New Roman";
 
 // A search's OK refuses to run while no board is shown: "No board is open".
 void RequireBoard(const Viewer& v);
+
+// A pin's mark: the circle of DotRadius r about (x, y) in `pen`, then `name` in the marks' face at
+// BoxMargin m + 4 points in `ink`, its top-left corner at (nameX - r + m + 3, nameY - r - m). The
+// name is placed from the pin, or from the pointer where a query has just hit it.
+void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
+                      std::string_view name, std::int32_t nameX, std::int32_t nameY);
+inline void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
+                             std::string_view name) {
+  CirclePinAndName(side, pen, x, y, ink, name, x, y);
+}
 
 // Pixel sums of marks: saturating, so that no coordinate overflows.
 inline std::int32_t Px(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0) {
