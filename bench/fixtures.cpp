@@ -102,10 +102,10 @@ ImplHarness::ImplHarness(const BenchPair& p) : pair(p) {
 }
 
 std::int32_t ImplHarness::ClickX() const {
-  return TopMapping(v.vs).X(pair.clickX);
+  return TopMapping(v.vs).RoundedX(pair.clickX);
 }
 std::int32_t ImplHarness::ClickY() const {
-  return TopMapping(v.vs).Y(pair.clickY);
+  return TopMapping(v.vs).RoundedY(pair.clickY);
 }
 
 void ImplHarness::SetSearchTexts() {

@@ -37,9 +37,9 @@ int MulDiv(int v, int m, int d) {
 }
 
 QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
-  QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colors::kRed),
+  QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colours::kRed),
                             FormFont(faces::kSansSerif, 13));
-  SetBackground(label, ToColour(colors::kBlack));
+  SetBackground(label, ToColour(colours::kBlack));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
@@ -108,7 +108,7 @@ void TFrm_Main::MakeControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   client->setFont(FormFont(faces::kSansSerif, 11));
-  SetBackground(client, ToColour(colors::kTeal));
+  SetBackground(client, ToColour(colours::kTeal));
   setCentralWidget(client);
 
   // Made in the designed stacking order, bottom first: a later sibling paints over an earlier.
@@ -123,9 +123,9 @@ void TFrm_Main::MakeControls() {
   Image3 = picture("Image3", 784, 50, {5, 495});
   Label1 = MakeStatusLine(client, "Label1", {5, 495, 0, 16});
   Label3 = MakeLabel(client, "Label3", QStringLiteral("ZELMORA"), {288, 208, 249, 41},
-                     ToColour(colors::kMaroon), FormFont("Comic Sans MS", 35, kBold));
+                     ToColour(colours::kMaroon), FormFont("Comic Sans MS", 35, kBold));
   Label6 = MakeLabel(client, "Label6", TFrm_About::MakerLine(), {152, 128, 515, 29},
-                     ToColour(colors::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
+                     ToColour(colours::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
   Label2 = MakeStatusLine(client, "Label2", {5, 509, 784, 16});
   Label4 = MakeStatusLine(client, "Label4", {5, 523, 784, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);

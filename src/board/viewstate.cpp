@@ -71,7 +71,7 @@ void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy) {
   vs.BottomOffsetY = SatAdd(vs.BottomOffsetY, dy);
 }
 
-void CentreOn245(ViewState& vs) {
+void CentreBoardInView(ViewState& vs) {
   const double s = vs.Scale;
   vs.TopOffsetX = vs.BottomOffsetX = Round(392 - (vs.BoardMinX + vs.BoardMaxX) * s / 2);
   vs.TopOffsetY = Round((vs.BoardMinY + vs.BoardMaxY) * s / 2 + 245);
@@ -95,7 +95,7 @@ bool ZoomOut(ViewState& vs) {
     vs.BoxMargin = SatAdd(vs.BoxMargin, -2);
     vs.DotRadius = SatAdd(vs.DotRadius, -1);
   }
-  CentreOn245(vs);
+  CentreBoardInView(vs);
   return true;
 }
 
@@ -104,7 +104,7 @@ bool ZoomIn(ViewState& vs) {
   vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
   vs.Scale = SatAdd(vs.Scale, 40);
   GrowMarksAfterZoomIn(vs);
-  CentreOn245(vs);
+  CentreBoardInView(vs);
   return true;
 }
 

@@ -62,8 +62,8 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   if (!pin.found) return;
   const std::string partName(PartNameOf(v.texts.pin));
   DrawBase(side);
-  CirclePinAndName(side, colors::kWhite, side.map.X(pin.x), side.map.Y(pin.y), colors::kRed,
-                   pin.nameLine);
+  CirclePinAndName(side, colours::kWhite, side.map.RoundedX(pin.x), side.map.RoundedY(pin.y),
+                   colours::kRed, pin.nameLine);
   v.pin.PinNetName.assign(Head(r.ReadLine(), 20));
   v.pin.PinLine4.assign(Head(r.ReadLine(), 20));
   if (switchSide) v.Image1Visible = side.top();

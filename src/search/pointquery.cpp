@@ -15,13 +15,13 @@ std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
   BoardReader r = side.Open();
   ForEachPinRecord(r, [&](const PinRecord& p) {
     if (!EqualsNoCase(p.net, v.query.QueryNetName)) return true;
-    const std::int32_t x = side.map.X(p.x), y = side.map.Y(p.y);
+    const std::int32_t x = side.map.RoundedX(p.x), y = side.map.RoundedY(p.y);
     if (!EqualsExact(p.name, v.query.QueryPinName)) {
-      c.SetPenColor(colors::kYellow);
+      c.SetPenColour(colours::kYellow);
       DrawDot(c, x, y, side.dotRadius);
       list.append(p.name).append(" ");
     } else if (label) {
-      CirclePinAndName(side, colors::kWhite, x, y, colors::kRed, v.query.QueryPinName);
+      CirclePinAndName(side, colours::kWhite, x, y, colours::kRed, v.query.QueryPinName);
     }
     return true;
   });
@@ -39,11 +39,11 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   {
     BoardReader r = side.Open();
     ForEachPinRecord(r, [&](const PinRecord& p) {
-      const double sx = side.map.SX(p.x), sy = side.map.SY(p.y);
+      const double sx = side.map.UnroundedX(p.x), sy = side.map.UnroundedY(p.y);
       if (!(sx - rad < px && px < sx + rad && sy - rad < py && py < sy + rad)) return true;
       DrawBase(side);
       v.texts.nail = {};
-      CirclePinAndName(side, colors::kWhite, Round(sx), Round(sy), colors::kRed, p.name, px, py);
+      CirclePinAndName(side, colours::kWhite, Round(sx), Round(sy), colours::kRed, p.name, px, py);
       v.query.QueryPinName.assign(p.name);
       v.query.QueryNetName.assign(p.net);
       v.DisplayMode = DisplayMode::PointQuery;

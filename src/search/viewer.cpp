@@ -13,10 +13,10 @@ void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y,
                       std::string_view name, std::int32_t nameX, std::int32_t nameY) {
   Canvas& c = *side.canvas;
   const std::int32_t rad = side.dotRadius, m = side.boxMargin;
-  c.SetPenColor(pen);
+  c.SetPenColour(pen);
   DrawDot(c, x, y, rad);
-  c.SetFont(kMarkFace, Px(m, 4), ink);
-  c.TextOut(Px(nameX, -rad, m, 3), Px(nameY, -rad, -m), name);
+  c.SetFont(kMarkFace, SaturatingSum(m, 4), ink);
+  c.TextOut(SaturatingSum(nameX, -rad, m, 3), SaturatingSum(nameY, -rad, -m), name);
 }
 
 std::string Viewer::BottomFile() const {

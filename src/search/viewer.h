@@ -129,7 +129,8 @@ inline void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int
 }
 
 // Pixel sums of marks: saturating, so that no coordinate overflows.
-inline std::int32_t Px(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0) {
+inline std::int32_t SaturatingSum(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0,
+                                  std::int64_t d = 0) {
   return SatAdd(a + b, c + d);
 }
 

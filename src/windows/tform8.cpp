@@ -11,7 +11,7 @@ TForm8::TForm8(WindowHost& host, QWidget* parent)
                  Qt::FramelessWindowHint) {
   const MagnifierWindow made;
   move(made.x, made.y);
-  SetBackground(this, ToColour(colors::kMoneyGreen));
+  SetBackground(this, ToColour(colours::kMoneyGreen));
   // The keys reach the window itself, which has no control to take the focus.
   setFocusPolicy(Qt::StrongFocus);
 

@@ -799,7 +799,7 @@ void WindowsTest::pictureRepaintsOnlyAfterDrawing() {
   image.ShowChanges();
   QCoreApplication::processEvents();
   QCOMPARE(counter.paints, before);
-  image.canvas().SetBrush(colors::kRed);
+  image.canvas().SetBrush(colours::kRed);
   image.canvas().FillRect(0, 0, 8, 8);
   image.ShowChanges();
   QTRY_COMPARE(counter.paints, before + 1);
