@@ -1,6 +1,7 @@
 #include "app/scriptparser.h"
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "app/controls.h"
@@ -43,6 +44,10 @@ std::optional<int> Whole(std::string_view s) {
   if (ec != std::errc() || p != end) return std::nullopt;
   return v;
 }
+
+// The escapes of one letter and the bytes they stand for, in the same order.
+constexpr char kEscaped[] = "srt\\";
+constexpr char kUnescaped[] = " \r\t\\";
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -225,30 +230,17 @@ std::optional<std::string> Unescape(std::string_view raw) {
       continue;
     }
     if (++i == raw.size()) return std::nullopt;
-    switch (raw[i]) {
-      case 's':
-        out.push_back(' ');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case '\\':
-        out.push_back('\\');
-        break;
-      case 'x': {
-        if (i + 2 >= raw.size()) return std::nullopt;
-        const int hi = HexDigit(raw[i + 1]), lo = HexDigit(raw[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        break;
-      }
-      default:
-        return std::nullopt;
+    if (raw[i] == 'x') {
+      if (i + 2 >= raw.size()) return std::nullopt;
+      const int hi = HexDigit(raw[i + 1]), lo = HexDigit(raw[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+      continue;
     }
+    const char* const plain = std::strchr(kEscaped, raw[i]);
+    if (!plain || raw[i] == '\0') return std::nullopt;
+    out.push_back(kUnescaped[plain - kEscaped]);
   }
   return out;
 }

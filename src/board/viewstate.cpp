@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "board/boarderror.h"
 
@@ -30,6 +31,19 @@ Mapping TopMapping(const ViewState& vs) {
 Mapping BottomMapping(const ViewState& vs) {
   return {vs.Scale, vs.BottomOffsetX, vs.BottomOffsetY, SideKind::Bottom};
 }
+namespace {
+// The values the home view keeps, each beside its home copy.
+using Member = std::int32_t ViewState::*;
+constexpr std::pair<Member, Member> kHomeCopies[] = {
+    {&ViewState::Scale, &ViewState::HomeScale},
+    {&ViewState::TopOffsetX, &ViewState::HomeTopOffsetX},
+    {&ViewState::TopOffsetY, &ViewState::HomeTopOffsetY},
+    {&ViewState::BottomOffsetX, &ViewState::HomeBottomOffsetX},
+    {&ViewState::BottomOffsetY, &ViewState::HomeBottomOffsetY},
+    {&ViewState::BoxMargin, &ViewState::HomeBoxMargin},
+    {&ViewState::DotRadius, &ViewState::HomeDotRadius}};
+}  // namespace
+
 void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
   const double w = maxX - minX;
   const double h = maxY - minY;
@@ -50,13 +64,7 @@ void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
   vs.BoardMaxX = maxX;
   vs.BoardMinY = minY;
   vs.BoardMaxY = maxY;
-  vs.HomeScale = vs.Scale;
-  vs.HomeTopOffsetX = vs.TopOffsetX;
-  vs.HomeTopOffsetY = vs.TopOffsetY;
-  vs.HomeBottomOffsetX = vs.BottomOffsetX;
-  vs.HomeBottomOffsetY = vs.BottomOffsetY;
-  vs.HomeBoxMargin = vs.BoxMargin;
-  vs.HomeDotRadius = vs.DotRadius;
+  for (const auto& [value, home] : kHomeCopies) vs.*home = vs.*value;
 }
 
 std::int32_t PanStep(const ViewState& vs) {
@@ -129,13 +137,7 @@ bool DoubleClickZoom(ViewState& vs, SideKind side) {
 }
 
 void RestoreHome(ViewState& vs) {
-  vs.Scale = vs.HomeScale;
-  vs.TopOffsetX = vs.HomeTopOffsetX;
-  vs.TopOffsetY = vs.HomeTopOffsetY;
-  vs.BottomOffsetX = vs.HomeBottomOffsetX;
-  vs.BottomOffsetY = vs.HomeBottomOffsetY;
-  vs.BoxMargin = vs.HomeBoxMargin;
-  vs.DotRadius = vs.HomeDotRadius;
+  for (const auto& [value, home] : kHomeCopies) vs.*value = vs.*home;
 }
 
 }  // namespace zelmora
