@@ -1,5 +1,5 @@
 // The seven windows beside the main one: their controls as the forms lay them out, the routes
-// of typed keys, the search buttons' hide-or-stay, and the magnifier's keys.
+// of typed keys and the search buttons' hide-or-stay.
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tfrm_main.h"
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
 #include "search/redraw.h"
@@ -26,50 +25,13 @@
 #include "windows/tfrm_parts.h"
 #include "windows/timage.h"
 #include "windows/tpanel.h"
+#include "windows/windowsfixture.h"
 
 using namespace zelmora;
 
-Q_DECLARE_METATYPE(zelmora::MagnifierPicture)
-
 namespace {
 
-// The main window's own guard, counted: the windows' handlers run under it as in the program,
-// and errors are collected from its error box instead of shown.
-class CountingMain : public TFrm_Main {
- public:
-  using TFrm_Main::TFrm_Main;
-  bool Guarded(const std::function<void()>& handler) override {
-    ++handlersRun;
-    return TFrm_Main::Guarded(handler);
-  }
-  int handlersRun = 0;
-};
-
-// The seven windows as the main window makes them.
-struct Windows {
-  explicit Windows(QSize screen = {800, 600}) : host(screen) {
-    host.errorBox().PrintTo([this](std::string_view line) {
-      errors.emplace_back(line.substr(std::string_view("error ").size()));
-    });
-  }
-
-  CountingMain host;
-  std::vector<std::string> errors;
-  TFrm_Nail& nail = *host.Frm_Nail;
-  TFrm_Comp& comp = *host.Frm_Comp;
-  TFrm_Parts& parts = *host.Frm_Parts;
-  Tfrm_content& content = *host.frm_content;
-  TFrm_About& about = *host.Frm_About;
-  Tfrm_Net& net = *host.frm_Net;
-  TForm8& form8 = *host.Form8;
-
-  std::vector<FormWindow*> All() { return {&nail, &comp, &parts, &content, &about, &net, &form8}; }
-  FormWindow* ByName(const QString& name) {
-    for (FormWindow* w : All())
-      if (w->objectName() == name) return w;
-    return nullptr;
-  }
-};
+using test::Windows;
 
 // The widgets that Tab visits, from `first` round to `first` again.
 QStringList TabChain(QWidget* first) {
@@ -123,14 +85,6 @@ class WindowsTest : public QObject {
   void clearEmptiesOnlyItsBoxes();
   void placementWhenShown_data();
   void placementWhenShown();
-  void magnifierKeys_data();
-  void magnifierKeys();
-  void magnifierMovesOffScreen();
-  void hiddenMagnifierIgnoresKeys();
-  void magnifierPicture_data();
-  void magnifierPicture();
-  void magnifierTakesFocus();
-  void pictureRepaintsOnlyAfterDrawing();
   void aboutShowsMakerLine();
 
  private:
@@ -674,138 +628,11 @@ void WindowsTest::placementWhenShown() {
   QCOMPARE(form->pos(), QPoint(30, 40));
 }
 
-void WindowsTest::magnifierKeys_data() {
-  QTest::addColumn<char>("key");
-  QTest::addColumn<QPoint>("pos");
-  QTest::addColumn<bool>("visible");
-  QTest::newRow("4 left") << '4' << QPoint(380, 331) << true;
-  QTest::newRow("6 right") << '6' << QPoint(420, 331) << true;
-  QTest::newRow("8 up") << '8' << QPoint(400, 311) << true;
-  QTest::newRow("2 down") << '2' << QPoint(400, 351) << true;
-  QTest::newRow("v hides") << 'v' << QPoint(400, 331) << false;
-  QTest::newRow("V hides") << 'V' << QPoint(400, 331) << false;
-  QTest::newRow("5 nothing") << '5' << QPoint(400, 331) << true;
-  QTest::newRow("+ nothing") << '+' << QPoint(400, 331) << true;
-  QTest::newRow("n nothing") << 'n' << QPoint(400, 331) << true;
-  QTest::newRow("blank nothing") << ' ' << QPoint(400, 331) << true;
-}
-
-// Real key presses on the window, with the state flowing through the host and back.
-void WindowsTest::magnifierKeys() {
-  QFETCH(char, key);
-  QFETCH(QPoint, pos);
-  QFETCH(bool, visible);
-  MagnifierWindow& m = w_->host.viewer().magnifier;
-  m.visible = true;
-  m.picture = MagnifierPicture::Top;
-  w_->form8.ShowState(m);
-  QCOMPARE(w_->form8.pos(), QPoint(400, 331));
-  QTest::keyClick(&w_->form8, key);
-  QCOMPARE(w_->form8.pos(), pos);
-  QCOMPARE(QPoint(m.x, m.y), pos);
-  QCOMPARE(w_->form8.isVisible(), visible);
-  QCOMPARE(m.visible, visible);
-  // A move leaves the content alone.
-  QCOMPARE(m.picture, MagnifierPicture::Top);
-  QVERIFY(w_->form8.Image1->isVisibleTo(&w_->form8));
-}
-
-void WindowsTest::magnifierMovesOffScreen() {
-  MagnifierWindow& m = w_->host.viewer().magnifier;
-  m.visible = true;
-  m.x = 10;
-  m.y = 5;
-  w_->form8.ShowState(m);
-  QTest::keyClicks(&w_->form8, "448");
-  QCOMPARE(w_->form8.pos(), QPoint(-30, -15));
-  m.x = 790;
-  m.y = 590;
-  w_->form8.ShowState(m);
-  QTest::keyClicks(&w_->form8, "62");
-  QCOMPARE(w_->form8.pos(), QPoint(810, 610));
-}
-
-void WindowsTest::hiddenMagnifierIgnoresKeys() {
-  w_->form8.ShowState(w_->host.viewer().magnifier);
-  QVERIFY(!w_->form8.isVisible());
-  for (char key : {'4', '6', '8', '2', 'v'}) w_->form8.FormKeyPress(key);
-  QCOMPARE(w_->form8.pos(), QPoint(400, 331));
-  QCOMPARE(w_->host.handlersRun, 0);
-  QVERIFY(!w_->form8.isVisible());
-}
-
-void WindowsTest::magnifierPicture_data() {
-  QTest::addColumn<MagnifierPicture>("picture");
-  QTest::addColumn<bool>("image1");
-  QTest::addColumn<bool>("image2");
-  QTest::newRow("none") << MagnifierPicture::None << false << false;
-  QTest::newRow("top") << MagnifierPicture::Top << true << false;
-  QTest::newRow("bottom") << MagnifierPicture::Bottom << false << true;
-}
-
-void WindowsTest::magnifierPicture() {
-  QFETCH(MagnifierPicture, picture);
-  QFETCH(bool, image1);
-  QFETCH(bool, image2);
-  TForm8& f = w_->form8;
-  QCOMPARE(f.Image1->bitmap().size(), QSize(287, 215));
-  QCOMPARE(f.Image2->bitmap().size(), QSize(287, 215));
-  for (bool visible : {false, true}) {
-    MagnifierWindow m;
-    m.visible = visible;
-    m.x = 514;
-    m.y = 386;
-    m.picture = picture;
-    f.ShowState(m);
-    QCOMPARE(f.isVisible(), visible);
-    QCOMPARE(f.pos(), QPoint(514, 386));
-    QCOMPARE(f.Image1->isVisibleTo(&f), image1);
-    QCOMPARE(f.Image2->isVisibleTo(&f), image2);
-  }
-}
-
-void WindowsTest::magnifierTakesFocus() {
-  QVERIFY(w_->form8.focusPolicy() & Qt::StrongFocus);
-  MagnifierWindow& m = w_->host.viewer().magnifier;
-  m.visible = true;
-  w_->form8.ShowState(m);
-  QVERIFY(QTest::qWaitForWindowActive(&w_->form8));
-  QCOMPARE(QApplication::focusWidget(), &w_->form8);
-}
-
 void WindowsTest::aboutShowsMakerLine() {
   QVERIFY(!TFrm_About::MakerLine().isEmpty());
   QStringList texts;
   for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>()) texts << label->text();
   QVERIFY(texts.contains(TFrm_About::MakerLine()));
-}
-
-// The guard shows the pictures after every handler, mouse moves included: a picture that was
-// not drawn on must not be repainted, and one that was must be.
-void WindowsTest::pictureRepaintsOnlyAfterDrawing() {
-  struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } counter;
-  TImage image(64, 32);
-  image.installEventFilter(&counter);
-  image.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&image));
-  QCoreApplication::processEvents();
-  const int before = counter.paints;
-  image.ShowChanges();
-  QCoreApplication::processEvents();
-  QCOMPARE(counter.paints, before);
-  image.canvas().SetBrush(colours::kRed);
-  image.canvas().FillRect(0, 0, 8, 8);
-  image.ShowChanges();
-  QTRY_COMPARE(counter.paints, before + 1);
-  image.ShowChanges();
-  QCoreApplication::processEvents();
-  QCOMPARE(counter.paints, before + 1);
 }
 
 QTEST_MAIN(WindowsTest)
