@@ -195,14 +195,6 @@ ControlWidgets::ControlWidgets(TFrm_Main& main) : main_(main) {
     pictures_.emplace(p.name, Child<TImage>(p.name));
 }
 
-template <typename T>
-T& ControlWidgets::Get(const Named<T>& named, std::string_view name) {
-  const auto it = named.find(name);
-  if (it == named.end() || !it->second)
-    throw std::logic_error("the program has no control " + std::string(name));
-  return *it->second;
-}
-
 // FORM.CONTROL in the window FORM; a bare name in the main window.
 template <typename T>
 T* ControlWidgets::Child(std::string_view name) const {

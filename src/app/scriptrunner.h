@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,14 @@ class ControlWidgets {
   Named<QAbstractButton> buttons_;
   Named<TImage> pictures_;
 };
+
+template <typename T>
+T& ControlWidgets::Get(const Named<T>& named, std::string_view name) {
+  const auto it = named.find(name);
+  if (it == named.end() || !it->second)
+    throw std::logic_error("the program has no control " + std::string(name));
+  return *it->second;
+}
 
 // Runs a scripted session against the real windows: each command becomes the events or the
 // dialog answer that the user's action would produce, and reaches the same handlers.
