@@ -102,10 +102,10 @@ ImplHarness::ImplHarness(const BenchPair& p) : pair(p) {
 }
 
 std::int32_t ImplHarness::ClickX() const {
-  return TopMapping(v.vs).X(pair.clickX);
+  return TopMapping(v.vs).RoundedX(pair.clickX);
 }
 std::int32_t ImplHarness::ClickY() const {
-  return TopMapping(v.vs).Y(pair.clickY);
+  return TopMapping(v.vs).RoundedY(pair.clickY);
 }
 
 void ImplHarness::SetSearchTexts() {
@@ -140,7 +140,7 @@ std::string Disagreement(const ImplHarness& a, const RefHarness& b) {
     if (a.v.status[k] != b.v.status[k])
       d += "status " + std::to_string(k + 1) + ": \"" + a.v.status[k].substr(0, 80) + "\" vs \"" +
            b.v.status[k].substr(0, 80) + "\"; ";
-  if (a.v.DisplayMode != b.v.DisplayMode) d += "mode; ";
+  if (static_cast<int>(a.v.DisplayMode) != b.v.DisplayMode) d += "mode; ";
   if (a.v.Image1Visible != b.v.Image1Visible) d += "side shown; ";
   const ViewState& x = a.v.vs;
   const RefView& y = b.v.vs;

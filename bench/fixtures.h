@@ -9,7 +9,7 @@
 
 #include "bench/reference.h"
 #include "board/paintercanvas.h"
-#include "search/viewer.h"
+#include "search/redraw.h"
 #include "tools/boardgen_lib.h"
 
 namespace zelmora::bench {

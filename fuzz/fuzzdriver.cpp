@@ -17,6 +17,7 @@
 #include "search/partsearch.h"
 #include "search/pinsearch.h"
 #include "search/pointquery.h"
+#include "search/redraw.h"
 #include "search/viewer.h"
 
 namespace zelmora {
@@ -73,7 +74,7 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
   v.Image1Visible = true;
 
   Try([&] { FitAndDraw(v); });
-  v.DisplayMode = 1;
+  v.DisplayMode = DisplayMode::PlainBoard;
   Try([&] { DrawBothSides(v); });
 
   const std::string longText(200, 'A');
@@ -92,12 +93,14 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
     Try([&] { PinSearch(v); });
     Try([&] { PartSearch(v); });
     Try([&] { NetSearch(v); });
-    for (std::int32_t mode : {1, 2, 3, 5, 6, 7}) {
+    for (DisplayMode mode :
+         {DisplayMode::PlainBoard, DisplayMode::NailOverlay, DisplayMode::PinOverlay,
+          DisplayMode::PartOverlay, DisplayMode::NetOverlay, DisplayMode::PointQuery}) {
       v.DisplayMode = mode;
       Try([&] { RedrawView(v); });
       v.Image1Visible = !v.Image1Visible;
     }
-    v.DisplayMode = 1;
+    v.DisplayMode = DisplayMode::PlainBoard;
     for (const auto& p : {std::pair{392, 245}, {0, 0}, {783, 489}, {-5, 1000}}) {
       Try([&] { QueryPoint(v, SideKind::Top, p.first, p.second); });
       Try([&] { QueryPoint(v, SideKind::Bottom, p.first, p.second); });

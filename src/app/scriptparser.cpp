@@ -1,18 +1,14 @@
 #include "app/scriptparser.h"
 
 #include <charconv>
+#include <cstring>
 #include <utility>
+
+#include "app/controls.h"
 
 namespace zelmora {
 
 namespace {
-
-template <std::size_t N>
-bool OneOf(std::string_view s, const char* const (&names)[N]) {
-  for (const char* n : names)
-    if (s == n) return true;
-  return false;
-}
 
 // The first word, and what follows the single blank after it (nothing without a blank).
 std::pair<std::string_view, std::optional<std::string_view>> SplitWord(std::string_view s) {
@@ -49,6 +45,10 @@ std::optional<int> Whole(std::string_view s) {
   return v;
 }
 
+// The escapes of one letter and the bytes they stand for, in the same order.
+constexpr char kEscaped[] = "srt\\";
+constexpr char kUnescaped[] = " \r\t\\";
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -57,107 +57,159 @@ int HexDigit(char c) {
 }
 
 using Result = std::pair<std::optional<ScriptCommand>, std::string>;  // command, or why not
+using K = ScriptCommand::Kind;
 
 Result Fail(std::string why) {
   return {std::nullopt, std::move(why)};
 }
 
-Result ParseLine(std::string_view line) {
-  using K = ScriptCommand::Kind;
-  // Named, not bound: clang 14 cannot capture a structured binding in the lambdas below.
-  const auto split = SplitWord(line);
-  const std::string_view word = split.first;
-  const std::optional<std::string_view>& rest = split.second;
-  const std::vector<std::string_view> words = Words(rest);
-  ScriptCommand c;
-  const auto text = [&](K kind, std::optional<std::string_view> raw) -> Result {
-    std::optional<std::string> t = Unescape(raw.value_or(""));
-    if (!t) return Fail("bad escape in the text of " + std::string(word));
-    c.kind = kind;
-    c.text = std::move(*t);
-    return {c, {}};
-  };
-  const auto point = [&](K kind, std::size_t first) -> Result {
-    const std::optional<int> x = Whole(words[first]), y = Whole(words[first + 1]);
-    if (!x || !y) return Fail(std::string(word) + " wants two whole numbers X Y");
-    c.kind = kind;
-    c.x = *x;
-    c.y = *y;
-    return {c, {}};
-  };
+// A line taken apart: its command word, what follows the blank after it, and that as words.
+struct Line {
+  std::string_view word;
+  std::optional<std::string_view> rest;
+  std::vector<std::string_view> words;
+};
 
-  if (word == "open") {
-    c.kind = K::Open;
-    c.cancel = !rest || rest->empty();
-    if (!c.cancel) c.text.assign(*rest);
-    return {c, {}};
+ScriptCommand Command(K kind, std::string_view target = {}) {
+  ScriptCommand c;
+  c.kind = kind;
+  c.target.assign(target);
+  return c;
+}
+
+Result WithText(const Line& l, ScriptCommand c, std::optional<std::string_view> raw) {
+  std::optional<std::string> t = Unescape(raw.value_or(""));
+  if (!t) return Fail("bad escape in the text of " + std::string(l.word));
+  c.text = std::move(*t);
+  return {std::move(c), {}};
+}
+
+Result AtPoint(const Line& l, ScriptCommand c, std::size_t first) {
+  const std::optional<int> x = Whole(l.words[first]), y = Whole(l.words[first + 1]);
+  if (!x || !y) return Fail(std::string(l.word) + " wants two whole numbers X Y");
+  c.x = *x;
+  c.y = *y;
+  return {std::move(c), {}};
+}
+
+// A control and the TEXT or CHARS after it.
+Result ControlAndText(const Line& l, K kind, bool (*known)(std::string_view),
+                      const std::string& wants) {
+  if (!l.rest) return Fail(std::string(l.word) + " wants a control");
+  const auto [target, chars] = SplitWord(*l.rest);
+  if (!known(target)) return Fail(std::string(l.word) + " wants " + wants);
+  return WithText(l, Command(kind, target), chars);
+}
+
+Result ParseOpen(const Line& l) {
+  ScriptCommand c = Command(K::Open);
+  c.cancel = !l.rest || l.rest->empty();
+  if (!c.cancel) c.text.assign(*l.rest);
+  return {c, {}};
+}
+
+Result ParseMenu(const Line& l) {
+  if (l.words.size() != 1 || !controls::IsMenuItem(l.words[0])) {
+    std::string why = "menu wants one of";
+    for (const controls::MenuItem& m : controls::kMenuItems) why.append(" ").append(m.name);
+    return Fail(why);
   }
-  if (word == "menu") {
-    if (words.size() != 1 || !OneOf(words[0], script_names::kMenuItems))
-      return Fail("menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1");
-    c.kind = K::Menu;
-    c.target.assign(words[0]);
-    return {c, {}};
-  }
-  if (word == "key") return text(K::Key, rest);
-  if (word == "echo") return text(K::Echo, rest);
-  if (word == "press") {
-    if (words.size() != 3) return Fail("press wants BUTTON X Y");
-    if (words[0] == "left")
-      c.button = ScriptCommand::Button::Left;
-    else if (words[0] == "right")
-      c.button = ScriptCommand::Button::Right;
-    else if (words[0] == "middle")
-      c.button = ScriptCommand::Button::Middle;
-    else
-      return Fail("press wants the button left, right or middle");
-    return point(K::Press, 1);
-  }
-  if (word == "move" || word == "dblclick") {
-    if (words.size() != 2) return Fail(std::string(word) + " wants X Y");
-    return point(word == "move" ? K::Move : K::DblClick, 0);
-  }
-  if (word == "edit" || word == "type" || word == "formkey") {
-    if (!rest) return Fail(std::string(word) + " wants a control");
-    const auto [target, chars] = SplitWord(*rest);
-    const bool known = word == "formkey" ? target == "Form8" : OneOf(target, script_names::kEdits);
-    if (!known)
-      return Fail(word == "formkey" ? std::string("formkey wants the window Form8")
-                                    : std::string(word) + " wants an edit box FORM.CONTROL");
-    c.target.assign(target);
-    return text(word == "edit" ? K::Edit : word == "type" ? K::Type : K::FormKey, chars);
-  }
-  if (word == "click") {
-    if (words.size() != 1 || !OneOf(words[0], script_names::kButtons))
-      return Fail("click wants a button FORM.CONTROL");
-    c.kind = K::Click;
-    c.target.assign(words[0]);
-    return {c, {}};
-  }
-  if (word == "state") {
-    if (!words.empty()) return Fail("state takes nothing");
-    c.kind = K::State;
-    return {c, {}};
-  }
-  if (word == "shot") {
-    if (!rest) return Fail("shot wants TARGET FILE");
-    const auto [target, file] = SplitWord(*rest);
-    if (!OneOf(target, script_names::kPictures) && !OneOf(target, script_names::kWindows) &&
-        target != "Frm_Main")
-      return Fail("shot wants a picture or a window");
-    if (!file || file->empty()) return Fail("shot wants a FILE");
-    c.kind = K::Shot;
-    c.target.assign(target);
-    c.text.assign(*file);
-    return {c, {}};
-  }
-  if (word == "trace") {
-    if (words.size() != 1 || (words[0] != "on" && words[0] != "off"))
-      return Fail("trace wants on or off");
-    c.kind = K::Trace;
-    c.on = words[0] == "on";
-    return {c, {}};
-  }
+  return {Command(K::Menu, l.words[0]), {}};
+}
+
+Result ParseKey(const Line& l) {
+  return WithText(l, Command(K::Key), l.rest);
+}
+
+Result ParseEcho(const Line& l) {
+  return WithText(l, Command(K::Echo), l.rest);
+}
+
+Result ParsePress(const Line& l) {
+  if (l.words.size() != 3) return Fail("press wants BUTTON X Y");
+  ScriptCommand c = Command(K::Press);
+  if (l.words[0] == "left")
+    c.button = ScriptCommand::Button::Left;
+  else if (l.words[0] == "right")
+    c.button = ScriptCommand::Button::Right;
+  else if (l.words[0] == "middle")
+    c.button = ScriptCommand::Button::Middle;
+  else
+    return Fail("press wants the button left, right or middle");
+  return AtPoint(l, c, 1);
+}
+
+Result ParsePointer(const Line& l, K kind) {
+  if (l.words.size() != 2) return Fail(std::string(l.word) + " wants X Y");
+  return AtPoint(l, Command(kind), 0);
+}
+
+Result ParseMove(const Line& l) {
+  return ParsePointer(l, K::Move);
+}
+
+Result ParseDblClick(const Line& l) {
+  return ParsePointer(l, K::DblClick);
+}
+
+Result ParseEdit(const Line& l) {
+  return ControlAndText(l, K::Edit, controls::IsEdit, "an edit box FORM.CONTROL");
+}
+
+Result ParseType(const Line& l) {
+  return ControlAndText(l, K::Type, controls::IsEdit, "an edit box FORM.CONTROL");
+}
+
+Result ParseFormKey(const Line& l) {
+  const auto magnifier = [](std::string_view t) { return t == controls::kMagnifierWindow; };
+  return ControlAndText(l, K::FormKey, magnifier,
+                        std::string("the window ") + controls::kMagnifierWindow);
+}
+
+Result ParseClick(const Line& l) {
+  if (l.words.size() != 1 || !controls::IsButton(l.words[0]))
+    return Fail("click wants a button FORM.CONTROL");
+  return {Command(K::Click, l.words[0]), {}};
+}
+
+Result ParseState(const Line& l) {
+  if (!l.words.empty()) return Fail("state takes nothing");
+  return {Command(K::State), {}};
+}
+
+Result ParseShot(const Line& l) {
+  if (!l.rest) return Fail("shot wants TARGET FILE");
+  const auto [target, file] = SplitWord(*l.rest);
+  if (!controls::IsPicture(target) && !controls::IsWindow(target))
+    return Fail("shot wants a picture or a window");
+  if (!file || file->empty()) return Fail("shot wants a FILE");
+  ScriptCommand c = Command(K::Shot, target);
+  c.text.assign(*file);
+  return {c, {}};
+}
+
+Result ParseTrace(const Line& l) {
+  if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
+    return Fail("trace wants on or off");
+  ScriptCommand c = Command(K::Trace);
+  c.on = l.words[0] == "on";
+  return {c, {}};
+}
+
+constexpr struct {
+  std::string_view word;
+  Result (*parse)(const Line&);
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},   {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress}, {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"edit", ParseEdit},   {"type", ParseType},
+                 {"formkey", ParseFormKey},   {"click", ParseClick}, {"state", ParseState},
+                 {"shot", ParseShot},         {"trace", ParseTrace}};
+
+Result ParseLine(std::string_view text) {
+  const auto [word, rest] = SplitWord(text);
+  const Line line{word, rest, Words(rest)};
+  for (const auto& command : kCommands)
+    if (command.word == word) return command.parse(line);
   return Fail("unknown command \"" + std::string(word) + "\"");
 }
 
@@ -178,30 +230,17 @@ std::optional<std::string> Unescape(std::string_view raw) {
       continue;
     }
     if (++i == raw.size()) return std::nullopt;
-    switch (raw[i]) {
-      case 's':
-        out.push_back(' ');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case '\\':
-        out.push_back('\\');
-        break;
-      case 'x': {
-        if (i + 2 >= raw.size()) return std::nullopt;
-        const int hi = HexDigit(raw[i + 1]), lo = HexDigit(raw[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        break;
-      }
-      default:
-        return std::nullopt;
+    if (raw[i] == 'x') {
+      if (i + 2 >= raw.size()) return std::nullopt;
+      const int hi = HexDigit(raw[i + 1]), lo = HexDigit(raw[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+      continue;
     }
+    const char* const plain = std::strchr(kEscaped, raw[i]);
+    if (!plain || raw[i] == '\0') return std::nullopt;
+    out.push_back(kUnescaped[plain - kEscaped]);
   }
   return out;
 }

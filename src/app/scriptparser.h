@@ -55,22 +55,4 @@ ParsedScript ParseScript(std::string_view script);
 // other backslash sequence.
 std::optional<std::string> Unescape(std::string_view raw);
 
-// The names the commands accept, as the windows' instances and controls are named.
-namespace script_names {
-inline constexpr const char* kMenuItems[] = {"close1", "exit1", "Nail",     "Comp",
-                                             "parts",  "Nets",  "Content1", "About1"};
-inline constexpr const char* kEdits[] = {"Frm_Nail.Edit1",  "Frm_Nail.Edit2",  "Frm_Nail.Edit3",
-                                         "Frm_Comp.Edit1",  "Frm_Parts.Edit1", "Frm_Parts.Edit2",
-                                         "Frm_Parts.Edit3", "frm_Net.Edit1"};
-inline constexpr const char* kButtons[] = {
-    "Frm_Nail.ok",         "Frm_Nail.Button1",  "Frm_Comp.ok", "Frm_Comp.Button2",
-    "Frm_Parts.ok",        "Frm_Parts.Button2", "frm_Net.ok",  "frm_Net.Button2",
-    "frm_content.Button1", "Frm_About.Button1"};
-inline constexpr const char* kPictures[] = {"Image1", "Image2", "Image3", "Form8.Image1",
-                                            "Form8.Image2"};
-// The windows other than the main one, in the order they are made.
-inline constexpr const char* kWindows[] = {"Frm_Nail",  "Frm_Comp", "Frm_Parts", "frm_content",
-                                           "Frm_About", "frm_Net",  "Form8"};
-}  // namespace script_names
-
 }  // namespace zelmora

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
+#include "app/controls.h"
 #include "app/opendialog.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
@@ -118,7 +120,7 @@ std::string JsonNumber(double v) {
   return buf;
 }
 
-std::string StateJson(TFrm_Main& m) {
+std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
   const Viewer& v = m.viewer();
   const ViewState& s = v.vs;
   JsonObject j;
@@ -145,7 +147,7 @@ std::string StateJson(TFrm_Main& m) {
       .Int("MouseY", s.MouseY)
       .Int("MagnifierOffsetX", s.MagnifierOffsetX)
       .Int("MagnifierOffsetY", s.MagnifierOffsetY)
-      .Int("DisplayMode", v.DisplayMode)
+      .Int("DisplayMode", static_cast<std::int32_t>(v.DisplayMode))
       .Text("Label1", v.status[0])
       .Text("Label2", v.status[1])
       .Text("Label4", v.status[2])
@@ -156,42 +158,57 @@ std::string StateJson(TFrm_Main& m) {
       .Bool("Label3Visible", !m.Label3->isHidden());
 
   JsonObject menu;
-  menu.Bool("Nail", m.Nail->isEnabled())
-      .Bool("Comp", m.Comp->isEnabled())
-      .Bool("parts", m.parts->isEnabled())
-      .Bool("Nets", m.Nets->isEnabled());
+  for (const controls::MenuItem& item : controls::kMenuItems)
+    if (item.search) menu.Bool(item.name, widgets.MenuItem(item.name).isEnabled());
   j.Raw("menu", menu.Close());
 
-  const QWidget* windows[] = {m.Frm_Nail,  m.Frm_Comp, m.Frm_Parts, m.frm_content,
-                              m.Frm_About, m.frm_Net,  m.Form8};
   JsonObject all;
-  for (const QWidget* w : windows) {
+  for (const char* name : controls::kWindows) {
+    const QWidget& w = widgets.Window(name);
     JsonObject one;
-    one.Bool("visible", w->isVisible()).Int("x", w->x()).Int("y", w->y());
-    if (w == m.Form8) {
+    one.Bool("visible", w.isVisible()).Int("x", w.x()).Int("y", w.y());
+    if (&w == m.Form8) {
       const TForm8* f = m.Form8;
       one.Raw("picture", !f->Image1->isHidden()   ? JsonString("Image1")
                          : !f->Image2->isHidden() ? JsonString("Image2")
                                                   : std::string("null"));
     }
-    const std::string name = Bytes(w->objectName());
-    all.Raw(name.c_str(), one.Close());
+    all.Raw(name, one.Close());
   }
   j.Raw("windows", all.Close());
 
-  const std::pair<const char*, const QLineEdit*> edits[] = {
-      {"Frm_Nail.Edit1", m.Frm_Nail->Edit1},   {"Frm_Nail.Edit2", m.Frm_Nail->Edit2},
-      {"Frm_Nail.Edit3", m.Frm_Nail->Edit3},   {"Frm_Comp.Edit1", m.Frm_Comp->Edit1},
-      {"Frm_Parts.Edit1", m.Frm_Parts->Edit1}, {"Frm_Parts.Edit2", m.Frm_Parts->Edit2},
-      {"Frm_Parts.Edit3", m.Frm_Parts->Edit3}, {"frm_Net.Edit1", m.frm_Net->Edit1}};
   JsonObject boxes;
-  for (const auto& [name, edit] : edits) boxes.Text(name, EditBytes(edit));
+  for (const char* name : controls::kEdits) boxes.Text(name, EditBytes(&widgets.Edit(name)));
   j.Raw("edits", boxes.Close());
   return j.Close();
 }
 
+ControlWidgets::ControlWidgets(TFrm_Main& main) : main_(main) {
+  for (QWidget* w : main.Windows()) windows_.emplace(Bytes(w->objectName()), w);
+  Get(windows_, controls::kMainWindow);
+  for (const char* name : controls::kWindows) Get(windows_, name);
+  for (const controls::MenuItem& item : controls::kMenuItems)
+    menuItems_.emplace(item.name, Child<QAction>(item.name));
+  for (const char* name : controls::kEdits) edits_.emplace(name, Child<QLineEdit>(name));
+  for (const char* name : controls::kButtons) buttons_.emplace(name, Child<QAbstractButton>(name));
+  for (const controls::Picture& p : controls::kPictures)
+    pictures_.emplace(p.name, Child<TImage>(p.name));
+}
+
+// FORM.CONTROL in the window FORM; a bare name in the main window.
+template <typename T>
+T* ControlWidgets::Child(std::string_view name) const {
+  const std::size_t dot = name.find('.');
+  const QWidget& window = dot == std::string_view::npos ? main_ : Window(name.substr(0, dot));
+  const std::string_view control = dot == std::string_view::npos ? name : name.substr(dot + 1);
+  T* found = window.findChild<T*>(QString::fromLatin1(control.data(), qsizetype(control.size())));
+  if (!found) throw std::logic_error("the program has no control " + std::string(name));
+  return found;
+}
+
 ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print)
     : main_(main),
+      controls_(main),
       print_(std::move(print)),
       dialog_(nullptr),
       trace_(main.viewer().pictures, main.PaintedPictures(),
@@ -230,52 +247,6 @@ TImage* ScriptRunner::PictureOnScreen() const {
   return nullptr;
 }
 
-TImage* ScriptRunner::PictureNamed(std::string_view name) const {
-  if (name == "Image1") return main_.Image1;
-  if (name == "Image2") return main_.Image2;
-  if (name == "Image3") return main_.Image3;
-  if (name == "Form8.Image1") return main_.Form8->Image1;
-  if (name == "Form8.Image2") return main_.Form8->Image2;
-  return nullptr;
-}
-
-QWidget* ScriptRunner::WindowNamed(std::string_view name) const {
-  QWidget* windows[] = {&main_,          main_.Frm_Nail,    main_.Frm_Comp,
-                        main_.Frm_Parts, main_.frm_content, main_.Frm_About,
-                        main_.frm_Net,   main_.Form8};
-  for (QWidget* w : windows)
-    if (Bytes(w->objectName()) == name) return w;
-  return nullptr;
-}
-
-QLineEdit* ScriptRunner::EditNamed(std::string_view name) const {
-  const std::pair<const char*, QLineEdit*> edits[] = {
-      {"Frm_Nail.Edit1", main_.Frm_Nail->Edit1},   {"Frm_Nail.Edit2", main_.Frm_Nail->Edit2},
-      {"Frm_Nail.Edit3", main_.Frm_Nail->Edit3},   {"Frm_Comp.Edit1", main_.Frm_Comp->Edit1},
-      {"Frm_Parts.Edit1", main_.Frm_Parts->Edit1}, {"Frm_Parts.Edit2", main_.Frm_Parts->Edit2},
-      {"Frm_Parts.Edit3", main_.Frm_Parts->Edit3}, {"frm_Net.Edit1", main_.frm_Net->Edit1}};
-  for (const auto& [n, edit] : edits)
-    if (name == n) return edit;
-  return nullptr;
-}
-
-QAbstractButton* ScriptRunner::ButtonNamed(std::string_view name) const {
-  const std::pair<const char*, QAbstractButton*> buttons[] = {
-      {"Frm_Nail.ok", main_.Frm_Nail->ok},
-      {"Frm_Nail.Button1", main_.Frm_Nail->Button1},
-      {"Frm_Comp.ok", main_.Frm_Comp->ok},
-      {"Frm_Comp.Button2", main_.Frm_Comp->Button2},
-      {"Frm_Parts.ok", main_.Frm_Parts->ok},
-      {"Frm_Parts.Button2", main_.Frm_Parts->Button2},
-      {"frm_Net.ok", main_.frm_Net->ok},
-      {"frm_Net.Button2", main_.frm_Net->Button2},
-      {"frm_content.Button1", main_.frm_content->Button1},
-      {"Frm_About.Button1", main_.Frm_About->Button1}};
-  for (const auto& [n, button] : buttons)
-    if (name == n) return button;
-  return nullptr;
-}
-
 void ScriptRunner::Execute(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   switch (c.kind) {
@@ -284,10 +255,8 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       main_.open1->trigger();
       break;
     case K::Menu: {
-      QAction* items[] = {main_.close1, main_.exit1, main_.Nail,     main_.Comp,
-                          main_.parts,  main_.Nets,  main_.Content1, main_.About1};
-      for (QAction* a : items)
-        if (Bytes(a->objectName()) == c.target && a->isEnabled()) a->trigger();
+      QAction& item = controls_.MenuItem(c.target);
+      if (item.isEnabled()) item.trigger();
       break;
     }
     case K::Key:
@@ -314,16 +283,17 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case K::Edit:
-      EditNamed(c.target)->setText(QString::fromLatin1(c.text.data(), qsizetype(c.text.size())));
+      controls_.Edit(c.target).setText(
+          QString::fromLatin1(c.text.data(), qsizetype(c.text.size())));
       break;
     case K::Type: {
-      QLineEdit* edit = EditNamed(c.target);
-      edit->end(false);
-      for (char ch : c.text) SendKey(edit, ch);
+      QLineEdit& edit = controls_.Edit(c.target);
+      edit.end(false);
+      for (char ch : c.text) SendKey(&edit, ch);
       break;
     }
     case K::Click:
-      ButtonNamed(c.target)->click();
+      controls_.Button(c.target).click();
       break;
     case K::FormKey:
       for (char ch : c.text) {
@@ -333,13 +303,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       }
       break;
     case K::State:
-      print_("state " + StateJson(main_));
+      print_("state " + StateJson(main_, controls_));
       break;
     case K::Shot: {
       const QString file = FileName(c.text);
-      const bool written = PictureNamed(c.target)
-                               ? PictureNamed(c.target)->bitmap().save(file, "PNG")
-                               : WindowNamed(c.target)->grab().save(file, "PNG");
+      const bool written = controls::IsPicture(c.target)
+                               ? controls_.Picture(c.target).bitmap().save(file, "PNG")
+                               : controls_.Window(c.target).grab().save(file, "PNG");
       // Not an error of the program's own, so not an "error" line; the session goes on.
       if (!written) std::fprintf(stderr, "line %d: cannot write %s\n", c.line, c.text.c_str());
       break;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "app/scriptparser.h"
 
 class QAbstractButton;
+class QAction;
 class QLineEdit;
 class QWidget;
 
@@ -18,6 +21,43 @@ class AnsweringOpenDialog;
 class OpenDialog;
 class TFrm_Main;
 class TImage;
+
+// The widgets behind the names of app/controls.h, found by their object names. Made once when a
+// session starts; a name of the table without its widget is a fault of the program's own and
+// raises std::logic_error there, so every lookup of a name the parser accepted finds its widget.
+class ControlWidgets {
+ public:
+  explicit ControlWidgets(TFrm_Main& main);
+
+  QWidget& Window(std::string_view name) const { return Get(windows_, name); }
+  QAction& MenuItem(std::string_view name) const { return Get(menuItems_, name); }
+  QLineEdit& Edit(std::string_view name) const { return Get(edits_, name); }
+  QAbstractButton& Button(std::string_view name) const { return Get(buttons_, name); }
+  TImage& Picture(std::string_view name) const { return Get(pictures_, name); }
+
+ private:
+  template <typename T>
+  using Named = std::map<std::string, T*, std::less<>>;
+  template <typename T>
+  static T& Get(const Named<T>& named, std::string_view name);
+  template <typename T>
+  T* Child(std::string_view name) const;
+
+  TFrm_Main& main_;
+  Named<QWidget> windows_;
+  Named<QAction> menuItems_;
+  Named<QLineEdit> edits_;
+  Named<QAbstractButton> buttons_;
+  Named<TImage> pictures_;
+};
+
+template <typename T>
+T& ControlWidgets::Get(const Named<T>& named, std::string_view name) {
+  const auto it = named.find(name);
+  if (it == named.end() || !it->second)
+    throw std::logic_error("the program has no control " + std::string(name));
+  return *it->second;
+}
 
 // Runs a scripted session against the real windows: each command becomes the events or the
 // dialog answer that the user's action would produce, and reaches the same handlers.
@@ -38,12 +78,9 @@ class ScriptRunner {
  private:
   void Execute(const ScriptCommand& c);
   TImage* PictureOnScreen() const;
-  TImage* PictureNamed(std::string_view name) const;
-  QWidget* WindowNamed(std::string_view name) const;
-  QLineEdit* EditNamed(std::string_view name) const;
-  QAbstractButton* ButtonNamed(std::string_view name) const;
 
   TFrm_Main& main_;
+  ControlWidgets controls_;
   Printer print_;
   AnsweringOpenDialog* dialog_;
   std::unique_ptr<OpenDialog> previousDialog_;
@@ -53,7 +90,7 @@ class ScriptRunner {
 
 // The `state` line's object: the view, the mode, what the main window shows, the menu's
 // enabled flags, the other windows and the edit boxes.
-std::string StateJson(TFrm_Main& main);
+std::string StateJson(TFrm_Main& main, const ControlWidgets& widgets);
 // A real as a JSON number in full precision; whole values without an exponent where they fit.
 std::string JsonNumber(double v);
 

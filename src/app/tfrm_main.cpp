@@ -9,7 +9,7 @@
 
 #include "board/boarderror.h"
 #include "search/pointquery.h"
-#include "search/viewer.h"
+#include "search/redraw.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
@@ -37,9 +37,9 @@ int MulDiv(int v, int m, int d) {
 }
 
 QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
-  QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colors::kRed),
+  QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colours::kRed),
                             FormFont(faces::kSansSerif, 13));
-  SetBackground(label, ToColour(colors::kBlack));
+  SetBackground(label, ToColour(colours::kBlack));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
@@ -108,7 +108,7 @@ void TFrm_Main::MakeControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   client->setFont(FormFont(faces::kSansSerif, 11));
-  SetBackground(client, ToColour(colors::kTeal));
+  SetBackground(client, ToColour(colours::kTeal));
   setCentralWidget(client);
 
   // Made in the designed stacking order, bottom first: a later sibling paints over an earlier.
@@ -123,9 +123,9 @@ void TFrm_Main::MakeControls() {
   Image3 = picture("Image3", 784, 50, {5, 495});
   Label1 = MakeStatusLine(client, "Label1", {5, 495, 0, 16});
   Label3 = MakeLabel(client, "Label3", QStringLiteral("ZELMORA"), {288, 208, 249, 41},
-                     ToColour(colors::kMaroon), FormFont("Comic Sans MS", 35, kBold));
+                     ToColour(colours::kMaroon), FormFont("Comic Sans MS", 35, kBold));
   Label6 = MakeLabel(client, "Label6", TFrm_About::MakerLine(), {152, 128, 515, 29},
-                     ToColour(colors::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
+                     ToColour(colours::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
   Label2 = MakeStatusLine(client, "Label2", {5, 509, 784, 16});
   Label4 = MakeStatusLine(client, "Label4", {5, 523, 784, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -153,7 +153,7 @@ void TFrm_Main::FormCreate() {
   }
   move(0, 0);
   StartLayout();
-  viewer_.DisplayMode = 0;
+  viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.BottomFileName = "jet.CON";
 }
 
@@ -176,6 +176,12 @@ void TFrm_Main::MakeOtherWindows() {
 Pictures TFrm_Main::PaintedPictures() const {
   return {&Image1->canvas(), &Image2->canvas(), &Image3->canvas(), &Form8->Image1->canvas(),
           &Form8->Image2->canvas()};
+}
+
+std::vector<QWidget*> TFrm_Main::Windows() {
+  std::vector<QWidget*> all{this};
+  for (const auto& w : otherWindows_) all.push_back(w.get());
+  return all;
 }
 
 void TFrm_Main::ConnectHandlers() {
@@ -301,7 +307,7 @@ void TFrm_Main::close1Click() {
   move(0, 0);
   StartLayout();
   RestoreHome(viewer_.vs);
-  viewer_.DisplayMode = 0;
+  viewer_.DisplayMode = DisplayMode::NoBoard;
 }
 
 void TFrm_Main::exit1Click() {
@@ -376,9 +382,9 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '0':
     case ' ':
       // With no board there is no other side to show.
-      if (viewer_.DisplayMode == 0) return true;
+      if (viewer_.DisplayMode == DisplayMode::NoBoard) return true;
       viewer_.Image1Visible = !viewer_.Image1Visible;
-      if (viewer_.DisplayMode != 7) viewer_.ClearStatus();
+      if (viewer_.DisplayMode != DisplayMode::PointQuery) viewer_.ClearStatus();
       RedrawView();
       return true;
     case '/':

@@ -68,6 +68,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // The bitmaps the pictures are painted into; viewer().pictures points at these unless a
   // trace sits in between.
   Pictures PaintedPictures() const;
+  // The main window and the other seven, in the order they are made.
+  std::vector<QWidget*> Windows();
 
   QMenuBar* MainMenu1;
   QMenu* File1;

@@ -18,7 +18,7 @@ OutlineBox ReadOutlineBox(BoardReader& r) {
 }
 
 void DrawFrame(Canvas& c, const PixelBox& b) {
-  c.SetPenColor(colors::kWhite);
+  c.SetPenColour(colours::kWhite);
   c.MoveTo(b.left, b.upper);
   c.LineTo(b.right, b.upper);
   c.LineTo(b.right, b.lower);
@@ -28,28 +28,28 @@ void DrawFrame(Canvas& c, const PixelBox& b) {
 
 void DrawOutline(const Side& side) {
   Canvas& c = *side.canvas;
-  c.SetBrush(colors::kBlack);
+  c.SetBrush(colours::kBlack);
   c.FillRect(0, 0, c.Width(), c.Height());
   if (side.strip) {
-    side.strip->SetBrush(colors::kBlack);
+    side.strip->SetBrush(colours::kBlack);
     side.strip->FillRect(0, 0, side.strip->Width(), side.strip->Height());
   }
   BoardReader r = side.Open();
   r.ReadLine();
   double x = 0, y = 0;
   r.ReadPoint(x, y);
-  c.SetPen(colors::kRed, 1);
-  c.MoveTo(side.map.X(x), side.map.Y(y));
+  c.SetPen(colours::kRed, 1);
+  c.MoveTo(side.map.RoundedX(x), side.map.RoundedY(y));
   while (r.ReadPoint(x, y)) {
     if (x == 1) break;
-    c.LineTo(side.map.X(x), side.map.Y(y));
+    c.LineTo(side.map.RoundedX(x), side.map.RoundedY(y));
   }
 }
 
 void DrawPartBoxes(const Side& side) {
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
-  c.SetPen(colors::kOlive, 1);
+  c.SetPen(colours::kOlive, 1);
   r.SkipToMarker(markers::kOutlineEnd);
   while (!r.AtEnd()) {
     if (r.ReadLine() == markers::kPartsEnd) break;
@@ -63,12 +63,12 @@ void DrawPartBoxes(const Side& side) {
 void DrawPads(const Side& side) {
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
-  c.SetPen(colors::kActiveCaption, 1);
+  c.SetPen(colours::kActiveCaption, 1);
   r.SkipToMarker(markers::kPartsEnd);
   double x, y;
   while (r.ReadPoint(x, y)) {
     if (x == 3 && y == 3) break;
-    DrawDot(c, side.map.X(x), side.map.Y(y), side.dotRadius);
+    DrawDot(c, side.map.RoundedX(x), side.map.RoundedY(y), side.dotRadius);
   }
 }
 

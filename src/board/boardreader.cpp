@@ -88,7 +88,8 @@ bool BoardReader::SkipBlanks() {
 double BoardReader::ReadNumber() {
   if (!SkipBlanks()) return 0.0;
   std::size_t start = pos_;
-  while (pos_ < end_ && pos_ - start<kMaxNumberToken&& static_cast<unsigned char>(begin_[pos_])> 32)
+  while (pos_ < end_ && (pos_ - start) < kMaxNumberToken &&
+         static_cast<unsigned char>(begin_[pos_]) > 32)
     ++pos_;
   double value = 0.0;
   if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value))

@@ -10,7 +10,7 @@ namespace zelmora {
 // 0xRRGGBB.
 using Rgb = std::uint32_t;
 
-namespace colors {
+namespace colours {
 inline constexpr Rgb kBlack = 0x000000;
 inline constexpr Rgb kWhite = 0xffffff;
 inline constexpr Rgb kRed = 0xff0000;
@@ -24,10 +24,10 @@ inline constexpr Rgb kTeal = 0x008080;
 // with.
 inline constexpr Rgb kActiveCaption = 0x0054e3;
 inline constexpr Rgb kMoneyGreen = 0xc0dcc0;
-}  // namespace colors
+}  // namespace colours
 
 struct Pen {
-  Rgb color = colors::kBlack;
+  Rgb colour = colours::kBlack;
   int width = 1;
 };
 
@@ -42,7 +42,7 @@ struct PixelRect {
 struct Font {
   std::string face = "MS Sans Serif";
   int size = 8;  // points, at 96 dots per inch
-  Rgb color = colors::kBlack;
+  Rgb colour = colours::kBlack;
 };
 
 // A drawing surface with the desktop's conventions: integer pixels, a rectangle's or ellipse's
@@ -53,13 +53,13 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
 
-  void SetPen(Rgb color, int width = 1) { pen_ = {color, width}; }
-  void SetPenColor(Rgb color) { pen_.color = color; }
-  void SetBrush(Rgb color) { brush_ = color; }
-  void SetFont(std::string_view face, int size, Rgb color) {
+  void SetPen(Rgb colour, int width = 1) { pen_ = {colour, width}; }
+  void SetPenColour(Rgb colour) { pen_.colour = colour; }
+  void SetBrush(Rgb colour) { brush_ = colour; }
+  void SetFont(std::string_view face, int size, Rgb colour) {
     font_.face.assign(face);
     font_.size = size;
-    font_.color = color;
+    font_.colour = colour;
   }
   const Pen& pen() const { return pen_; }
   Rgb brush() const { return brush_; }
@@ -87,7 +87,7 @@ class Canvas {
 
  protected:
   Pen pen_;
-  Rgb brush_ = colors::kWhite;
+  Rgb brush_ = colours::kWhite;
   Font font_;
 };
 

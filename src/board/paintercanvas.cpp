@@ -138,7 +138,7 @@ PainterCanvas::PainterCanvas(int width, int height)
     : image_(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32) {
   image_.setDotsPerMeterX(kDotsPerMeter);
   image_.setDotsPerMeterY(kDotsPerMeter);
-  image_.fill(Argb(colors::kWhite));
+  image_.fill(Argb(colours::kWhite));
 }
 
 void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
@@ -153,7 +153,7 @@ void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   const Box b = Normalised(x1, y1, x2, y2);
   if (b.Empty()) return;
   const Surface s(image_);
-  const std::uint32_t pen = Argb(pen_.color);
+  const std::uint32_t pen = Argb(pen_.colour);
   s.Box(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1, Argb(brush_));
   s.Span(b.y1, b.x1, b.x2, pen);
   s.Span(b.y2 - 1, b.x1, b.x2, pen);
@@ -168,7 +168,7 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   const Surface s(image_);
   const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
   if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
-  const std::uint32_t pen = Argb(pen_.color), brush = Argb(brush_);
+  const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
   const EllipseRows rows(b);
   // A pixel is on the rim when a 4-neighbour is outside: the interior of a row is its span less
   // its end pixels, intersected with the spans of the rows above and below.
@@ -242,7 +242,7 @@ void PainterCanvas::LineTo(int x, int y) {
 
   const i128 num = i128(2) * kLo * n + d;
   i64 q = i64(num / (2 * d)), rem = i64(num % (2 * d));
-  const std::uint32_t pen = Argb(pen_.color);
+  const std::uint32_t pen = Argb(pen_.colour);
   i64 major = major0 + majorSign * kLo;
   if (xMajor) {
     for (i64 k = kLo; k <= kHi; ++k, major += majorSign) {
@@ -330,7 +330,7 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
   QPainter painter(&image_);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   painter.setFont(textFont_);
-  painter.setPen(QColor::fromRgb(Argb(font_.color)));
+  painter.setPen(QColor::fromRgb(Argb(font_.colour)));
   painter.drawText(QPointF(startX, double(y) + textAscent_), laid);
 }
 

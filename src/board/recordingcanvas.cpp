@@ -4,7 +4,7 @@
 
 namespace zelmora {
 
-std::string ColorHex(Rgb c) {
+std::string ColourHex(Rgb c) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(c & 0xffffff));
   return buf;
@@ -54,33 +54,33 @@ std::string Ints(std::initializer_list<int> v) {
 }  // namespace
 
 void RecordingCanvas::FillRect(int x1, int y1, int x2, int y2) {
-  Emit(name_ + " fill" + Ints({x1, y1, x2, y2}) + " " + ColorHex(brush_));
+  Emit(name_ + " fill" + Ints({x1, y1, x2, y2}) + " " + ColourHex(brush_));
 }
 void RecordingCanvas::MoveTo(int x, int y) {
   Emit(name_ + " moveto" + Ints({x, y}));
 }
 void RecordingCanvas::LineTo(int x, int y) {
-  Emit(name_ + " lineto" + Ints({x, y}) + " " + ColorHex(pen_.color) + " " +
+  Emit(name_ + " lineto" + Ints({x, y}) + " " + ColourHex(pen_.colour) + " " +
        std::to_string(pen_.width));
 }
 void RecordingCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  Emit(name_ + " rect" + Ints({x1, y1, x2, y2}) + " " + ColorHex(pen_.color) + " " +
-       std::to_string(pen_.width) + " " + ColorHex(brush_));
+  Emit(name_ + " rect" + Ints({x1, y1, x2, y2}) + " " + ColourHex(pen_.colour) + " " +
+       std::to_string(pen_.width) + " " + ColourHex(brush_));
 }
 void RecordingCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  Emit(name_ + " ellipse" + Ints({x1, y1, x2, y2}) + " " + ColorHex(pen_.color) + " " +
-       std::to_string(pen_.width) + " " + ColorHex(brush_));
+  Emit(name_ + " ellipse" + Ints({x1, y1, x2, y2}) + " " + ColourHex(pen_.colour) + " " +
+       std::to_string(pen_.width) + " " + ColourHex(brush_));
 }
 void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
-  Emit(name_ + " text" + Ints({x, y}) + " " + ColorHex(font_.color) + " " +
-       std::to_string(font_.size) + " " + ColorHex(brush_) + " " + JsonString(font_.face) + " " +
+  Emit(name_ + " text" + Ints({x, y}) + " " + ColourHex(font_.colour) + " " +
+       std::to_string(font_.size) + " " + ColourHex(brush_) + " " + JsonString(font_.face) + " " +
        JsonString(text));
 }
 
 void CopyCanvasState(const Canvas& from, Canvas& to) {
-  to.SetPen(from.pen().color, from.pen().width);
+  to.SetPen(from.pen().colour, from.pen().width);
   to.SetBrush(from.brush());
-  to.SetFont(from.font().face, from.font().size, from.font().color);
+  to.SetFont(from.font().face, from.font().size, from.font().colour);
 }
 
 TeeCanvas::TeeCanvas(Canvas& first, Canvas& second) : first_(first), second_(second) {

@@ -60,7 +60,7 @@ class TeeCanvas : public Canvas {
 void CopyCanvasState(const Canvas& from, Canvas& to);
 
 // "#rrggbb".
-std::string ColorHex(Rgb c);
+std::string ColourHex(Rgb c);
 // A JSON string literal in which every byte stands for the code point of the same value;
 // ASCII only, so nothing is lost on the way out.
 std::string JsonString(std::string_view bytes);

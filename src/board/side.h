@@ -39,9 +39,9 @@ struct PixelBox {
 inline PixelBox MapBox(const Mapping& map, double x1, double x2, double y1, double y2,
                        std::int32_t m) {
   const bool top = map.kind == SideKind::Top;
-  return {SatAdd(map.X(x1), -static_cast<std::int64_t>(m)),
-          SatAdd(map.Y(top ? y2 : y1), -static_cast<std::int64_t>(m)), SatAdd(map.X(x2), m),
-          SatAdd(map.Y(top ? y1 : y2), m)};
+  return {SatAdd(map.RoundedX(x1), -static_cast<std::int64_t>(m)),
+          SatAdd(map.RoundedY(top ? y2 : y1), -static_cast<std::int64_t>(m)),
+          SatAdd(map.RoundedX(x2), m), SatAdd(map.RoundedY(top ? y1 : y2), m)};
 }
 
 // The closed white path round a box that the searches frame parts with.

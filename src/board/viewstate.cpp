@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "board/boarderror.h"
 
@@ -30,6 +31,19 @@ Mapping TopMapping(const ViewState& vs) {
 Mapping BottomMapping(const ViewState& vs) {
   return {vs.Scale, vs.BottomOffsetX, vs.BottomOffsetY, SideKind::Bottom};
 }
+namespace {
+// The values the home view keeps, each beside its home copy.
+using Member = std::int32_t ViewState::*;
+constexpr std::pair<Member, Member> kHomeCopies[] = {
+    {&ViewState::Scale, &ViewState::HomeScale},
+    {&ViewState::TopOffsetX, &ViewState::HomeTopOffsetX},
+    {&ViewState::TopOffsetY, &ViewState::HomeTopOffsetY},
+    {&ViewState::BottomOffsetX, &ViewState::HomeBottomOffsetX},
+    {&ViewState::BottomOffsetY, &ViewState::HomeBottomOffsetY},
+    {&ViewState::BoxMargin, &ViewState::HomeBoxMargin},
+    {&ViewState::DotRadius, &ViewState::HomeDotRadius}};
+}  // namespace
+
 void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
   const double w = maxX - minX;
   const double h = maxY - minY;
@@ -50,13 +64,7 @@ void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
   vs.BoardMaxX = maxX;
   vs.BoardMinY = minY;
   vs.BoardMaxY = maxY;
-  vs.HomeScale = vs.Scale;
-  vs.HomeTopOffsetX = vs.TopOffsetX;
-  vs.HomeTopOffsetY = vs.TopOffsetY;
-  vs.HomeBottomOffsetX = vs.BottomOffsetX;
-  vs.HomeBottomOffsetY = vs.BottomOffsetY;
-  vs.HomeBoxMargin = vs.BoxMargin;
-  vs.HomeDotRadius = vs.DotRadius;
+  for (const auto& [value, home] : kHomeCopies) vs.*home = vs.*value;
 }
 
 std::int32_t PanStep(const ViewState& vs) {
@@ -71,7 +79,7 @@ void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy) {
   vs.BottomOffsetY = SatAdd(vs.BottomOffsetY, dy);
 }
 
-void CentreOn245(ViewState& vs) {
+void CentreBoardInView(ViewState& vs) {
   const double s = vs.Scale;
   vs.TopOffsetX = vs.BottomOffsetX = Round(392 - (vs.BoardMinX + vs.BoardMaxX) * s / 2);
   vs.TopOffsetY = Round((vs.BoardMinY + vs.BoardMaxY) * s / 2 + 245);
@@ -95,7 +103,7 @@ bool ZoomOut(ViewState& vs) {
     vs.BoxMargin = SatAdd(vs.BoxMargin, -2);
     vs.DotRadius = SatAdd(vs.DotRadius, -1);
   }
-  CentreOn245(vs);
+  CentreBoardInView(vs);
   return true;
 }
 
@@ -104,7 +112,7 @@ bool ZoomIn(ViewState& vs) {
   vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
   vs.Scale = SatAdd(vs.Scale, 40);
   GrowMarksAfterZoomIn(vs);
-  CentreOn245(vs);
+  CentreBoardInView(vs);
   return true;
 }
 
@@ -129,13 +137,7 @@ bool DoubleClickZoom(ViewState& vs, SideKind side) {
 }
 
 void RestoreHome(ViewState& vs) {
-  vs.Scale = vs.HomeScale;
-  vs.TopOffsetX = vs.HomeTopOffsetX;
-  vs.TopOffsetY = vs.HomeTopOffsetY;
-  vs.BottomOffsetX = vs.HomeBottomOffsetX;
-  vs.BottomOffsetY = vs.HomeBottomOffsetY;
-  vs.BoxMargin = vs.HomeBoxMargin;
-  vs.DotRadius = vs.HomeDotRadius;
+  for (const auto& [value, home] : kHomeCopies) vs.*value = vs.*home;
 }
 
 }  // namespace zelmora

@@ -37,10 +37,10 @@ struct Mapping {
   std::int32_t offsetX = 0, offsetY = 0;
   SideKind kind = SideKind::Top;
 
-  double SX(double x) const { return x * scale + offsetX; }
-  double SY(double y) const { return (kind == SideKind::Top ? -y : y) * scale + offsetY; }
-  std::int32_t X(double x) const { return Round(SX(x)); }
-  std::int32_t Y(double y) const { return Round(SY(y)); }
+  double UnroundedX(double x) const { return x * scale + offsetX; }
+  double UnroundedY(double y) const { return (kind == SideKind::Top ? -y : y) * scale + offsetY; }
+  std::int32_t RoundedX(double x) const { return Round(UnroundedX(x)); }
+  std::int32_t RoundedY(double y) const { return Round(UnroundedY(y)); }
 };
 
 Mapping TopMapping(const ViewState& vs);
@@ -53,8 +53,8 @@ void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY);
 // Navigation of the views.
 std::int32_t PanStep(const ViewState& vs);
 void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy);
-void CentreOn245(ViewState& vs);  // the zoom keys' centring
-bool ZoomOut(ViewState& vs);      // false: refused, nothing changed
+void CentreBoardInView(ViewState& vs);  // the zoom keys' centring on (392, 245)
+bool ZoomOut(ViewState& vs);            // false: refused, nothing changed
 bool ZoomIn(ViewState& vs);
 bool DoubleClickZoom(ViewState& vs, SideKind side);
 void RestoreHome(ViewState& vs);  // the home values, ZoomLevel untouched

@@ -44,12 +44,12 @@ void DrawMagnifiedPart(Viewer& v, SideKind kind, const std::string& nameLine, do
   const Side side = MagnifierSide(v, kind);
   Canvas& canvas = *side.canvas;
   DrawFrame(canvas, MapBox(side.map, x1, x2, y1, y2, side.boxMargin));
-  const std::int32_t right = side.map.X(x2);
-  const std::int32_t upper = side.map.Y(kind == SideKind::Top ? y2 : y1);
+  const std::int32_t right = side.map.RoundedX(x2);
+  const std::int32_t upper = side.map.RoundedY(kind == SideKind::Top ? y2 : y1);
   const std::int32_t bm = v.vs.BoxMargin, dr = v.vs.DotRadius;
-  canvas.SetFont(kMarkFace, Px(bm, 8), colors::kRed);
-  canvas.TextOut(Px(right, bm, -std::int64_t{dr}, 6), Px(upper, -bm, -std::int64_t{dr}, 3),
-                 nameLine);
+  canvas.SetFont(kMarkFace, SaturatingSum(bm, 8), colours::kRed);
+  canvas.TextOut(SaturatingSum(right, bm, -std::int64_t{dr}, 6),
+                 SaturatingSum(upper, -bm, -std::int64_t{dr}, 3), nameLine);
 }
 
 }  // namespace

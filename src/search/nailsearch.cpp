@@ -8,7 +8,7 @@ namespace zelmora {
 
 namespace {
 
-constexpr Rgb kSearchRims[3] = {colors::kRed, colors::kYellow, colors::kWhite};
+constexpr Rgb kSearchRims[3] = {colours::kRed, colours::kYellow, colours::kWhite};
 
 std::string StatusLine(const Viewer& v, int k, NailFlavour flavour) {
   const NailState& n = v.nail;
@@ -38,14 +38,14 @@ void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
     r.SkipRestOfLine();
     std::string net(r.ReadLine());
     Canvas& c = *side.canvas;
-    const std::int32_t rx = side.map.X(x), ry = side.map.Y(y);
+    const std::int32_t rx = side.map.RoundedX(x), ry = side.map.RoundedY(y);
     const std::int32_t rad = side.dotRadius, m = side.boxMargin;
-    c.SetPenColor(colors::kWhite);
+    c.SetPenColour(colours::kWhite);
     DrawDot(c, rx, ry, rad);
     v.nail.NailNet[k] = std::move(net);
     const std::string label(Head(r.ReadLine(), 20));
-    c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-    c.TextOut(Px(rx, -rad, m), Px(ry, -rad, -m), label);
+    c.SetFont(kMarkFace, SaturatingSum(m, 4), colours::kRed);
+    c.TextOut(SaturatingSum(rx, -rad, m), SaturatingSum(ry, -rad, -m), label);
     v.nail.NailLabel[k] = label + " ";
     if (flavour == NailFlavour::Search) v.Image1Visible = side.top();
   }
@@ -58,17 +58,12 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     if (side.top()) v.nail.NailPinList[k].clear();
     BoardReader r = side.Open();
     const std::string& net = v.nail.NailNet[k];
-    const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colors::kWhite;
-    Canvas& c = *side.canvas;
-    const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+    const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colours::kWhite;
     ForEachPinRecord(r, [&](const PinRecord& p) {
       if (!EqualsNoCase(p.net, net)) return true;
-      const std::int32_t rx = side.map.X(p.x), ry = side.map.Y(p.y);
-      c.SetPenColor(rim);
-      DrawDot(c, rx, ry, rad);
+      CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y), colours::kYellow,
+                       p.name);
       v.nail.NailPinList[k].append(" ").append(p.name);
-      c.SetFont(kMarkFace, Px(m, 4), colors::kYellow);
-      c.TextOut(Px(rx, -rad, m, 3), Px(ry, -rad, -m), p.name);
       return true;
     });
     v.status[k] = StatusLine(v, k, flavour);
@@ -83,7 +78,7 @@ void NailSearch(Viewer& v) {
   MarkNailNetPins(v, SideKind::Top, NailFlavour::Search);
   MarkNails(v, SideKind::Bottom, NailFlavour::Search);
   MarkNailNetPins(v, SideKind::Bottom, NailFlavour::Search);
-  v.DisplayMode = 2;
+  v.DisplayMode = DisplayMode::NailOverlay;
 }
 
 void ReplayNailOverlay(Viewer& v) {

@@ -16,8 +16,8 @@ void MarkNet(Viewer& v, SideKind kind) {
   ForEachPinRecord(r, [&](const PinRecord& p) {
     if (!EqualsNoCase(p.net, text)) return true;
     netName.assign(p.net);
-    c.SetPenColor(colors::kYellow);
-    DrawDot(c, side.map.X(p.x), side.map.Y(p.y), side.dotRadius);
+    c.SetPenColour(colours::kYellow);
+    DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);
     list.append(" ").append(p.name);
     return true;
   });
@@ -29,7 +29,7 @@ void NetSearch(Viewer& v) {
   DrawBothSides(v);
   MarkNet(v, SideKind::Top);
   MarkNet(v, SideKind::Bottom);
-  v.DisplayMode = 6;
+  v.DisplayMode = DisplayMode::NetOverlay;
 }
 
 void ReplayNetOverlay(Viewer& v) {

@@ -32,8 +32,8 @@ void HighlightParts(Viewer& v, SideKind kind, bool switchSide) {
     const PixelBox b = MapBox(side.map, part.x1, part.x2, part.y1, part.y2, m);
     Canvas& c = *side.canvas;
     DrawFrame(c, b);
-    c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-    c.TextOut(Px(b.right, -rad, 3), Px(b.upper, -rad), part.nameLine);
+    c.SetFont(kMarkFace, SaturatingSum(m, 4), colours::kRed);
+    c.TextOut(SaturatingSum(b.right, -rad, 3), SaturatingSum(b.upper, -rad), part.nameLine);
     v.status[k] = part.nameLine;
     if (switchSide) v.Image1Visible = side.top();
   }
@@ -48,7 +48,7 @@ void PartSearch(Viewer& v) {
   DrawBase(v.BottomSide());
   HighlightParts(v, SideKind::Bottom, true);
   ShowPartMagnifier(v, v.Image1Visible ? SideKind::Top : SideKind::Bottom);
-  v.DisplayMode = 5;
+  v.DisplayMode = DisplayMode::PartOverlay;
 }
 
 void ReplayPartOverlay(Viewer& v) {

@@ -61,14 +61,9 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   const FoundPin pin = FindPinIn(r, v.texts.pin);
   if (!pin.found) return;
   const std::string partName(PartNameOf(v.texts.pin));
-  const std::int32_t x = side.map.X(pin.x), y = side.map.Y(pin.y);
-  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
   DrawBase(side);
-  Canvas& c = *side.canvas;
-  c.SetPenColor(colors::kWhite);
-  DrawDot(c, x, y, rad);
-  c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-  c.TextOut(Px(x, -rad, m, 3), Px(y, -rad, -m), pin.nameLine);
+  CirclePinAndName(side, colours::kWhite, side.map.RoundedX(pin.x), side.map.RoundedY(pin.y),
+                   colours::kRed, pin.nameLine);
   v.pin.PinNetName.assign(Head(r.ReadLine(), 20));
   v.pin.PinLine4.assign(Head(r.ReadLine(), 20));
   if (switchSide) v.Image1Visible = side.top();
@@ -79,7 +74,7 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
                 [&](std::string_view line) { return EqualsNoCase(line, partName); })) {
     double x1, x2, y1, y2;
     parts.ReadBox(x1, x2, y1, y2);
-    DrawFrame(c, MapBox(side.map, x1, x2, y1, y2, m));
+    DrawFrame(*side.canvas, MapBox(side.map, x1, x2, y1, y2, side.boxMargin));
   }
 }
 
@@ -109,7 +104,7 @@ void PinSearch(Viewer& v) {
   CentreOnPin(v, SideKind::Bottom);
   MarkPin(v, SideKind::Bottom, true);
   ShowPinStatus(v);
-  v.DisplayMode = 3;
+  v.DisplayMode = DisplayMode::PinOverlay;
 }
 
 void ReplayPinOverlay(Viewer& v) {

@@ -1,5 +1,7 @@
 #include "search/pointquery.h"
 
+#include <optional>
+
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
@@ -12,54 +14,57 @@ namespace {
 std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
   std::string list;
   Canvas& c = *side.canvas;
-  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
   BoardReader r = side.Open();
   ForEachPinRecord(r, [&](const PinRecord& p) {
     if (!EqualsNoCase(p.net, v.query.QueryNetName)) return true;
-    const std::int32_t x = side.map.X(p.x), y = side.map.Y(p.y);
+    const std::int32_t x = side.map.RoundedX(p.x), y = side.map.RoundedY(p.y);
     if (!EqualsExact(p.name, v.query.QueryPinName)) {
-      c.SetPenColor(colors::kYellow);
-      DrawDot(c, x, y, rad);
+      c.SetPenColour(colours::kYellow);
+      DrawDot(c, x, y, side.dotRadius);
       list.append(p.name).append(" ");
     } else if (label) {
-      c.SetPenColor(colors::kWhite);
-      DrawDot(c, x, y, rad);
-      c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-      c.TextOut(Px(x, -rad, m, 3), Px(y, -rad, -m), v.query.QueryPinName);
+      CirclePinAndName(side, colours::kWhite, x, y, colours::kRed, v.query.QueryPinName);
     }
     return true;
   });
   return list;
 }
 
+struct PinHit {
+  std::string name, net;
+  double x, y;  // its unrounded point
+};
+
+// The first pin record in file order whose open square of side 2 DotRadius about its unrounded
+// point holds the pointer.
+std::optional<PinHit> PinUnder(const Side& side, std::int32_t px, std::int32_t py) {
+  const std::int32_t rad = side.dotRadius;
+  std::optional<PinHit> hit;
+  BoardReader r = side.Open();
+  ForEachPinRecord(r, [&](const PinRecord& p) {
+    const double x = side.map.UnroundedX(p.x), y = side.map.UnroundedY(p.y);
+    if (!(x - rad < px && px < x + rad && y - rad < py && py < y + rad)) return true;
+    hit = PinHit{std::string(p.name), std::string(p.net), x, y};
+    return false;
+  });
+  return hit;
+}
+
 }  // namespace
 
 bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   // With no board shown there is nothing to ask about.
-  if (v.DisplayMode == 0) return false;
+  if (v.DisplayMode == DisplayMode::NoBoard) return false;
   const Side side = v.SideOf(kind);
-  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
-  bool hit = false;
-  {
-    BoardReader r = side.Open();
-    ForEachPinRecord(r, [&](const PinRecord& p) {
-      const double sx = side.map.SX(p.x), sy = side.map.SY(p.y);
-      if (!(sx - rad < px && px < sx + rad && sy - rad < py && py < sy + rad)) return true;
-      DrawBase(side);
-      v.texts.nail = {};
-      Canvas& c = *side.canvas;
-      c.SetPenColor(colors::kWhite);
-      DrawDot(c, Round(sx), Round(sy), rad);
-      v.query.QueryPinName.assign(p.name);
-      v.query.QueryNetName.assign(p.net);
-      c.SetFont(kMarkFace, Px(m, 4), colors::kRed);
-      c.TextOut(Px(px, -rad, m, 3), Px(py, -rad, -m), v.query.QueryPinName);
-      v.DisplayMode = 7;
-      hit = true;
-      return false;
-    });
-  }
+  const std::optional<PinHit> hit = PinUnder(side, px, py);
   if (!hit) return false;
+  DrawBase(side);
+  v.texts.nail = {};
+  CirclePinAndName(side, colours::kWhite, Round(hit->x), Round(hit->y), colours::kRed, hit->name,
+                   px, py);
+  v.query.QueryPinName = hit->name;
+  v.query.QueryNetName = hit->net;
+  v.DisplayMode = DisplayMode::PointQuery;
   const std::string list = MarkQueryNet(v, side, false);
   v.status[0] = v.query.QueryPinName + "  " + v.query.QueryNetName + "  " + list;
   return true;

@@ -2,16 +2,21 @@
 
 #include "board/basepasses.h"
 #include "board/boarderror.h"
-#include "search/nailsearch.h"
-#include "search/netsearch.h"
-#include "search/partsearch.h"
-#include "search/pinsearch.h"
-#include "search/pointquery.h"
 
 namespace zelmora {
 
 void RequireBoard(const Viewer& v) {
-  if (v.DisplayMode == 0) throw BoardError(errors::kNoBoard);
+  if (v.DisplayMode == DisplayMode::NoBoard) throw BoardError(errors::kNoBoard);
+}
+
+void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
+                      std::string_view name, std::int32_t nameX, std::int32_t nameY) {
+  Canvas& c = *side.canvas;
+  const std::int32_t rad = side.dotRadius, m = side.boxMargin;
+  c.SetPenColour(pen);
+  DrawDot(c, x, y, rad);
+  c.SetFont(kMarkFace, SaturatingSum(m, 4), ink);
+  c.TextOut(SaturatingSum(nameX, -rad, m, 3), SaturatingSum(nameY, -rad, -m), name);
 }
 
 std::string Viewer::BottomFile() const {
@@ -54,63 +59,6 @@ void DrawBothSides(Viewer& v) {
   DrawPartBoxesBottom(v);
   DrawPadsTop(v);
   DrawPadsBottom(v);
-}
-
-void FitAndDraw(Viewer& v) {
-  OutlineBox box;
-  {
-    BoardReader r = v.store.Open(v.BoardFile);
-    box = ReadOutlineBox(r);
-  }
-  ViewState fitted = v.vs;
-  FitBox(fitted, box.minX, box.maxX, box.minY, box.maxY);
-  v.vs = fitted;
-  DrawBothSides(v);
-  v.DisplayMode = 1;
-}
-
-void RedrawView(Viewer& v) {
-  switch (v.DisplayMode) {
-    case 1:
-      DrawBase(v.TopSide());
-      DrawBase(v.BottomSide());
-      break;
-    case 2:
-      DrawBase(v.TopSide());
-      DrawBase(v.BottomSide());
-      ReplayNailOverlay(v);
-      break;
-    case 3:
-      DrawBase(v.TopSide());
-      DrawBase(v.BottomSide());
-      ReplayPinOverlay(v);
-      break;
-    case 5:
-      ReplayPartOverlay(v);
-      break;
-    case 6:
-      ReplayNetOverlay(v);
-      break;
-    case 7:
-      ReplayPointQuery(v);
-      break;
-    default:
-      break;  // no board shown, or no overlay of that number
-  }
-}
-
-void ResetToPlainBoard(Viewer& v) {
-  v.vs.ZoomLevel = 0;
-  RestoreHome(v.vs);
-  if (v.DisplayMode == 0) {
-    // Nothing is open to draw: only the view goes home and the status lines empty.
-    v.ClearStatus();
-    return;
-  }
-  v.DisplayMode = 1;
-  DrawBase(v.TopSide());
-  DrawBase(v.BottomSide());
-  v.ClearStatus();
 }
 
 }  // namespace zelmora

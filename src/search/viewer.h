@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/canvas.h"
 #include "board/filestore.h"
@@ -61,11 +62,22 @@ struct MagnifierWindow {
   }
 };
 
+// Which overlay is on view, and so what a redraw draws; the numbers are the ones `state` prints.
+enum class DisplayMode : std::int32_t {
+  NoBoard = 0,
+  PlainBoard = 1,
+  NailOverlay = 2,
+  PinOverlay = 3,
+  PartOverlay = 5,
+  NetOverlay = 6,
+  PointQuery = 7,
+};
+
 // Everything the handlers share: the view, the open board, the status lines, the dialogs'
 // texts and what each search keeps. The windows only show it.
 struct Viewer {
   ViewState vs;
-  std::int32_t DisplayMode = 0;
+  zelmora::DisplayMode DisplayMode = zelmora::DisplayMode::NoBoard;
   std::string BoardFile;  // the file chosen in the open dialog
   std::string BottomFileName = "jet.CON";
   bool Image1Visible = false;
@@ -96,16 +108,6 @@ void DrawPadsBottom(Viewer& v);
 // bottom, part boxes top, part boxes bottom, pads top, pads bottom.
 void DrawBothSides(Viewer& v);
 
-// Open's steps after the layout switch: read the outline, fit, draw both sides, mode 1. A
-// failure before the fit is complete leaves the view and the mode as they were.
-void FitAndDraw(Viewer& v);
-
-// The redraw dispatcher: base board and the current mode's overlay.
-void RedrawView(Viewer& v);
-
-// "/": home view, plain board. With no board shown only the view returns home.
-void ResetToPlainBoard(Viewer& v);
-
 }  // namespace zelmora
 
 namespace zelmora {
@@ -116,8 +118,19 @@ inline constexpr const char* kMarkFace = "Times New Roman";
 // A search's OK refuses to run while no board is shown: "No board is open".
 void RequireBoard(const Viewer& v);
 
+// A pin's mark: the circle of DotRadius r about (x, y) in `pen`, then `name` in the marks' face at
+// BoxMargin m + 4 points in `ink`, its top-left corner at (nameX - r + m + 3, nameY - r - m). The
+// name is placed from the pin, or from the pointer where a query has just hit it.
+void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
+                      std::string_view name, std::int32_t nameX, std::int32_t nameY);
+inline void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
+                             std::string_view name) {
+  CirclePinAndName(side, pen, x, y, ink, name, x, y);
+}
+
 // Pixel sums of marks: saturating, so that no coordinate overflows.
-inline std::int32_t Px(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0) {
+inline std::int32_t SaturatingSum(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0,
+                                  std::int64_t d = 0) {
   return SatAdd(a + b, c + d);
 }
 

@@ -13,18 +13,18 @@ ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, co
       search_(layout.search),
       texts_(layout.texts) {
   setFont(FormFont(faces::kSansSerif, 11));
-  SetBackground(this, ToColour(colors::kBlack));
+  SetBackground(this, ToColour(colours::kBlack));
 
   Panel1 =
-      MakePanel(this, "Panel1", {16, 14, 241, 150}, ToColour(colors::kBlack), layout.panelCaption);
+      MakePanel(this, "Panel1", {16, 14, 241, 150}, ToColour(colours::kBlack), layout.panelCaption);
   const QFont caption = FormFont(faces::kSongTi, 16, kBold | kItalic);
   const auto label = [&](const char* name, int slot, int y, Rgb colour) {
     return MakeLabel(Panel1, name, QStringLiteral("%1(%2)").arg(layout.slotWord).arg(slot),
                      {24, y, layout.labelWidth, 16}, ToColour(colour), caption);
   };
-  Label1 = label("Label1", 1, 24, colors::kWhite);
-  Label2 = label("Label2", 2, 64, colors::kRed);
-  Label3 = label("Label3", 3, 104, colors::kAqua);
+  Label1 = label("Label1", 1, 24, colours::kWhite);
+  Label2 = label("Label2", 2, 64, colours::kRed);
+  Label3 = label("Label3", 3, 104, colours::kAqua);
   Edit1 = MakeEdit(Panel1, "Edit1", {96, 24, 121, 21});
   Edit2 = MakeEdit(Panel1, "Edit2", {96, 64, 121, 21});
   Edit3 = MakeEdit(Panel1, "Edit3", {96, 104, 121, 21});
@@ -93,11 +93,11 @@ OneBoxSearchDialog::OneBoxSearchDialog(WindowHost& host, QWidget* parent, const 
       text_(layout.text) {
   if (layout.fixedAt) move(*layout.fixedAt);
   setFont(FormFont(faces::kSansSerif, 11));
-  SetBackground(this, ToColour(colors::kBlack));
+  SetBackground(this, ToColour(colours::kBlack));
 
-  Panel1 = MakePanel(this, "Panel1", layout.panel, ToColour(colors::kBlack));
+  Panel1 = MakePanel(this, "Panel1", layout.panel, ToColour(colours::kBlack));
   Label2 = MakeLabel(Panel1, "Label2", layout.label, {layout.labelX, 48, 36, 16},
-                     ToColour(colors::kRed), FormFont(faces::kSongTi, 16, kBold | kItalic));
+                     ToColour(colours::kRed), FormFont(faces::kSongTi, 16, kBold | kItalic));
   Edit1 = MakeEdit(Panel1, "Edit1", {layout.editX, 48, 121, 21});
 
   const QFont button = FormFont(faces::kLiShu, 14, kBold | kItalic);

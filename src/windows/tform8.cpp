@@ -11,7 +11,7 @@ TForm8::TForm8(WindowHost& host, QWidget* parent)
                  Qt::FramelessWindowHint) {
   const MagnifierWindow made;
   move(made.x, made.y);
-  SetBackground(this, ToColour(colors::kMoneyGreen));
+  SetBackground(this, ToColour(colours::kMoneyGreen));
   // The keys reach the window itself, which has no control to take the focus.
   setFocusPolicy(Qt::StrongFocus);
 
@@ -53,25 +53,16 @@ void TForm8::FormKeyPress(char key) {
   if (!isVisible()) return;
   host_.Guarded([&] {
     MagnifierWindow& m = host_.viewer().magnifier;
-    switch (key) {
-      case 'v':
-      case 'V':
-        m.visible = false;
-        break;
-      case '4':
-        m.x -= 20;
-        break;
-      case '6':
-        m.x += 20;
-        break;
-      case '8':
-        m.y -= 20;
-        break;
-      case '2':
-        m.y += 20;
-        break;
-      default:
-        break;
+    if (key == 'v' || key == 'V') m.visible = false;
+    // 4 and 6 move it left and right, 8 and 2 up and down.
+    constexpr struct {
+      char key;
+      std::int32_t dx, dy;
+    } kSteps[] = {{'4', -20, 0}, {'6', 20, 0}, {'8', 0, -20}, {'2', 0, 20}};
+    for (const auto& step : kSteps) {
+      if (key != step.key) continue;
+      m.x += step.dx;
+      m.y += step.dy;
     }
   });
   ShowState(host_.viewer().magnifier);

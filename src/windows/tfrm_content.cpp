@@ -51,11 +51,11 @@ constexpr HelpText kHelpTexts[] = {
 QColor InkColour(Ink ink, const QPalette& palette) {
   switch (ink) {
     case Ink::Olive:
-      return ToColour(colors::kOlive);
+      return ToColour(colours::kOlive);
     case Ink::Red:
-      return ToColour(colors::kRed);
+      return ToColour(colours::kRed);
     case Ink::Green:
-      return ToColour(colors::kGreen);
+      return ToColour(colours::kGreen);
     case Ink::WindowText:
       break;
   }

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/tfrm_main.h"
 #include "search/viewer.h"
@@ -59,7 +60,7 @@ class FileChangesTest : public QObject {
     errors_.clear();
     main_->errorBox().PrintTo([this](std::string_view line) { errors_.emplace_back(line); });
     Open(dir_ / "board.brd");
-    QCOMPARE(main_->viewer().DisplayMode, 1);
+    QCOMPARE(main_->viewer().DisplayMode, DisplayMode::PlainBoard);
   }
   void cleanup() {
     main_.reset();
@@ -82,7 +83,7 @@ class FileChangesTest : public QObject {
     QVERIFY(main_->Frm_Nail->isVisible());
     main_->Frm_Nail->Edit1->setText("12");
     main_->Frm_Nail->okClick();
-    QCOMPARE(main_->viewer().DisplayMode, 2);
+    QCOMPARE(main_->viewer().DisplayMode, DisplayMode::NailOverlay);
     Key("n");
     main_->Frm_Nail->Edit1->setText("12");
     std::filesystem::remove(dir_ / "jet.CON");
@@ -103,8 +104,11 @@ class FileChangesTest : public QObject {
 
   void truncatedAndJunkFilesThenAGoodOne() {
     const std::string full = Board(10);
-    const std::string cuts[] = {full.substr(0, full.size() / 2), full.substr(0, 3), "",
-                                std::string("\x01\xff\xfe junk\n", 10)};
+    std::ifstream junk(ZELMORA_TEST_DATA "/junk/control_bytes.brd", std::ios::binary);
+    const std::string cuts[] = {full.substr(0, full.size() / 2),
+                                full.substr(0, 3),
+                                "",
+                                {std::istreambuf_iterator<char>(junk), {}}};
     for (const std::string& cut : cuts) {
       errors_.clear();
       Write(dir_ / "board.brd", cut);
@@ -117,7 +121,7 @@ class FileChangesTest : public QObject {
     Write(dir_ / "board.brd", Board(20));
     Open(dir_ / "board.brd");
     QVERIFY(errors_.empty());
-    QCOMPARE(main_->viewer().DisplayMode, 1);
+    QCOMPARE(main_->viewer().DisplayMode, DisplayMode::PlainBoard);
     QCOMPARE(main_->viewer().vs.Scale, 62);  // 20 x 8: 500 / 8
   }
 

@@ -223,7 +223,7 @@ void MainWindowTest::layouts() {
   for (QWidget* splash : {w.Label3, w.Label6})
     QVERIFY2(splash->isVisible() == !board, qPrintable(splash->objectName()));
   for (QAction* a : {w.Nail, w.Comp, w.parts, w.Nets}) QCOMPARE(a->isEnabled(), board);
-  QCOMPARE(w.viewer().DisplayMode, displayMode);
+  QCOMPARE(static_cast<int>(w.viewer().DisplayMode), displayMode);
   QCOMPARE(w.pos(), QPoint(0, 0));
 }
 
@@ -343,7 +343,7 @@ void MainWindowTest::keysWithoutBoard() {
   v.status = {"a", "b", "c"};
   QVERIFY(Type(&s.w, Qt::Key_Slash, "/"));
   QCOMPARE(ViewOf(v.vs), (View{0, 0, 0, 0, 0, 0}));
-  QCOMPARE(v.DisplayMode, 0);
+  QCOMPARE(v.DisplayMode, DisplayMode::NoBoard);
   for (QLabel* l : {s.w.Label1, s.w.Label2, s.w.Label4}) QCOMPARE(l->text(), QString());
   QVERIFY(top.lines().empty());
   v.pictures = s.w.PaintedPictures();
@@ -370,7 +370,7 @@ void MainWindowTest::sideSwitch() {
   Viewer& v = s.w.viewer();
   s.w.Guarded([&] { v.status = {"a", "b", "c"}; });
   if (query) Mouse(s.w.Image1, QEvent::MouseButtonPress, kPinU11, Qt::LeftButton);
-  QCOMPARE(v.DisplayMode, query ? 7 : 1);
+  QCOMPARE(v.DisplayMode, query ? DisplayMode::PointQuery : DisplayMode::PlainBoard);
 
   QVERIFY(Type(&s.w, text == " " ? Qt::Key_Space : Qt::Key_0, text));
   QVERIFY(s.w.Image1->isHidden());
@@ -446,7 +446,7 @@ void MainWindowTest::nonLeftPress() {
   s.Open(kFit);
   Viewer& v = s.w.viewer();
   if (query) Mouse(s.w.Image1, QEvent::MouseButtonPress, kPinU11, Qt::LeftButton);
-  const int mode = v.DisplayMode;
+  const DisplayMode mode = v.DisplayMode;
   const QString label1 = s.w.Label1->text();
   QCOMPARE(s.Run("key +4\n"), 0);
   QVERIFY(ViewOf(v.vs) != kHome);
@@ -486,7 +486,7 @@ void MainWindowTest::doubleClickOrder() {
   QCOMPARE(vs.Scale, 102);
   QCOMPARE(vs.ZoomLevel, 1);
   QCOMPARE((QPoint(vs.MouseX, vs.MouseY)), at);
-  QCOMPARE(s.w.viewer().DisplayMode, displayMode);
+  QCOMPARE(static_cast<int>(s.w.viewer().DisplayMode), displayMode);
   QCOMPARE(s.w.Label1->text(), label1);
 }
 
@@ -523,7 +523,7 @@ void MainWindowTest::errorBox() {
   QCOMPARE(detail, Q(missing));
   QCOMPARE(icon, QMessageBox::Critical);
   QVERIFY(imageShown);
-  QCOMPARE(w.viewer().DisplayMode, 0);
+  QCOMPARE(w.viewer().DisplayMode, DisplayMode::NoBoard);
 }
 
 void MainWindowTest::exitEndsSession() {

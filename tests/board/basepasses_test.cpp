@@ -23,7 +23,7 @@ const std::string kExample = Lines(
 TEST(BasePasses, OpenDrawsBothSidesPassByPass) {
   TestViewer t(kExample, kExample);
   t.Open();
-  EXPECT_EQ(t.v.DisplayMode, 1);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
   EXPECT_EQ(t.v.vs.Scale, 62);
   EXPECT_EQ(t.image1.lines(),
             (Ops{"Image1 fill 0 0 784 490 #000000", "Image1 moveto 82 528",
@@ -78,14 +78,14 @@ TEST(BasePasses, EmptyLineInThePartSectionIsANameLine) {
       Lines({"H", "0 0", "10 8", "1 1 1 1", "U1", "2 4 3 5", "", "U2", "1 2 1 2", "2 2 2 2"});
   TestViewer t(board, board);
   EXPECT_EQ(ErrorOf([&] { t.Open(); }), "Invalid numeric input");
-  EXPECT_EQ(t.v.DisplayMode, 0);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::NoBoard);
   EXPECT_EQ(TestViewer::Ops(t.image1, "rect").size(), 1u);  // drawn before the error stays
 }
 
 TEST(BasePasses, MissingBottomFileStopsAfterTheTopOutline) {
   TestViewer t(kExample, "");
   EXPECT_EQ(ErrorOf([&] { t.Open(); }), "File not found");
-  EXPECT_EQ(t.v.DisplayMode, 0);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::NoBoard);
   EXPECT_EQ(t.v.vs.Scale, 62);  // the fit itself had succeeded
   EXPECT_EQ(TestViewer::Ops(t.image1, "lineto").size(), 4u);
   EXPECT_TRUE(TestViewer::Ops(t.image1, "rect").empty());
@@ -108,15 +108,8 @@ TEST(BasePasses, FilesCutShortEndEveryLoop) {
       {"header_only", "H\n", "Floating point division by zero", 0},
       {"single_point", "H\n4 4\n", "Floating point division by zero", 0},
       {"flat_outline", "H\n0 0\n10 0\n1 1\n", "Floating point division by zero", 0},
-      {"junk",
-       std::string("\x7f"
-                   "ELF\n\x02\x01\0\xfe\xba\n",
-                   10),
-       "Invalid numeric input", 0},
-      {"junk_without_line_ends",
-       std::string("\x7f"
-                   "ELF\x02\0\0",
-                   7),
+      {"junk", test::TestData("junk/binary_lines_no_final_end.brd"), "Invalid numeric input", 0},
+      {"junk_without_line_ends", test::TestData("junk/binary_without_line_ends.brd"),
        "Floating point division by zero", 0},
       {"decimal_commas", "H\n0,0 0\n", "Invalid numeric input", 0},
   };
@@ -124,7 +117,8 @@ TEST(BasePasses, FilesCutShortEndEveryLoop) {
     TestViewer t(c.bytes, c.bytes);
     EXPECT_EQ(ErrorOf([&] { t.Open(); }), c.error) << c.name;
     EXPECT_EQ(t.v.vs.Scale, c.scale) << c.name;
-    EXPECT_EQ(t.v.DisplayMode, c.error.empty() ? 1 : 0) << c.name;
+    EXPECT_EQ(t.v.DisplayMode, c.error.empty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard)
+        << c.name;
   }
 }
 

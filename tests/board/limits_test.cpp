@@ -94,7 +94,7 @@ TEST(Limits, CoordinatesFarOutsideThePictureSaturate) {
   NailSearch(t.v);
   RedrawView(t.v);
   EXPECT_FALSE(QueryPoint(t.v, SideKind::Top, kMax, kMin));
-  EXPECT_EQ(t.v.DisplayMode, 2);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::NailOverlay);
 }
 
 TEST(Limits, ManyRecordsOneScanEach) {

@@ -190,7 +190,7 @@ TEST(Navigation, SaturatesInsteadOfOverflowing) {
   ViewState tiny;
   FitBox(tiny, 0, 1e-300, 0, 1);
   EXPECT_EQ(tiny.Scale, std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(Round(TopMapping(tiny).SX(1e308)), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(Round(TopMapping(tiny).UnroundedX(1e308)), std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ using i64 = std::int64_t;
 using i128 = __int128;
 using u128 = unsigned __int128;
 
-constexpr Rgb kPen = colors::kRed;
-constexpr Rgb kBrush = colors::kTeal;
+constexpr Rgb kPen = colours::kRed;
+constexpr Rgb kBrush = colours::kTeal;
 
 Rgb At(const PainterCanvas& c, int x, int y) {
   return c.image().pixel(x, y) & 0xffffff;
@@ -47,7 +47,7 @@ void ExpectPicture(const PainterCanvas& c, const std::function<Rgb(int, int)>& e
 
 void ExpectBlank(const PainterCanvas& c, const std::string& what) {
   ExpectPicture(
-      c, [](int, int) { return colors::kWhite; }, what);
+      c, [](int, int) { return colours::kWhite; }, what);
 }
 
 // The pen-coloured pixels reached from (x, y) through 8-neighbours: all of a connected rim or
@@ -132,7 +132,7 @@ bool InBox(const Box& b, i64 x, i64 y) {
 }
 
 Rgb ExpectedRectangle(const Box& b, int x, int y) {
-  if (!InBox(b, x, y)) return colors::kWhite;
+  if (!InBox(b, x, y)) return colours::kWhite;
   const bool rim = x == b.x1 || x == i64(b.x2) - 1 || y == b.y1 || y == i64(b.y2) - 1;
   return rim ? kPen : kBrush;
 }
@@ -147,7 +147,7 @@ bool InEllipse(const Box& b, i64 x, i64 y) {
 }
 
 Rgb ExpectedEllipse(const Box& b, int x, int y) {
-  if (!InEllipse(b, x, y)) return colors::kWhite;
+  if (!InEllipse(b, x, y)) return colours::kWhite;
   const bool rim = !InEllipse(b, x - 1, y) || !InEllipse(b, x + 1, y) || !InEllipse(b, x, y - 1) ||
                    !InEllipse(b, x, y + 1);
   return rim ? kPen : kBrush;
@@ -156,13 +156,13 @@ Rgb ExpectedEllipse(const Box& b, int x, int y) {
 Rgb Expected(Shape s, const Box& b, int x, int y) {
   switch (s) {
     case Shape::kFillRect:
-      return InBox(b, x, y) ? kBrush : colors::kWhite;
+      return InBox(b, x, y) ? kBrush : colours::kWhite;
     case Shape::kRectangle:
       return ExpectedRectangle(b, x, y);
     case Shape::kEllipse:
       return ExpectedEllipse(b, x, y);
   }
-  return colors::kWhite;
+  return colours::kWhite;
 }
 
 // The pixels the line from (x0, y0) to (x1, y1) paints in columns/rows [0, size) of the major
@@ -238,7 +238,7 @@ TEST(PainterCanvas, BoxesCoverLeftTopButNotRightBottom) {
       int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
       for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
-          if (At(c, x, y) == colors::kWhite) continue;
+          if (At(c, x, y) == colours::kWhite) continue;
           left = std::min(left, x), right = std::max(right, x + 1);
           top = std::min(top, y), bottom = std::max(bottom, y + 1);
         }
@@ -288,7 +288,7 @@ TEST(PainterCanvas, SmallCircleHasItsShape) {
       c,
       [&](int x, int y) {
         const char k = kExpected[y][x];
-        return k == 'P' ? kPen : k == 'B' ? kBrush : colors::kWhite;
+        return k == 'P' ? kPen : k == 'B' ? kBrush : colours::kWhite;
       },
       "circle of radius 2");
 }
@@ -304,15 +304,15 @@ TEST(PainterCanvas, EllipseRimsAreClosedAndSymmetric) {
       c.Ellipse(x1, y1, x1 + w, y1 + h);
       const std::string what = "ellipse " + std::to_string(w) + "x" + std::to_string(h);
       const auto colour = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= n || y >= n ? colors::kWhite : At(c, x, y);
+        return x < 0 || y < 0 || x >= n || y >= n ? colours::kWhite : At(c, x, y);
       };
       int rim = 0, firstX = -1, firstY = -1;
       for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
           const Rgb k = colour(x, y);
           const int outside =
-              (colour(x - 1, y) == colors::kWhite) + (colour(x + 1, y) == colors::kWhite) +
-              (colour(x, y - 1) == colors::kWhite) + (colour(x, y + 1) == colors::kWhite);
+              (colour(x - 1, y) == colours::kWhite) + (colour(x + 1, y) == colours::kWhite) +
+              (colour(x, y - 1) == colours::kWhite) + (colour(x, y + 1) == colours::kWhite);
           if (k == kBrush) {
             EXPECT_EQ(outside, 0) << what << " at " << x << "," << y;
           }
@@ -408,10 +408,10 @@ TEST(PainterCanvas, LinesLeaveTheirEndPixelUnpainted) {
     const std::string what = "line " + std::to_string(s[0]) + "," + std::to_string(s[1]) + " -> " +
                              std::to_string(s[2]) + "," + std::to_string(s[3]);
     EXPECT_EQ(At(c, s[0], s[1]), kPen) << what;
-    EXPECT_EQ(At(c, s[2], s[3]), colors::kWhite) << what;
+    EXPECT_EQ(At(c, s[2], s[3]), colours::kWhite) << what;
     const std::vector<bool> want = LineGrid({{s[0], s[1], s[2], s[3]}}, 16, 16);
     ExpectPicture(
-        c, [&](int x, int y) { return want[y * 16 + x] ? kPen : colors::kWhite; }, what);
+        c, [&](int x, int y) { return want[y * 16 + x] ? kPen : colours::kWhite; }, what);
   }
 }
 
@@ -445,7 +445,7 @@ TEST(PainterCanvas, PolylinesJoinWithoutGaps) {
     const std::string what = "polyline from " + std::to_string(points[1][0]);
     const std::vector<bool> want = LineGrid(segments, n, n);
     ExpectPicture(
-        c, [&](int x, int y) { return want[y * n + x] ? kPen : colors::kWhite; }, what);
+        c, [&](int x, int y) { return want[y * n + x] ? kPen : colours::kWhite; }, what);
     for (const auto& p : points) EXPECT_EQ(At(c, p[0], p[1]), kPen) << what;
 
     int painted = 0;
@@ -482,7 +482,7 @@ TEST(PainterCanvas, ClippedLinesMatchTheWholeLine) {
     c.LineTo(l[2], l[3]);
     const std::vector<bool> want = LineGrid({l}, w, h);
     ExpectPicture(
-        c, [&](int x, int y) { return want[y * w + x] ? kPen : colors::kWhite; },
+        c, [&](int x, int y) { return want[y * w + x] ? kPen : colours::kWhite; },
         "line " + std::to_string(l[0]) + "," + std::to_string(l[1]) + " -> " +
             std::to_string(l[2]) + "," + std::to_string(l[3]));
   }
@@ -535,7 +535,7 @@ TEST(PainterCanvas, RandomShapesMatchTheirDefinitions) {
       line.LineTo(x1, y1);
       const std::vector<bool> want = LineGrid({{x0, y0, x1, y1}}, w, h);
       ExpectPicture(
-          line, [&](int x, int y) { return want[y * w + x] ? kPen : colors::kWhite; }, what);
+          line, [&](int x, int y) { return want[y * w + x] ? kPen : colours::kWhite; }, what);
 
       // The reference is exact for box sides up to 2^31.
       const Box box = Sorted({x0, y0, x1, y1});
@@ -556,7 +556,7 @@ TEST(PainterCanvas, CopiesOfTheImageKeepTheirPixels) {
   c.MoveTo(0, 0);
   c.LineTo(7, 7);
   c.Ellipse(0, 0, 8, 8);
-  EXPECT_EQ(before.pixel(3, 3) & 0xffffff, colors::kWhite);
+  EXPECT_EQ(before.pixel(3, 3) & 0xffffff, colours::kWhite);
   EXPECT_EQ(At(c, 3, 3), kBrush);
 }
 
@@ -564,7 +564,7 @@ TEST(PainterCanvas, CopiesOfTheImageKeepTheirPixels) {
 class PainterCanvasText : public ::testing::Test {
  protected:
   static constexpr int kWidth = 200, kHeight = 60;
-  static constexpr Rgb kInk = colors::kMaroon, kPaper = colors::kYellow;
+  static constexpr Rgb kInk = colours::kMaroon, kPaper = colours::kYellow;
   static constexpr const char* kFace = "DejaVu Sans";
   static constexpr int kSize = 12;
 
@@ -611,7 +611,7 @@ TEST_F(PainterCanvasText, DrawsInkOnPaperWithinItsBox) {
       for (int x = 0; x < kWidth; ++x) {
         const Rgb p = At(c, x, y);
         if (!InBox(box, x, y)) {
-          EXPECT_EQ(p, colors::kWhite) << k.text << " at " << x << "," << y;
+          EXPECT_EQ(p, colours::kWhite) << k.text << " at " << x << "," << y;
           continue;
         }
         // Without antialiasing there are no blended colours.
@@ -681,7 +681,7 @@ TEST_F(PainterCanvasText, CharactersAreNotKerned) {
     int right = 0;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        if (At(c, x, y) != colors::kWhite) right = std::max(right, x + 1);
+        if (At(c, x, y) != colours::kWhite) right = std::max(right, x + 1);
       }
     }
     return right;

@@ -33,7 +33,7 @@ TEST(NailSearch, StatusLinesOfBothFlavours) {
     t.v.Image1Visible = true;
     t.v.texts.nail = {c.slot1, "", ""};
     NailSearch(t.v);
-    EXPECT_EQ(t.v.DisplayMode, 2);
+    EXPECT_EQ(t.v.DisplayMode, DisplayMode::NailOverlay);
     EXPECT_EQ(t.v.status[0], c.search) << c.slot1;
     EXPECT_EQ(t.v.status[1], "");
     EXPECT_EQ(t.v.Image1Visible, c.topShown) << c.slot1;
@@ -114,15 +114,15 @@ TEST(NailSearch, ATextEqualToAnotherLineTakesTheLinesAfterIt) {
   } catch (const BoardError& e) {
     EXPECT_STREQ(e.what(), "Invalid numeric input");
   }
-  EXPECT_EQ(t.v.DisplayMode, 1);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
 }
 
 TEST(NailSearch, RefusedWithNoBoardShown) {
-  TestViewer t(test::kSearchTop, test::kSearchBottom);
+  TestViewer t(test::SearchTop(), test::SearchBottom());
   t.v.texts.nail = {"12", "", ""};
   EXPECT_THROW(NailSearch(t.v), BoardError);
   EXPECT_TRUE(t.image1.lines().empty());
-  EXPECT_EQ(t.v.DisplayMode, 0);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::NoBoard);
 }
 
 TEST(NailSearch, EmptySlotsReplayNothing) {
@@ -132,7 +132,7 @@ TEST(NailSearch, EmptySlotsReplayNothing) {
   t.v.texts.nail = {};
   t.ClearTraces();
   RedrawView(t.v);
-  EXPECT_EQ(t.v.DisplayMode, 2);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::NailOverlay);
   EXPECT_EQ(t.v.status, (std::array<std::string, 3>{}));
   EXPECT_EQ(TestViewer::Ops(t.image1, "ellipse").size(), 1u);  // the pad only
 }

@@ -36,7 +36,7 @@ TEST(NetSearch, MarksEveryPinOfTheNetOnBothSides) {
     EXPECT_EQ(t.v.status[0], c.topLine) << c.net;
     t.ClearTraces();
     NetSearch(t.v);
-    EXPECT_EQ(t.v.DisplayMode, 6);
+    EXPECT_EQ(t.v.DisplayMode, DisplayMode::NetOverlay);
     EXPECT_EQ(Yellow(t.image1), c.top) << c.net;
     EXPECT_EQ(Yellow(t.image2), c.bottom) << c.net;
     EXPECT_EQ(t.v.status[0], c.finalLine) << c.net;
@@ -48,7 +48,7 @@ TEST(NetSearch, EmptyBoxKeepsTheStatusAndRedrawsRewriteIt) {
   t.v.status[0] = "before";
   NetSearch(t.v);
   EXPECT_EQ(t.v.status[0], "before");
-  EXPECT_EQ(t.v.DisplayMode, 6);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::NetOverlay);
   t.v.texts.net = "gnd";
   ZoomIn(t.v.vs);
   t.ClearTraces();

@@ -16,7 +16,7 @@ TEST(PinSearch, CentresMarksFramesAndShowsTheNetEntry) {
   SearchViewer t;
   t.v.texts.pin = "u1.1";
   PinSearch(t.v);
-  EXPECT_EQ(t.v.DisplayMode, 3);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PinOverlay);
   EXPECT_TRUE(t.v.Image1Visible);
   EXPECT_EQ(t.v.vs.TopOffsetX, 267);  // Round(392 - 2.5 * 50)
   EXPECT_EQ(t.v.vs.TopOffsetY, 427);  // Round(252 + 3.5 * 50)
@@ -64,7 +64,7 @@ TEST(PinSearch, TypedTextComparesWholeWithoutTrimming) {
     PinSearch(t.v);
     EXPECT_EQ(t.v.vs.TopOffsetX, before.TopOffsetX) << text;
     EXPECT_TRUE(t.image1.lines().empty()) << text;
-    EXPECT_EQ(t.v.DisplayMode, 3);
+    EXPECT_EQ(t.v.DisplayMode, DisplayMode::PinOverlay);
   }
 }
 
@@ -86,7 +86,7 @@ TEST(PinSearch, ReplayKeepsThePinCentredOnItsSide) {
   t.v.texts.pin.clear();
   t.ClearTraces();
   RedrawView(t.v);
-  EXPECT_EQ(t.v.DisplayMode, 3);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PinOverlay);
   EXPECT_TRUE(TestViewer::Ops(t.image1, "lineto").size() == 4u);  // the outline only
 }
 
@@ -139,7 +139,7 @@ TEST(PinSearch, MissingBottomFileEndsTheSearch) {
   std::filesystem::remove(t.bottomPath);
   t.v.texts.pin = "U1.1";
   EXPECT_THROW(PinSearch(t.v), BoardError);
-  EXPECT_EQ(t.v.DisplayMode, 1);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
   EXPECT_FALSE(t.image1.lines().empty()) << "the top side was drawn before";
 }
 

@@ -30,7 +30,7 @@ TEST(PointQuery, TheHitSquareIsOpen) {
     SearchViewer t;
     PlaceU11At100x50(t.v);
     EXPECT_EQ(QueryPoint(t.v, SideKind::Top, c.x, c.y), c.hit) << c.x << "," << c.y;
-    EXPECT_EQ(t.v.DisplayMode, c.hit ? 7 : 1);
+    EXPECT_EQ(t.v.DisplayMode, c.hit ? DisplayMode::PointQuery : DisplayMode::PlainBoard);
   }
 }
 
@@ -85,7 +85,7 @@ TEST(PointQuery, ReplayMarksBothSides) {
 }
 
 TEST(PointQuery, NothingToAskWithNoBoardShown) {
-  TestViewer t(test::kSearchTop, test::kSearchBottom);
+  TestViewer t(test::SearchTop(), test::SearchBottom());
   PlaceU11At100x50(t.v);
   EXPECT_FALSE(QueryPoint(t.v, SideKind::Top, 100, 50));
   EXPECT_TRUE(t.image1.lines().empty());

@@ -83,7 +83,7 @@ class RealBoards : public testing::TestWithParam<RealBoard> {
 
 TEST_P(RealBoards, OpenDrawsEveryPartAndPadAndReadsEveryRecord) {
   RealViewer t(Folder(GetParam().folder));
-  EXPECT_EQ(t.v.DisplayMode, 1);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
   EXPECT_GT(t.v.vs.Scale, 0);
   for (const auto& [picture, side, want] :
        {std::tuple{&t.image1, SideKind::Top, GetParam().top},

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "board/boarderror.h"
@@ -35,6 +36,11 @@ std::string ErrorOf(const std::function<void()>& f) {
     return e.what();
   }
   return "";
+}
+
+std::string TestData(const std::string& name) {
+  std::ifstream in(std::filesystem::path(ZELMORA_TEST_DATA) / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/recordingcanvas.h"
-#include "search/viewer.h"
+#include "search/redraw.h"
 
 namespace zelmora::test {
 
@@ -26,6 +26,9 @@ class TempDir {
 
 // The text of the BoardError that `f` raises, empty when it raises none.
 std::string ErrorOf(const std::function<void()>& f);
+
+// The bytes of a file under tests/data, e.g. "junk/control_bytes.brd"; empty when it is missing.
+std::string TestData(const std::string& name);
 
 // Board file text from lines joined with LF (and a final LF).
 std::string Lines(const std::vector<std::string>& lines);

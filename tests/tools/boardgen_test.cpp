@@ -218,7 +218,7 @@ TEST(Boardgen, OpeningDrawsEveryShapeOfBothFiles) {
   const GeneratedPair p = boardgen::Generate(o);
   TestViewer t(p.top, p.bottom);
   t.Open();
-  EXPECT_EQ(t.v.DisplayMode, 1);
+  EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
   const std::pair<const RecordingCanvas*, FileCounts> sides[] = {{&t.image1, p.topCounts},
                                                                  {&t.image2, p.bottomCounts}};
   for (const auto& [canvas, counts] : sides) {

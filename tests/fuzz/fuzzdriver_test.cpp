@@ -1,3 +1,5 @@
+#include "fuzz/fuzzdriver.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,14 +7,14 @@
 #include <iterator>
 #include <vector>
 
-#include "fuzz/fuzzdriver.h"
-
 namespace zelmora {
 namespace {
 
 // Every input the fuzzer ever found a fault with, and the seeds it starts from, run through the
-// same driver: each must end without a crash or a sanitizer report.
-TEST(FuzzRegressions, EveryKeptInputRunsClean) {
+// same driver: each must end without a crash or a sanitizer report. Most of the faults it pins
+// down show only as such a report, so it tells most in the sanitizer build; elsewhere it still
+// catches crashes and hangs.
+TEST(FuzzRegressions, EveryKeptInputRunsCleanUnderSanitizers) {
   std::size_t inputs = 0;
   for (const char* sub : {"regressions", "corpus"}) {
     const std::filesystem::path dir = std::filesystem::path(ZELMORA_FUZZ_DIR) / sub;

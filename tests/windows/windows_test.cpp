@@ -1,14 +1,12 @@
 // The seven windows beside the main one: their controls as the forms lay them out, the routes
-// of typed keys, the search buttons' hide-or-stay, and the magnifier's keys.
+// of typed keys and the search buttons' hide-or-stay.
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -17,6 +15,7 @@
 
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
+#include "search/redraw.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
@@ -26,70 +25,13 @@
 #include "windows/tfrm_parts.h"
 #include "windows/timage.h"
 #include "windows/tpanel.h"
+#include "windows/windowsfixture.h"
 
 using namespace zelmora;
 
-Q_DECLARE_METATYPE(zelmora::MagnifierPicture)
-
 namespace {
 
-struct Windows;
-
-// What the main window does around every handler, cut down: edit texts to the viewer and back,
-// errors recorded instead of shown, the magnifier's state applied.
-class FakeHost : public WindowHost {
- public:
-  Viewer& viewer() override { return v; }
-  QSize ScreenSize() const override { return screen; }
-  bool Guarded(const std::function<void()>& handler) override;
-
-  Viewer v;
-  QSize screen{800, 600};
-  std::vector<std::string> errors;
-  int handlersRun = 0;
-  Windows* windows = nullptr;
-};
-
-struct Windows {
-  Windows() { host.windows = this; }
-
-  FakeHost host;
-  TFrm_Nail nail{host};
-  TFrm_Comp comp{host};
-  TFrm_Parts parts{host};
-  Tfrm_content content{host};
-  TFrm_About about{host};
-  Tfrm_Net net{host};
-  TForm8 form8{host};
-
-  std::vector<FormWindow*> All() { return {&nail, &comp, &parts, &content, &about, &net, &form8}; }
-  FormWindow* ByName(const QString& name) {
-    for (FormWindow* w : All())
-      if (w->objectName() == name) return w;
-    return nullptr;
-  }
-};
-
-bool FakeHost::Guarded(const std::function<void()>& handler) {
-  ++handlersRun;
-  windows->nail.ReadTexts(v.texts);
-  windows->comp.ReadTexts(v.texts);
-  windows->parts.ReadTexts(v.texts);
-  windows->net.ReadTexts(v.texts);
-  bool ok = true;
-  try {
-    handler();
-  } catch (const BoardError& e) {
-    errors.push_back(e.what());
-    ok = false;
-  }
-  windows->nail.ShowTexts(v.texts);
-  windows->comp.ShowTexts(v.texts);
-  windows->parts.ShowTexts(v.texts);
-  windows->net.ShowTexts(v.texts);
-  windows->form8.ShowState(v.magnifier);
-  return ok;
-}
+using test::Windows;
 
 // The widgets that Tab visits, from `first` round to `first` again.
 QStringList TabChain(QWidget* first) {
@@ -100,18 +42,6 @@ QStringList TabChain(QWidget* first) {
     w = w->nextInFocusChain();
   } while (w != first && names.size() < 50);
   return names;
-}
-
-// The smallest board the searches read to their ends: an outline and every marker, the same
-// for both sides.
-bool WriteEmptyBoard(const QString& folder) {
-  const QByteArray bytes =
-      "empty board\r\n0 0\r\n100 50\r\n1 1 1 1\r\n2 2 2 2\r\n3 3 3 3\r\n4 4 4 4\r\n5 5 5 5\r\n";
-  for (const char* name : {"board.brd", "jet.CON"}) {
-    QFile f(folder + "/" + name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
-  }
-  return true;
 }
 
 QWidget* Control(Windows& w, const QString& window, const QString& control) {
@@ -155,14 +85,6 @@ class WindowsTest : public QObject {
   void clearEmptiesOnlyItsBoxes();
   void placementWhenShown_data();
   void placementWhenShown();
-  void magnifierKeys_data();
-  void magnifierKeys();
-  void magnifierMovesOffScreen();
-  void hiddenMagnifierIgnoresKeys();
-  void magnifierPicture_data();
-  void magnifierPicture();
-  void magnifierTakesFocus();
-  void pictureRepaintsOnlyAfterDrawing();
   void aboutShowsMakerLine();
 
  private:
@@ -487,9 +409,9 @@ void WindowsTest::enterInEditClicksOk() {
   QTest::keyClick(box, Qt::Key_Return);
   QCOMPARE(clicks.count(), 1);
   QCOMPARE(boxGotEnter.count(), consumed ? 0 : 1);
-  QCOMPARE(w_->host.errors, std::vector<std::string>{errors::kNoBoard});
+  QCOMPARE(w_->errors, std::vector<std::string>{errors::kNoBoard});
   QVERIFY(form->isVisible());
-  QCOMPARE(w_->host.v.DisplayMode, 0);
+  QCOMPARE(w_->host.viewer().DisplayMode, DisplayMode::NoBoard);
   QCOMPARE(box->text(), QStringLiteral("12"));
 }
 
@@ -524,21 +446,20 @@ void WindowsTest::okHidesAfterSearch_data() {
 void WindowsTest::okHidesAfterSearch() {
   QFETCH(QString, window);
   QFETCH(int, mode);
-  QTemporaryDir dir;
-  QVERIFY(dir.isValid() && WriteEmptyBoard(dir.path()));
-  Viewer& v = w_->host.v;
+  Viewer& v = w_->host.viewer();
   RecordingCanvas image1("Image1", 784, 490), image2("Image2", 784, 490), image3("Image3", 784, 50),
       magnified1("Form8.Image1", 287, 215), magnified2("Form8.Image2", 287, 215);
   v.pictures = {&image1, &image2, &image3, &magnified1, &magnified2};
-  v.BoardFile = (dir.path() + "/board.brd").toStdString();
+  // Every marker and no records, with CR LF line ends.
+  v.BoardFile = ZELMORA_TEST_DATA "/empty_board/board.brd";
   FitAndDraw(v);
-  QCOMPARE(v.DisplayMode, 1);
+  QCOMPARE(v.DisplayMode, DisplayMode::PlainBoard);
 
   FormWindow* form = w_->ByName(window);
   form->show();
   form->findChild<QPushButton*>("ok")->click();
-  QCOMPARE(w_->host.errors, std::vector<std::string>{});
-  QCOMPARE(v.DisplayMode, mode);
+  QCOMPARE(w_->errors, std::vector<std::string>{});
+  QCOMPARE(static_cast<int>(v.DisplayMode), mode);
   QVERIFY(!form->isVisible());
 }
 
@@ -693,7 +614,7 @@ void WindowsTest::placementWhenShown() {
   QFETCH(QSize, screen);
   QFETCH(QPoint, pos);
   QFETCH(bool, centred);
-  w_->host.screen = screen;
+  w_ = std::make_unique<Windows>(screen);
   FormWindow* form = w_->ByName(window);
   form->show();
   QCOMPARE(form->pos(), pos);
@@ -707,138 +628,11 @@ void WindowsTest::placementWhenShown() {
   QCOMPARE(form->pos(), QPoint(30, 40));
 }
 
-void WindowsTest::magnifierKeys_data() {
-  QTest::addColumn<char>("key");
-  QTest::addColumn<QPoint>("pos");
-  QTest::addColumn<bool>("visible");
-  QTest::newRow("4 left") << '4' << QPoint(380, 331) << true;
-  QTest::newRow("6 right") << '6' << QPoint(420, 331) << true;
-  QTest::newRow("8 up") << '8' << QPoint(400, 311) << true;
-  QTest::newRow("2 down") << '2' << QPoint(400, 351) << true;
-  QTest::newRow("v hides") << 'v' << QPoint(400, 331) << false;
-  QTest::newRow("V hides") << 'V' << QPoint(400, 331) << false;
-  QTest::newRow("5 nothing") << '5' << QPoint(400, 331) << true;
-  QTest::newRow("+ nothing") << '+' << QPoint(400, 331) << true;
-  QTest::newRow("n nothing") << 'n' << QPoint(400, 331) << true;
-  QTest::newRow("blank nothing") << ' ' << QPoint(400, 331) << true;
-}
-
-// Real key presses on the window, with the state flowing through the host and back.
-void WindowsTest::magnifierKeys() {
-  QFETCH(char, key);
-  QFETCH(QPoint, pos);
-  QFETCH(bool, visible);
-  MagnifierWindow& m = w_->host.v.magnifier;
-  m.visible = true;
-  m.picture = MagnifierPicture::Top;
-  w_->form8.ShowState(m);
-  QCOMPARE(w_->form8.pos(), QPoint(400, 331));
-  QTest::keyClick(&w_->form8, key);
-  QCOMPARE(w_->form8.pos(), pos);
-  QCOMPARE(QPoint(m.x, m.y), pos);
-  QCOMPARE(w_->form8.isVisible(), visible);
-  QCOMPARE(m.visible, visible);
-  // A move leaves the content alone.
-  QCOMPARE(m.picture, MagnifierPicture::Top);
-  QVERIFY(w_->form8.Image1->isVisibleTo(&w_->form8));
-}
-
-void WindowsTest::magnifierMovesOffScreen() {
-  MagnifierWindow& m = w_->host.v.magnifier;
-  m.visible = true;
-  m.x = 10;
-  m.y = 5;
-  w_->form8.ShowState(m);
-  QTest::keyClicks(&w_->form8, "448");
-  QCOMPARE(w_->form8.pos(), QPoint(-30, -15));
-  m.x = 790;
-  m.y = 590;
-  w_->form8.ShowState(m);
-  QTest::keyClicks(&w_->form8, "62");
-  QCOMPARE(w_->form8.pos(), QPoint(810, 610));
-}
-
-void WindowsTest::hiddenMagnifierIgnoresKeys() {
-  w_->form8.ShowState(w_->host.v.magnifier);
-  QVERIFY(!w_->form8.isVisible());
-  for (char key : {'4', '6', '8', '2', 'v'}) w_->form8.FormKeyPress(key);
-  QCOMPARE(w_->form8.pos(), QPoint(400, 331));
-  QCOMPARE(w_->host.handlersRun, 0);
-  QVERIFY(!w_->form8.isVisible());
-}
-
-void WindowsTest::magnifierPicture_data() {
-  QTest::addColumn<MagnifierPicture>("picture");
-  QTest::addColumn<bool>("image1");
-  QTest::addColumn<bool>("image2");
-  QTest::newRow("none") << MagnifierPicture::None << false << false;
-  QTest::newRow("top") << MagnifierPicture::Top << true << false;
-  QTest::newRow("bottom") << MagnifierPicture::Bottom << false << true;
-}
-
-void WindowsTest::magnifierPicture() {
-  QFETCH(MagnifierPicture, picture);
-  QFETCH(bool, image1);
-  QFETCH(bool, image2);
-  TForm8& f = w_->form8;
-  QCOMPARE(f.Image1->bitmap().size(), QSize(287, 215));
-  QCOMPARE(f.Image2->bitmap().size(), QSize(287, 215));
-  for (bool visible : {false, true}) {
-    MagnifierWindow m;
-    m.visible = visible;
-    m.x = 514;
-    m.y = 386;
-    m.picture = picture;
-    f.ShowState(m);
-    QCOMPARE(f.isVisible(), visible);
-    QCOMPARE(f.pos(), QPoint(514, 386));
-    QCOMPARE(f.Image1->isVisibleTo(&f), image1);
-    QCOMPARE(f.Image2->isVisibleTo(&f), image2);
-  }
-}
-
-void WindowsTest::magnifierTakesFocus() {
-  QVERIFY(w_->form8.focusPolicy() & Qt::StrongFocus);
-  MagnifierWindow& m = w_->host.v.magnifier;
-  m.visible = true;
-  w_->form8.ShowState(m);
-  QVERIFY(QTest::qWaitForWindowActive(&w_->form8));
-  QCOMPARE(QApplication::focusWidget(), &w_->form8);
-}
-
 void WindowsTest::aboutShowsMakerLine() {
   QVERIFY(!TFrm_About::MakerLine().isEmpty());
   QStringList texts;
   for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>()) texts << label->text();
   QVERIFY(texts.contains(TFrm_About::MakerLine()));
-}
-
-// The guard shows the pictures after every handler, mouse moves included: a picture that was
-// not drawn on must not be repainted, and one that was must be.
-void WindowsTest::pictureRepaintsOnlyAfterDrawing() {
-  struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } counter;
-  TImage image(64, 32);
-  image.installEventFilter(&counter);
-  image.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&image));
-  QCoreApplication::processEvents();
-  const int before = counter.paints;
-  image.ShowChanges();
-  QCoreApplication::processEvents();
-  QCOMPARE(counter.paints, before);
-  image.canvas().SetBrush(colors::kRed);
-  image.canvas().FillRect(0, 0, 8, 8);
-  image.ShowChanges();
-  QTRY_COMPARE(counter.paints, before + 1);
-  image.ShowChanges();
-  QCoreApplication::processEvents();
-  QCOMPARE(counter.paints, before + 1);
 }
 
 QTEST_MAIN(WindowsTest)

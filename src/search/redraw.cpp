@@ -1,0 +1,69 @@
+#include "search/redraw.h"
+
+#include "board/basepasses.h"
+#include "search/nailsearch.h"
+#include "search/netsearch.h"
+#include "search/partsearch.h"
+#include "search/pinsearch.h"
+#include "search/pointquery.h"
+
+namespace zelmora {
+
+void FitAndDraw(Viewer& v) {
+  OutlineBox box;
+  {
+    BoardReader r = v.store.Open(v.BoardFile);
+    box = ReadOutlineBox(r);
+  }
+  ViewState fitted = v.vs;
+  FitBox(fitted, box.minX, box.maxX, box.minY, box.maxY);
+  v.vs = fitted;
+  DrawBothSides(v);
+  v.DisplayMode = DisplayMode::PlainBoard;
+}
+
+void RedrawView(Viewer& v) {
+  switch (v.DisplayMode) {
+    case DisplayMode::PlainBoard:
+      DrawBase(v.TopSide());
+      DrawBase(v.BottomSide());
+      break;
+    case DisplayMode::NailOverlay:
+      DrawBase(v.TopSide());
+      DrawBase(v.BottomSide());
+      ReplayNailOverlay(v);
+      break;
+    case DisplayMode::PinOverlay:
+      DrawBase(v.TopSide());
+      DrawBase(v.BottomSide());
+      ReplayPinOverlay(v);
+      break;
+    case DisplayMode::PartOverlay:
+      ReplayPartOverlay(v);
+      break;
+    case DisplayMode::NetOverlay:
+      ReplayNetOverlay(v);
+      break;
+    case DisplayMode::PointQuery:
+      ReplayPointQuery(v);
+      break;
+    default:
+      break;  // no board shown, or no overlay of that number
+  }
+}
+
+void ResetToPlainBoard(Viewer& v) {
+  v.vs.ZoomLevel = 0;
+  RestoreHome(v.vs);
+  if (v.DisplayMode == DisplayMode::NoBoard) {
+    // Nothing is open to draw: only the view goes home and the status lines empty.
+    v.ClearStatus();
+    return;
+  }
+  v.DisplayMode = DisplayMode::PlainBoard;
+  DrawBase(v.TopSide());
+  DrawBase(v.BottomSide());
+  v.ClearStatus();
+}
+
+}  // namespace zelmora

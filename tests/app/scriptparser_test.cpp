@@ -1,0 +1,148 @@
+#include "app/scriptparser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zelmora {
+namespace {
+
+// A command as one line of text: its kind and the fields that kind uses.
+std::string Describe(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  const std::string at = " " + std::to_string(c.x) + " " + std::to_string(c.y);
+  const std::string text = " \"" + c.text + "\"";
+  switch (c.kind) {
+    case K::Open:
+      return c.cancel ? "open, cancelled" : "open" + text;
+    case K::Menu:
+      return "menu " + c.target;
+    case K::Key:
+      return "key" + text;
+    case K::Press: {
+      const char* names[] = {"left", "right", "middle"};
+      return std::string("press ") + names[static_cast<int>(c.button)] + at;
+    }
+    case K::Move:
+      return "move" + at;
+    case K::DblClick:
+      return "dblclick" + at;
+    case K::Edit:
+      return "edit " + c.target + text;
+    case K::Type:
+      return "type " + c.target + text;
+    case K::Click:
+      return "click " + c.target;
+    case K::FormKey:
+      return "formkey " + c.target + text;
+    case K::State:
+      return "state";
+    case K::Shot:
+      return "shot " + c.target + text;
+    case K::Trace:
+      return c.on ? "trace on" : "trace off";
+    case K::Echo:
+      return "echo" + text;
+  }
+  return "?";
+}
+
+// The command a one-line script gives, or its problem.
+std::string Parsed(const std::string& line) {
+  const ParsedScript p = ParseScript(line);
+  if (p.problem) return p.problem->message;
+  if (p.commands.size() != 1) return std::to_string(p.commands.size()) + " commands";
+  return Describe(p.commands[0]);
+}
+
+TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
+  const struct {
+    const char* line;
+    const char* gives;
+  } cases[] = {
+      {"open /boards/a b.brd", R"(open "/boards/a b.brd")"},
+      {R"(open C:\x\s.brd)", R"(open "C:\x\s.brd")"},  // a path is taken raw
+      {"open", "open, cancelled"},
+      {"open ", "open, cancelled"},
+      {"menu Nail", "menu Nail"},
+      {"menu  About1  ", "menu About1"},
+      {"menu open1", "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1"},
+      {"menu Nail Comp",
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1"},
+      {"key 4+/", R"(key "4+/")"},
+      {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
+      {"key  two", R"(key " two")"},
+      {R"(key \q)", "line 1: bad escape in the text of key"},
+      {R"(key \x4)", "line 1: bad escape in the text of key"},
+      {R"(key \x4g)", "line 1: bad escape in the text of key"},
+      {"key \\", "line 1: bad escape in the text of key"},
+      {"echo", R"(echo "")"},
+      {R"(echo done\s)", R"(echo "done ")"},
+      {"press left 10 20", "press left 10 20"},
+      {"press right -3 0", "press right -3 0"},
+      {"press middle  7  8 ", "press middle 7 8"},
+      {"press up 1 2", "line 1: press wants the button left, right or middle"},
+      {"press left 1", "line 1: press wants BUTTON X Y"},
+      {"press left 1 2.5", "line 1: press wants two whole numbers X Y"},
+      {"move 3 4", "move 3 4"},
+      {"move 3", "line 1: move wants X Y"},
+      {"dblclick 5 6", "dblclick 5 6"},
+      {"dblclick a 6", "line 1: dblclick wants two whole numbers X Y"},
+      {"edit Frm_Nail.Edit2 12", R"(edit Frm_Nail.Edit2 "12")"},
+      {"edit Frm_Nail.Edit2", R"(edit Frm_Nail.Edit2 "")"},
+      {R"(edit Frm_Parts.Edit3  U\x31)", R"(edit Frm_Parts.Edit3 " U1")"},
+      {"edit Frm_Nail.Edit4 1", "line 1: edit wants an edit box FORM.CONTROL"},
+      {"edit frm_nail.Edit1 1", "line 1: edit wants an edit box FORM.CONTROL"},
+      {"edit", "line 1: edit wants a control"},
+      {R"(edit Frm_Comp.Edit1 \z)", "line 1: bad escape in the text of edit"},
+      {R"(type frm_Net.Edit1 GND\r)", "type frm_Net.Edit1 \"GND\r\""},
+      {"type Frm_Nail.ok 1", "line 1: type wants an edit box FORM.CONTROL"},
+      {"formkey Form8 aw", R"(formkey Form8 "aw")"},
+      {"formkey Frm_Nail a", "line 1: formkey wants the window Form8"},
+      {"formkey", "line 1: formkey wants a control"},
+      {"click Frm_About.Button1", "click Frm_About.Button1"},
+      {"click frm_Net.Button2", "click frm_Net.Button2"},
+      {"click Frm_About.ok", "line 1: click wants a button FORM.CONTROL"},
+      {"click", "line 1: click wants a button FORM.CONTROL"},
+      {"state", "state"},
+      {"state ", "state"},
+      {"state now", "line 1: state takes nothing"},
+      {"shot Image1 out.png", R"(shot Image1 "out.png")"},
+      {"shot Form8.Image2 a b.png", R"(shot Form8.Image2 "a b.png")"},
+      {"shot Frm_Main main.png", R"(shot Frm_Main "main.png")"},
+      {"shot Form8 m.png", R"(shot Form8 "m.png")"},
+      {"shot Label1 x.png", "line 1: shot wants a picture or a window"},
+      {"shot Image1", "line 1: shot wants a FILE"},
+      {"shot Image1 ", "line 1: shot wants a FILE"},
+      {"shot", "line 1: shot wants TARGET FILE"},
+      {"trace on", "trace on"},
+      {"trace off", "trace off"},
+      {"trace", "line 1: trace wants on or off"},
+      {"trace on off", "line 1: trace wants on or off"},
+      {"zoom 3", R"(line 1: unknown command "zoom")"},
+      {"Echo hi", R"(line 1: unknown command "Echo")"},
+      {" echo hi", R"(line 1: unknown command "")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parsed(c.line), c.gives) << c.line;
+}
+
+TEST(ScriptParser, LinesAreCountedAcrossSkippedOnes) {
+  const ParsedScript p = ParseScript("# a comment\n\n \t\necho a\r\nstate\necho b");
+  ASSERT_FALSE(p.problem);
+  ASSERT_EQ(p.commands.size(), 3u);
+  EXPECT_EQ(p.commands[0].line, 4);
+  EXPECT_EQ(p.commands[0].text, "a") << "the carriage return before the line feed is dropped";
+  EXPECT_EQ(p.commands[1].line, 5);
+  EXPECT_EQ(p.commands[2].line, 6);
+  EXPECT_EQ(p.commands[2].text, "b") << "the last line needs no line feed";
+}
+
+TEST(ScriptParser, TheFirstBadLineIsTheProblem) {
+  const ParsedScript p = ParseScript("state\n#x\nbogus 1\nzoom\n");
+  ASSERT_TRUE(p.problem);
+  EXPECT_EQ(p.problem->line, 3);
+  EXPECT_EQ(p.problem->message, R"(line 3: unknown command "bogus")");
+}
+
+}  // namespace
+}  // namespace zelmora
