@@ -164,6 +164,7 @@ class WindowsTest : public QObject {
   void magnifierTakesFocus();
   void pictureRepaintsOnlyAfterDrawing();
   void aboutShowsMakerLine();
+  void aboutNamesTheVersion();
 
  private:
   std::unique_ptr<Windows> w_;
@@ -811,6 +812,15 @@ void WindowsTest::aboutShowsMakerLine() {
   QStringList texts;
   for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>()) texts << label->text();
   QVERIFY(texts.contains(TFrm_About::MakerLine()));
+}
+
+// What the program is and its version, and no address that leads nowhere.
+void WindowsTest::aboutNamesTheVersion() {
+  QCOMPARE(w_->about.Label4->text(), QString("Version " ZELMORA_VERSION));
+  QVERIFY(!w_->about.Label3->text().isEmpty());
+  for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>())
+    QVERIFY2(!label->text().contains("://") && !label->text().contains('@'),
+             qPrintable(label->text()));
 }
 
 // The guard shows the pictures after every handler, mouse moves included: a picture that was
