@@ -2,7 +2,8 @@
 // platform with a board from the command line, driven by real X events through xdotool. After
 // each step the window is captured (xwd) and its picture area and status lines must equal,
 // pixel for pixel, those of a scripted session on the offscreen platform that took the same
-// steps. Exits 77 (skipped) only where Xvfb cannot start.
+// steps. Exits 77 (skipped) only where Xvfb cannot start. xdotool has no way to make an XDND
+// drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
 //
 //   xvfb_session ZELMORA BOARD WORKDIR
 
