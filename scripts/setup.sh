@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format git
   fonts-liberation2
-  xvfb xauth
+  xvfb xauth xdotool x11-apps
   desktop-file-utils appstream shared-mime-info dpkg-dev
 )
 

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "app/filenames.h"
+
 namespace zelmora {
 
 std::optional<std::string> FileOpenDialog::Execute() {
@@ -15,7 +17,7 @@ std::optional<std::string> FileOpenDialog::Execute() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+  return NativeName(dialog.selectedFiles().front());
 }
 
 }  // namespace zelmora

@@ -1,16 +1,18 @@
 #include "app/scriptrunner.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/controls.h"
@@ -77,8 +79,31 @@ Qt::MouseButton QtButton(ScriptCommand::Button b) {
   return Qt::LeftButton;
 }
 
-QString FileName(const std::string& bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+// Writes the whole of `bytes` to the file named by the bytes `path`; why not, where it failed.
+std::optional<std::string> WriteFile(const std::string& path, const QByteArray& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return std::strerror(errno);
+  int failure = 0;
+  if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) != std::size_t(bytes.size()))
+    failure = errno ? errno : EIO;
+  // A full disk often shows only when the last buffer goes out, or at the close.
+  if (std::fflush(f) != 0 && !failure) failure = errno;
+  if (std::fclose(f) != 0 && !failure) failure = errno;
+  if (failure) return std::strerror(failure);
+  return std::nullopt;
+}
+
+std::optional<std::string> WritePng(const std::string& path, const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return "the picture cannot be encoded as PNG";
+  return WriteFile(path, png);
+}
+
+void ToStandardError(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 std::string Bytes(const QString& latin1) {
@@ -206,10 +231,11 @@ T* ControlWidgets::Child(std::string_view name) const {
   return found;
 }
 
-ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print)
+ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
     : main_(main),
       controls_(main),
       print_(std::move(print)),
+      complain_(complain ? std::move(complain) : Printer(ToStandardError)),
       dialog_(nullptr),
       trace_(main.viewer().pictures, main.PaintedPictures(),
              [this](const std::string& line) { print_(line); }) {
@@ -306,12 +332,14 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       print_("state " + StateJson(main_, controls_));
       break;
     case K::Shot: {
-      const QString file = FileName(c.text);
-      const bool written = controls::IsPicture(c.target)
-                               ? controls_.Picture(c.target).bitmap().save(file, "PNG")
-                               : controls_.Window(c.target).grab().save(file, "PNG");
+      // The name is used as the bytes it is, whether or not they are UTF-8.
+      const std::optional<std::string> failure =
+          WritePng(c.text, controls::IsPicture(c.target)
+                               ? controls_.Picture(c.target).bitmap()
+                               : controls_.Window(c.target).grab().toImage());
       // Not an error of the program's own, so not an "error" line; the session goes on.
-      if (!written) std::fprintf(stderr, "line %d: cannot write %s\n", c.line, c.text.c_str());
+      if (failure)
+        complain_("line " + std::to_string(c.line) + ": cannot write " + c.text + ": " + *failure);
       break;
     }
     case K::Trace:

@@ -67,7 +67,9 @@ class ScriptRunner {
   static constexpr int kBadLine = 2;
 
   // While the runner lives, the main window's errors and its open dialog are the script's.
-  ScriptRunner(TFrm_Main& main, Printer print);
+  // `complain` takes what goes to standard error (a shot that could not be written), by
+  // default standard error itself.
+  ScriptRunner(TFrm_Main& main, Printer print, Printer complain = nullptr);
   ~ScriptRunner();
 
   // Reads the whole script first and runs nothing if a line cannot be understood. Returns the
@@ -82,6 +84,7 @@ class ScriptRunner {
   TFrm_Main& main_;
   ControlWidgets controls_;
   Printer print_;
+  Printer complain_;
   AnsweringOpenDialog* dialog_;
   std::unique_ptr<OpenDialog> previousDialog_;
   PictureTrace trace_;

@@ -2,11 +2,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
+#include "app/filenames.h"
 #include "board/boarderror.h"
 #include "search/pointquery.h"
 #include "search/redraw.h"
@@ -25,6 +32,9 @@ namespace zelmora {
 namespace {
 
 constexpr int kDesignWidth = 800, kDesignHeight = 600;
+constexpr int kWheelNotch = 120;  // angleDelta of one notch
+// Past this many notches in one turn the zoom has long reached its limit.
+constexpr int kMaxNotchesAtOnce = 64;
 
 QString Latin1(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
@@ -58,6 +68,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
+  setAcceptDrops(true);
   resize(kDesignWidth, kDesignHeight);
   MakeMenu();
   MakeControls();
@@ -102,6 +113,10 @@ void TFrm_Main::MakeMenu() {
   Help1 = dropDown("Help", "Help1");
   Content1 = command(Help1, "Content", "Content1");
   About1 = command(Help1, "About", "About1");
+  open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  Content1->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TFrm_Main::MakeControls() {
@@ -135,7 +150,9 @@ void TFrm_Main::MakeControls() {
 void TFrm_Main::FormCreate() {
   const int sw = screen_.width(), sh = screen_.height();
   if (sw != kDesignWidth) {
-    resize(sw * kDesignWidth / 800, sh * kDesignHeight / 600);
+    // In 64 bits: the products overflow an int long before any screen is that large.
+    resize(static_cast<int>(std::int64_t{sw} * kDesignWidth / 800),
+           static_cast<int>(std::int64_t{sh} * kDesignHeight / 600));
     QWidget* client = centralWidget();
     const auto scaleFont = [sw](QWidget* w) {
       QFont f = w->font();
@@ -209,6 +226,16 @@ void TFrm_Main::ConnectHandlers() {
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
   Image1->onDblClick = [this] { Guarded([&] { Image1DblClick(); }); };
   Image2->onDblClick = [this] { Guarded([&] { Image2DblClick(); }); };
+  Image1->onWheel = [this](int delta) { PictureWheel(delta); };
+  Image2->onWheel = [this](int delta) { PictureWheel(delta); };
+}
+
+void TFrm_Main::OpenChosen(const std::string& path) {
+  auto once = std::make_unique<AnsweringOpenDialog>();
+  once->Answer(path);
+  std::unique_ptr<OpenDialog> previous = SetOpenDialog(std::move(once));
+  open1->trigger();
+  SetOpenDialog(std::move(previous));
 }
 
 std::unique_ptr<OpenDialog> TFrm_Main::SetOpenDialog(std::unique_ptr<OpenDialog> dialog) {
@@ -300,7 +327,11 @@ void TFrm_Main::open1Click() {
   viewer_.BoardFile = *chosen;
   // Before the file is read: a board that fails to load leaves the board layout on screen.
   BoardLayout();
+  // The title names a board only once it is drawn.
+  setWindowTitle(QStringLiteral("Zelmora"));
   FitAndDraw(viewer_);
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(*chosen))).fileName();
+  setWindowTitle(QStringLiteral("Zelmora - ") + name);
 }
 
 void TFrm_Main::close1Click() {
@@ -308,6 +339,7 @@ void TFrm_Main::close1Click() {
   StartLayout();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
+  setWindowTitle(QStringLiteral("Zelmora"));
 }
 
 void TFrm_Main::exit1Click() {
@@ -411,8 +443,28 @@ bool TFrm_Main::FormKeyPress(char Key) {
   }
 }
 
+namespace {
+// The arrow keys pan as the digits do (on the original platform they typed "%", "&", "'", "(").
+char ArrowKeyChar(const QKeyEvent& e) {
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return 0;
+  switch (e.key()) {
+    case Qt::Key_Left:
+      return '4';
+    case Qt::Key_Up:
+      return '8';
+    case Qt::Key_Right:
+      return '6';
+    case Qt::Key_Down:
+      return '2';
+    default:
+      return 0;
+  }
+}
+}  // namespace
+
 void TFrm_Main::keyPressEvent(QKeyEvent* e) {
-  const char key = KeyChar(*e);
+  char key = KeyChar(*e);
+  if (key == 0) key = ArrowKeyChar(*e);
   if (key == 0) {
     QMainWindow::keyPressEvent(e);
     return;
@@ -429,7 +481,54 @@ void TFrm_Main::closeEvent(QCloseEvent* e) {
   QCoreApplication::quit();
 }
 
+// ---- dropped files
+
+namespace {
+// A copy or a link of the dropped file, never a move: the board stays where it is.
+Qt::DropAction BoardDropAction(const QDropEvent& e) {
+  if (!DroppedBoard(*e.mimeData())) return Qt::IgnoreAction;
+  if (e.possibleActions() & Qt::CopyAction) return Qt::CopyAction;
+  if (e.possibleActions() & Qt::LinkAction) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+}  // namespace
+
+void TFrm_Main::dragEnterEvent(QDragEnterEvent* e) {
+  dragMoveEvent(e);
+}
+
+void TFrm_Main::dragMoveEvent(QDragMoveEvent* e) {
+  const Qt::DropAction action = BoardDropAction(*e);
+  if (action == Qt::IgnoreAction) {
+    e->ignore();
+    return;
+  }
+  e->setDropAction(action);
+  e->accept();
+}
+
+void TFrm_Main::dropEvent(QDropEvent* e) {
+  const Qt::DropAction action = BoardDropAction(*e);
+  if (action == Qt::IgnoreAction) {
+    e->ignore();
+    return;
+  }
+  e->setDropAction(action);
+  e->accept();
+  // Once the drop is over: its source waits for the answer, and an error box would hold it.
+  QTimer::singleShot(0, this, [this, board = *DroppedBoard(*e->mimeData())] { OpenChosen(board); });
+}
+
 // ---- mouse
+
+void TFrm_Main::PictureWheel(int angleDelta) {
+  wheelRest_ +=
+      std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  for (int i = 0; i < std::abs(notches); ++i)
+    Guarded([&] { FormKeyPress(notches > 0 ? '+' : '-'); });
+}
 
 void TFrm_Main::Image1DblClick() {
   if (DoubleClickZoom(viewer_.vs, SideKind::Top)) RedrawView();

@@ -60,6 +60,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void Image2MouseDown(Qt::MouseButton Button, int X, int Y);
   void RedrawView();
 
+  // "Open" with `path` chosen in the dialog: the command line's FILE and a dropped board.
+  void OpenChosen(const std::string& path);
   // Replaces OpenDialog1 and returns the one it held.
   std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
   ErrorBox& errorBox() { return errorBox_; }
@@ -105,6 +107,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void MakeMenu();
@@ -120,6 +125,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
   // texts and the magnifier.
   void ShowViewer();
+  // The wheel on a picture: each whole notch does what the key + or - does.
+  void PictureWheel(int angleDelta);
 
   QSize screen_;
   Viewer viewer_;
@@ -127,6 +134,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::unique_ptr<OpenDialog> OpenDialog1;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
   bool closed_ = false;
+  int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
 };
 
 }  // namespace zelmora

@@ -11,6 +11,10 @@ QString TFrm_About::MakerLine() {
   return QStringLiteral("The Zelmora project");
 }
 
+QString TFrm_About::VersionLine() {
+  return QStringLiteral("Version " ZELMORA_VERSION);
+}
+
 TFrm_About::TFrm_About(WindowHost& host, QWidget* parent)
     : FormWindow(host, parent, "Frm_About", QStringLiteral("About"), {501, 404},
                  Placement::DesktopCentre) {
@@ -28,8 +32,8 @@ TFrm_About::TFrm_About(WindowHost& host, QWidget* parent)
                      QStringLiteral("Zelmora \u2014 open viewer for bed-of-nails fixture boards"),
                      {8, 196, 457, 18}, ToColour(colours::kBlack),
                      FormFont(faces::kSansSerif, 13, kBold));
-  Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("https://zelmora.invalid"), {8, 232, 457, 18},
-                     ToColour(colours::kBlack), FormFont(faces::kSansSerif, 13, kBold));
+  Label4 = MakeLabel(Panel1, "Label4", VersionLine(), {8, 232, 457, 18}, ToColour(colours::kBlack),
+                     FormFont(faces::kSansSerif, 13, kBold));
   for (QLabel* label : {Label2, Label3, Label4}) label->setAlignment(Qt::AlignCenter);
 
   Button1 = MakeButton(this, "Button1", QStringLiteral("OK"), {200, 328, 75, 25},

@@ -12,6 +12,8 @@ class TFrm_About : public FormWindow {
 
   // The maker's line, shared with the main window's splash.
   static QString MakerLine();
+  // The program's version, as the command line's --version gives it.
+  static QString VersionLine();
 
   void Button1Click();
 
@@ -19,7 +21,7 @@ class TFrm_About : public FormWindow {
   QLabel* Label1;  // the title
   QLabel* Label2;  // the maker
   QLabel* Label3;  // what the program is
-  QLabel* Label4;  // where to reach the maker
+  QLabel* Label4;  // the version
   QPushButton* Button1;
 };
 

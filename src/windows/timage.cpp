@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace zelmora {
@@ -53,6 +54,15 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
   const QPoint px = ToBitmap(e->position());
   if (onMouseDown) onMouseDown(e->button(), px.x(), px.y());
+}
+
+void TImage::wheelEvent(QWheelEvent* e) {
+  if (!onWheel || e->angleDelta().y() == 0) {
+    e->ignore();
+    return;
+  }
+  onWheel(e->angleDelta().y());
+  e->accept();
 }
 
 }  // namespace zelmora

@@ -26,12 +26,15 @@ class TImage : public QWidget {
   std::function<void(Qt::MouseButton, int, int)> onMouseDown;
   std::function<void(int, int)> onMouseMove;
   std::function<void()> onDblClick;
+  // The wheel turned over the picture, by its angleDelta (120 a notch).
+  std::function<void(int)> onWheel;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   PainterCanvas canvas_;

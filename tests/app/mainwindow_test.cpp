@@ -301,7 +301,12 @@ void MainWindowTest::navigationKeys_data() {
   QTest::newRow("-") << int(Qt::Key_Minus) << "-" << true << false << kHome;
   QTest::newRow("/") << int(Qt::Key_Slash) << "/" << true << true << kHome;
   QTest::newRow("x") << int(Qt::Key_X) << "x" << false << false << kHome;
-  QTest::newRow("left arrow") << int(Qt::Key_Left) << "" << false << false << kHome;
+  // The arrow keys type nothing and pan as the digits do.
+  QTest::newRow("left arrow") << int(Qt::Key_Left) << "" << true << true << right;
+  QTest::newRow("up arrow") << int(Qt::Key_Up) << "" << true << true << down;
+  QTest::newRow("right arrow") << int(Qt::Key_Right) << "" << true << true << left;
+  QTest::newRow("down arrow") << int(Qt::Key_Down) << "" << true << true << up;
+  QTest::newRow("home") << int(Qt::Key_Home) << "" << false << false << kHome;
   QTest::newRow("n") << int(Qt::Key_N) << "n" << false << false << kHome;
   QTest::newRow("C") << int(Qt::Key_C) << "C" << false << false << kHome;
   QTest::newRow("p") << int(Qt::Key_P) << "p" << false << false << kHome;

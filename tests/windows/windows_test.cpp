@@ -86,6 +86,7 @@ class WindowsTest : public QObject {
   void placementWhenShown_data();
   void placementWhenShown();
   void aboutShowsMakerLine();
+  void aboutNamesTheVersion();
 
  private:
   std::unique_ptr<Windows> w_;
@@ -633,6 +634,15 @@ void WindowsTest::aboutShowsMakerLine() {
   QStringList texts;
   for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>()) texts << label->text();
   QVERIFY(texts.contains(TFrm_About::MakerLine()));
+}
+
+// What the program is and its version, and no address that leads nowhere.
+void WindowsTest::aboutNamesTheVersion() {
+  QCOMPARE(w_->about.Label4->text(), QString("Version " ZELMORA_VERSION));
+  QVERIFY(!w_->about.Label3->text().isEmpty());
+  for (QLabel* label : w_->about.Panel1->findChildren<QLabel*>())
+    QVERIFY2(!label->text().contains("://") && !label->text().contains('@'),
+             qPrintable(label->text()));
 }
 
 QTEST_MAIN(WindowsTest)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QMimeData;
+class QString;
+
+namespace zelmora {
+
+// File names are the file system's bytes. Qt's QString names lose the bytes that are not
+// UTF-8, so a name that comes back from Qt as a QString is turned back into the bytes of the
+// entry it stands for.
+
+// The bytes of the file that `name` names: its encoding where that exists, else, folder by
+// folder, the entry whose decoded name it is; the plain encoding where none is.
+std::string NativeName(const QString& name);
+
+// The board a drop would open: exactly one local file ending in ".brd" (in any case) that is
+// not a folder, as the bytes of its name. Nothing for anything else.
+std::optional<std::string> DroppedBoard(const QMimeData& data);
+
+}  // namespace zelmora

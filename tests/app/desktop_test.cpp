@@ -1,0 +1,461 @@
+// The viewer on the desktop: the command line, file names as the file system's bytes, shots
+// that cannot be written, dropped files, the wheel, the menu shortcuts and the window title.
+
+#include <sys/stat.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <QWheelEvent>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commandline.h"
+#include "app/filenames.h"
+#include "app/scriptrunner.h"
+#include "app/tfrm_main.h"
+#include "windows/timage.h"
+
+using namespace zelmora;
+
+namespace {
+
+const std::string kFitFolder = std::string(ZELMORA_TEST_DATA) + "/fit_10x8";
+const std::string kFit = kFitFolder + "/board.brd";
+// A folder name that is not UTF-8, as older systems and other locales leave them.
+const std::string kNotUtf8 = "bad\xff\xfename";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A scratch folder holding the fit board in a folder whose name is not UTF-8.
+struct Scratch {
+  Scratch() {
+    root = (std::filesystem::temp_directory_path() /
+            ("zelmora-desktop-" + std::to_string(QCoreApplication::applicationPid())))
+               .string();
+    std::filesystem::remove_all(root);
+    folder = root + "/" + kNotUtf8;
+    std::filesystem::create_directories(folder);
+    for (const char* f : {"board.brd", "jet.CON"})
+      WriteBytes(folder + "/" + f, ReadBytes(kFitFolder + "/" + f));
+  }
+  ~Scratch() { std::filesystem::remove_all(root); }
+  std::string root, folder;
+};
+
+// The whole program as a session starts it, with what goes to standard output and to standard
+// error collected.
+struct Session {
+  Session() : w(QSize(800, 600)) {
+    w.show();
+    QCoreApplication::processEvents();
+    runner = std::make_unique<ScriptRunner>(
+        w, [this](std::string_view line) { out.emplace_back(line); },
+        [this](std::string_view line) { err.emplace_back(line); });
+  }
+  int Run(const std::string& script) { return runner->Run(script); }
+  TFrm_Main w;
+  std::vector<std::string> out, err;
+  std::unique_ptr<ScriptRunner> runner;
+};
+
+QMimeData* UriList(const QByteArray& uris) {
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/uri-list"), uris);
+  return data;
+}
+
+QByteArray FileUri(const std::string& path) {
+  return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+}
+
+// Whether the window takes the drag; a drop that follows a taken drag.
+bool Drag(TFrm_Main& w, const QMimeData& data) {
+  const QPoint at(200, 200);
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &enter);
+  return enter.isAccepted();
+}
+
+void Drop(TFrm_Main& w, const QMimeData& data) {
+  QDropEvent drop(QPointF(200, 200), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                  Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &drop);
+  QVERIFY(drop.isAccepted());
+  QCOMPARE(drop.dropAction(), Qt::CopyAction);
+  QCoreApplication::processEvents();  // the open runs once the drop is over
+}
+
+void Wheel(QWidget* on, int angleDelta) {
+  const QPointF at(100, 100);
+  QWheelEvent e(at, on->mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(on, &e);
+}
+
+std::vector<std::string> Args(const QStringList& words) {
+  std::vector<std::string> args;
+  for (const QString& w : words) args.push_back(w.toStdString());
+  return args;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void commandLine_data();
+  void commandLine();
+  void refusedCommandLines_data();
+  void refusedCommandLines();
+  void commandLineFileAsBytes();
+  void programStreams_data();
+  void programStreams();
+  void shotFailures_data();
+  void shotFailures();
+  void namesThatAreNotUtf8();
+  void dialogNameBackToBytes();
+  void dropsRefused_data();
+  void dropsRefused();
+  void dropsOpened_data();
+  void dropsOpened();
+  void wheel_data();
+  void wheel();
+  void shortcuts_data();
+  void shortcuts();
+  void title();
+};
+
+void DesktopTest::commandLine_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QString>("board");
+  QTest::addColumn<QSize>("screen");  // invalid where none is given
+  QTest::addColumn<bool>("show");
+  QTest::newRow("nothing") << QStringList{} << ""
+                           << "" << QSize() << false;
+  QTest::newRow("board") << QStringList{"a.brd"} << ""
+                         << "a.brd" << QSize() << false;
+  QTest::newRow("script") << QStringList{"--script", "s"} << "s"
+                          << "" << QSize() << false;
+  QTest::newRow("script=") << QStringList{"--script=s"} << "s"
+                           << "" << QSize() << false;
+  QTest::newRow("stdin") << QStringList{"--script", "-"} << "-"
+                         << "" << QSize() << false;
+  QTest::newRow("smallest") << QStringList{"--script", "s", "--screen", "1x1"} << "s"
+                            << "" << QSize(1, 1) << false;
+  QTest::newRow("largest") << QStringList{"--screen", "16384x16384", "--script", "s", "--show"}
+                           << "s"
+                           << "" << QSize(16384, 16384) << true;
+}
+
+void DesktopTest::commandLine() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, script);
+  QFETCH(QString, board);
+  QFETCH(QSize, screen);
+  QFETCH(bool, show);
+  const auto parsed = ParseCommandLine(Args(args));
+  QVERIFY(std::holds_alternative<CommandLine>(parsed));
+  const CommandLine& c = std::get<CommandLine>(parsed);
+  QCOMPARE(QString::fromStdString(c.script.value_or("")), script);
+  QCOMPARE(QString::fromStdString(c.board.value_or("")), board);
+  QCOMPARE(c.screen.value_or(QSize()), screen);
+  QCOMPARE(c.show, show);
+}
+
+void DesktopTest::refusedCommandLines_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("message");  // the one line on standard error
+  const auto size = [](const char* s) {
+    return QString(
+               "zelmora: --screen wants WxH with W and H from 1 to 16384, not '%1'; see "
+               "zelmora --help\n")
+        .arg(s);
+  };
+  QTest::newRow("unknown") << QStringList{"--bogus"}
+                           << "zelmora: unknown option 'bogus'; see zelmora --help\n";
+  QTest::newRow("short") << QStringList{"-x", "a.brd"}
+                         << "zelmora: unknown option 'x'; see zelmora --help\n";
+  QTest::newRow("no script") << QStringList{"--script"}
+                             << "zelmora: missing value after '--script'; see zelmora --help\n";
+  QTest::newRow("no size") << QStringList{"--script", "s", "--screen"}
+                           << "zelmora: missing value after '--screen'; see zelmora --help\n";
+  for (const char* s : {"0x600", "800x0", "16385x600", "800x16385", "2684355x600", "100000x100000",
+                        "-800x600", "800x", "x600", "800*600", "800x600x1"})
+    QTest::newRow(s) << QStringList{"--script", "s", "--screen", s} << size(s);
+  QTest::newRow("two files") << QStringList{"a.brd", "b.brd"}
+                             << "zelmora: one FILE at most, not 2; see zelmora --help\n";
+  QTest::newRow("file and script")
+      << QStringList{"--script", "s", "a.brd"}
+      << "zelmora: a FILE and --script do not go together; see zelmora --help\n";
+  QTest::newRow("two scripts") << QStringList{"--script", "s", "--script", "t"}
+                               << "zelmora: --script given more than once; see zelmora --help\n";
+  QTest::newRow("screen alone") << QStringList{"--screen", "800x600"}
+                                << "zelmora: --screen is for --script sessions; see zelmora "
+                                   "--help\n";
+  QTest::newRow("show alone") << QStringList{"--show", "a.brd"}
+                              << "zelmora: --show is for --script sessions; see zelmora --help\n";
+}
+
+void DesktopTest::refusedCommandLines() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, message);
+  const auto parsed = ParseCommandLine(Args(args));
+  QVERIFY(std::holds_alternative<CommandLineExit>(parsed));
+  const CommandLineExit& e = std::get<CommandLineExit>(parsed);
+  QCOMPARE(e.status, 2);
+  QCOMPARE(QString::fromStdString(e.err), message);
+  QVERIFY(e.out.empty());
+}
+
+void DesktopTest::commandLineFileAsBytes() {
+  const std::string name = "/tmp/" + kNotUtf8 + "/\xe9t\xe9.brd";
+  const auto parsed = ParseCommandLine({name});
+  QVERIFY(std::holds_alternative<CommandLine>(parsed));
+  QCOMPARE(std::get<CommandLine>(parsed).board.value_or(""), name);
+}
+
+// The program itself: which stream each answer goes to, and its exit status.
+void DesktopTest::programStreams_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("out");  // the start of standard output
+  QTest::addColumn<QString>("err");  // the start of standard error
+  QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zelmora [FILE]\n"
+                        << "";
+  QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zelmora [FILE]\n"
+                      << "";
+  QTest::newRow("version") << QStringList{"--version"} << 0 << "zelmora " ZELMORA_VERSION "\n"
+                           << "";
+  QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << ""
+                           << "zelmora: unknown option 'bogus'";
+  QTest::newRow("huge screen") << QStringList{"--script", "-", "--screen", "100000x100000"} << 2
+                               << ""
+                               << "zelmora: --screen wants WxH";
+}
+
+void DesktopTest::programStreams() {
+  QFETCH(QStringList, args);
+  QFETCH(int, status);
+  QFETCH(QString, out);
+  QFETCH(QString, err);
+  QProcess p;
+  p.start(QStringLiteral(ZELMORA_BINARY), args);
+  p.closeWriteChannel();
+  QVERIFY(p.waitForFinished(30000));
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p.exitCode(), status);
+  const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
+  const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+  const auto starts = [](const QString& all, const QString& start) {
+    return start.isEmpty() ? all.isEmpty() : all.startsWith(start);
+  };
+  QVERIFY2(starts(stdOut, out), qPrintable(stdOut));
+  QVERIFY2(starts(stdErr, err), qPrintable(stdErr));
+  // A refusal is one line.
+  if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
+}
+
+void DesktopTest::shotFailures_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("reason");
+  // The device takes the open and refuses the bytes.
+  QTest::newRow("full picture") << "Image1"
+                                << "/dev/full"
+                                << "No space left on device";
+  QTest::newRow("full window") << "Frm_Main"
+                               << "/dev/full"
+                               << "No space left on device";
+  QTest::newRow("no folder") << "Image3"
+                             << "/nonexistent-zelmora/x.png"
+                             << "No such file or directory";
+  QTest::newRow("a folder") << "Image2"
+                            << "/tmp"
+                            << "Is a directory";
+}
+
+void DesktopTest::shotFailures() {
+  QFETCH(QString, target);
+  QFETCH(QString, file);
+  QFETCH(QString, reason);
+  Session s;
+  QCOMPARE(s.Run("open " + kFit + "\nshot " + target.toStdString() + " " + file.toStdString() +
+                 "\necho after\n"),
+           0);
+  QCOMPARE(s.err.size(), std::size_t(1));
+  QCOMPARE(QString::fromStdString(s.err.front()),
+           QString("line 2: cannot write %1: %2").arg(file, reason));
+  // Reported, not raised: the session goes on.
+  QCOMPARE(s.out, std::vector<std::string>{"after"});
+}
+
+void DesktopTest::namesThatAreNotUtf8() {
+  Scratch scratch;
+  Session s;
+  const std::string shot = scratch.folder + "/top \xe9.png";
+  QCOMPARE(s.Run("open " + scratch.folder + "/board.brd\nshot Image1 " + shot + "\n"), 0);
+  QVERIFY(s.out.empty());
+  QVERIFY(s.err.empty());
+  QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::PlainBoard);
+  QImage written;
+  QVERIFY(written.loadFromData(QByteArray::fromStdString(ReadBytes(shot)), "PNG"));
+  QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+           s.w.Image1->bitmap().convertToFormat(QImage::Format_RGB32));
+}
+
+// The open dialog hands back a QString; it stands for the entry it was made from.
+void DesktopTest::dialogNameBackToBytes() {
+  Scratch scratch;
+  const std::string board = scratch.folder + "/board.brd";
+  QCOMPARE(NativeName(QFile::decodeName(QByteArray::fromStdString(board))), board);
+  QCOMPARE(NativeName(QString::fromUtf8(kFit.c_str())), kFit);
+  // Missing whichever way it is read: the name as given, for the open to report.
+  QCOMPARE(NativeName(QStringLiteral("/nonexistent-zelmora/\u00e9.brd")),
+           std::string("/nonexistent-zelmora/\xc3\xa9.brd"));
+}
+
+void DesktopTest::dropsRefused_data() {
+  QTest::addColumn<QByteArray>("uris");
+  const QByteArray board = FileUri(kFit);
+  QTest::newRow("two boards") << board + board;
+  QTest::newRow("a folder") << FileUri(kFitFolder);
+  QTest::newRow("another extension") << FileUri(kFitFolder + "/jet.CON");
+  QTest::newRow("remote") << QByteArray("https://example.org/board.brd\r\n");
+  QTest::newRow("other host") << QByteArray("file://elsewhere") + board.mid(7);
+  QTest::newRow("nothing") << QByteArray();
+}
+
+void DesktopTest::dropsRefused() {
+  QFETCH(QByteArray, uris);
+  Session s;
+  std::unique_ptr<QMimeData> data(UriList(uris));
+  QVERIFY(!Drag(s.w, *data));
+  // A drop that comes all the same changes nothing.
+  QDropEvent drop(QPointF(200, 200), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&s.w, &drop);
+  QCoreApplication::processEvents();
+  QVERIFY(!drop.isAccepted());
+  QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::NoBoard);
+  QVERIFY(s.w.Image1->isHidden());
+  QVERIFY(s.out.empty());
+}
+
+void DesktopTest::dropsOpened_data() {
+  QTest::addColumn<QString>("board");  // "!" stands for the folder that is not UTF-8
+  QTest::addColumn<QString>("error");  // the error box's text, empty when the board opens
+  QTest::addColumn<QString>("title");
+  QTest::newRow("board") << QString::fromStdString(kFit) << ""
+                         << "Zelmora - board.brd";
+  QTest::newRow("not UTF-8") << "!"
+                             << ""
+                             << "Zelmora - board.brd";
+  QTest::newRow("missing") << QString::fromStdString(kFitFolder + "/gone.BRD") << "File not found"
+                           << "Zelmora";
+}
+
+void DesktopTest::dropsOpened() {
+  QFETCH(QString, board);
+  QFETCH(QString, error);
+  QFETCH(QString, title);
+  Scratch scratch;
+  const std::string path = board == "!" ? scratch.folder + "/board.brd" : board.toStdString();
+  Session s;
+  std::unique_ptr<QMimeData> data(UriList(FileUri(path)));
+  QVERIFY(Drag(s.w, *data));
+  Drop(s.w, *data);
+  QCOMPARE(s.w.viewer().BoardFile, path);
+  // As "Open" does: the board layout first, then the board or the error.
+  QVERIFY(s.w.Image1->isVisible());
+  QCOMPARE(s.w.viewer().DisplayMode, error.isEmpty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard);
+  QCOMPARE(s.out, error.isEmpty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"error " + error.toStdString()});
+  QCOMPARE(s.w.windowTitle(), title);
+}
+
+void DesktopTest::wheel_data() {
+  QTest::addColumn<QList<int>>("deltas");
+  QTest::addColumn<QString>("keys");  // the keys that do the same
+  QTest::newRow("forward") << QList<int>{120} << "+";
+  QTest::newRow("two at once") << QList<int>{240} << "++";
+  QTest::newRow("forward and back") << QList<int>{120, -120} << "+-";
+  QTest::newRow("back at the fit") << QList<int>{-120} << "-";
+  QTest::newRow("short of a notch") << QList<int>{30, 30, 30} << "";
+  QTest::newRow("small steps") << QList<int>{30, 30, 30, 30} << "+";
+  QTest::newRow("to and fro") << QList<int>{60, -60, 60, 60} << "+";
+  QTest::newRow("huge") << QList<int>{120 * 1000000} << QString(64, '+');
+}
+
+void DesktopTest::wheel() {
+  QFETCH(QList<int>, deltas);
+  QFETCH(QString, keys);
+  Session wheeled, typed;
+  for (Session* s : {&wheeled, &typed}) QCOMPARE(s->Run("open " + kFit + "\n"), 0);
+  for (int d : deltas) Wheel(wheeled.w.Image1, d);
+  if (!keys.isEmpty()) QCOMPARE(typed.Run("key " + keys.toStdString() + "\n"), 0);
+  const ViewState &a = wheeled.w.viewer().vs, &b = typed.w.viewer().vs;
+  QCOMPARE(a.Scale, b.Scale);
+  QCOMPARE(a.ZoomLevel, b.ZoomLevel);
+  QCOMPARE(a.DotRadius, b.DotRadius);
+  QCOMPARE(a.TopOffsetY, b.TopOffsetY);
+  QCOMPARE(wheeled.w.Image1->bitmap(), typed.w.Image1->bitmap());
+  QCOMPARE(wheeled.w.Image2->bitmap(), typed.w.Image2->bitmap());
+}
+
+void DesktopTest::shortcuts_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QKeySequence>("keys");
+  QTest::newRow("open1") << "open1" << QKeySequence(Qt::CTRL | Qt::Key_O);
+  QTest::newRow("close1") << "close1" << QKeySequence(Qt::CTRL | Qt::Key_W);
+  QTest::newRow("exit1") << "exit1" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+  QTest::newRow("Content1") << "Content1" << QKeySequence(Qt::Key_F1);
+}
+
+void DesktopTest::shortcuts() {
+  QFETCH(QString, command);
+  QFETCH(QKeySequence, keys);
+  Session s;
+  auto* action = s.w.findChild<QAction*>(command);
+  QVERIFY(action);
+  QCOMPARE(action->shortcut(), keys);
+  s.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  QSignalSpy triggered(action, &QAction::triggered);
+  QTest::keySequence(&s.w, keys);
+  QCOMPARE(triggered.count(), 1);
+}
+
+void DesktopTest::title() {
+  Session s;
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
+  QCOMPARE(s.Run("open " + kFit + "\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd"));
+  QCOMPARE(s.Run("menu close1\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
+  // A board that fails to load is not named.
+  QCOMPARE(s.Run("open " + kFit + "\nopen " + std::string(ZELMORA_TEST_DATA) +
+                 "/no_bottom_file/board.brd\n"),
+           0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
+}
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"

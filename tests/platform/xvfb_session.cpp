@@ -1,0 +1,314 @@
+// The viewer on a real X server: Xvfb on a display of its own choosing, the viewer on the xcb
+// platform with a board from the command line, driven by real X events through xdotool. After
+// each step the window is captured (xwd) and its picture area and status lines must equal,
+// pixel for pixel, those of a scripted session on the offscreen platform that took the same
+// steps. Exits 77 (skipped) only where Xvfb cannot start. xdotool has no way to make an XDND
+// drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
+//
+//   xvfb_session ZELMORA BOARD WORKDIR
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kSkipped = 77;
+// Where the controls sit in the client area of the 800 x 600 window (nothing is scaled).
+const QRect kPicture(5, 0, 784, 490);
+const QRect kStatus(5, 495, 784, 50);
+const QRgb kTeal = qRgb(0, 128, 128);
+// How long a step may take to show on the X server's screen.
+constexpr int kRepaintMs = 8000;
+
+struct Step {
+  const char* name;
+  QStringList xdotool;  // the user's action as X events; %W is the window
+  QString script;       // the same action in a scripted session
+};
+
+// Pixels of the picture on the bottom side at the home view of the example board: the pin
+// TP3.1 and, for the double click, J1.1.
+const std::vector<Step> kSteps = {
+    {"start", {}, {}},
+    {"key +", {"key", "--clearmodifiers", "plus"}, "key +"},
+    {"key 0", {"key", "--clearmodifiers", "0"}, "key 0"},
+    {"key /", {"key", "--clearmodifiers", "slash"}, "key /"},
+    {"left click on a pin",
+     {"mousemove", "--window", "%W", "%X164", "%Y221", "click", "1"},
+     "press left 164 221"},
+    {"double click",
+     {"mousemove", "--window", "%W", "%X98", "%Y324", "click", "--repeat", "2", "--delay", "80",
+      "1"},
+     "dblclick 98 324"},
+    // One notch forward does what the key + does.
+    {"wheel notch", {"click", "4"}, "key +"},
+};
+
+// Thrown, so that the X server and the viewer are stopped on the way out.
+struct Failure {
+  QString why;
+};
+[[noreturn]] void Fail(const QString& why) {
+  throw Failure{why};
+}
+
+struct Run {
+  int status = -1;
+  QByteArray out, err;
+};
+
+Run Execute(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+            const QString& dir = {}, int timeoutMs = 30000) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  if (!dir.isEmpty()) p.setWorkingDirectory(dir);
+  p.start(program, args);
+  if (!p.waitForStarted(5000)) Fail(program + " does not start");
+  p.closeWriteChannel();
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    Fail(program + " " + args.join(' ') + " did not finish");
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
+}
+
+// An X window dump (xwd's format: a big-endian header, the colour map, then the pixels).
+std::optional<QImage> FromXwd(const QByteArray& d) {
+  const auto card = [&](int i) -> quint32 {
+    const auto* p = reinterpret_cast<const uchar*>(d.constData()) + 4 * i;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+  };
+  if (d.size() < 100) return std::nullopt;
+  const quint32 headerSize = card(0), format = card(2), width = card(4), height = card(5),
+                byteOrder = card(7), bpp = card(11), bpl = card(12), red = card(14),
+                green = card(15), blue = card(16), colours = card(19);
+  if (format != 2 || bpp != 32 || width > 16384 || height > 16384) return std::nullopt;
+  const qint64 pixels = qint64(headerSize) + qint64(colours) * 12;
+  if (d.size() < pixels + qint64(bpl) * height) return std::nullopt;
+  const auto channel = [](quint32 v, quint32 mask) {
+    if (!mask) return 0;
+    while (!(mask & 1)) {
+      mask >>= 1;
+      v >>= 1;
+    }
+    return int(v & mask);
+  };
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  for (quint32 y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uchar*>(d.constData()) + pixels + qint64(bpl) * y;
+    for (quint32 x = 0; x < width; ++x) {
+      const uchar* p = row + 4 * x;
+      const quint32 v =
+          byteOrder == 0
+              ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24
+              : quint32(p[3]) | quint32(p[2]) << 8 | quint32(p[1]) << 16 | quint32(p[0]) << 24;
+      image.setPixel(int(x), int(y), qRgb(channel(v, red), channel(v, green), channel(v, blue)));
+    }
+  }
+  return image;
+}
+
+// The top of the client area: the first teal row at the window's left edge, below the menu bar.
+int ClientTop(const QImage& window) {
+  for (int y = 0; y < window.height(); ++y)
+    if (window.pixel(2, y) == kTeal) return y;
+  return -1;
+}
+
+// The client area's rectangle `r`, or a null image where the client area is not found.
+QImage ClientPart(const QImage& window, const QRect& r) {
+  const int top = ClientTop(window);
+  if (top < 0) return {};
+  return window.copy(r.translated(0, top)).convertToFormat(QImage::Format_RGB32);
+}
+
+long long Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  long long n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+QImage LoadPng(const QString& path) {
+  QImage image(path);
+  if (image.isNull()) Fail("cannot read " + path);
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+struct Xvfb {
+  QProcess server;
+  QString display;
+  ~Xvfb() {
+    server.terminate();
+    if (!server.waitForFinished(3000)) server.kill();
+    server.waitForFinished();
+  }
+};
+
+// Starts Xvfb on a display number it finds free itself, or says why not.
+std::optional<QString> StartXvfb(Xvfb& x) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) return "Xvfb is not installed";
+  x.server.start(xvfb,
+                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
+  if (!x.server.waitForStarted(5000)) return "Xvfb does not start";
+  QByteArray number;
+  QElapsedTimer t;
+  t.start();
+  while (!number.contains('\n') && t.elapsed() < 10000) {
+    if (x.server.state() == QProcess::NotRunning)
+      return "Xvfb ended: " + QString::fromLocal8Bit(x.server.readAllStandardError()).trimmed();
+    x.server.waitForReadyRead(200);
+    number += x.server.readAllStandardOutput();
+  }
+  if (!number.contains('\n')) return "Xvfb named no display within 10 s";
+  x.display = ":" + QString::fromLatin1(number.trimmed());
+  return std::nullopt;
+}
+
+}  // namespace
+
+int Session(int argc, char** argv) {
+  if (argc != 4) Fail("usage: xvfb_session ZELMORA BOARD WORKDIR");
+  const QString zelmora = QString::fromLocal8Bit(argv[1]);
+  const QString board = QString::fromLocal8Bit(argv[2]);
+  const QString work = QString::fromLocal8Bit(argv[3]);
+  QDir(work).removeRecursively();
+  QDir().mkpath(work);
+  const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+
+  // The reference: the same steps in a scripted session on the offscreen platform.
+  QString script = "open " + board + "\n";
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    if (!kSteps[i].script.isEmpty()) script += kSteps[i].script + "\n";
+    for (const char* target : {"Image1", "Image2", "Frm_Main"})
+      script += QString("shot %1 %2/%3-%1.png\n").arg(target, work).arg(i);
+    script += "state\n";
+  }
+  QFile scriptFile(work + "/steps.script");
+  if (!scriptFile.open(QIODevice::WriteOnly) || scriptFile.write(script.toUtf8()) < 0)
+    Fail("cannot write the script");
+  scriptFile.close();
+  const Run reference = Execute(zelmora, {"--script", scriptFile.fileName()}, base);
+  if (reference.status != 0) Fail("the scripted session failed: " + reference.err);
+  std::vector<QJsonObject> states;
+  for (const QByteArray& line : reference.out.split('\n'))
+    if (line.startsWith("state ")) states.push_back(QJsonDocument::fromJson(line.mid(6)).object());
+  if (states.size() != kSteps.size()) Fail("the scripted session printed " + reference.out);
+  // The click must hit a pin, or the status lines would show nothing worth comparing.
+  if (states[4]["DisplayMode"].toInt() != 7 || states[4]["Label1"].toString().isEmpty())
+    Fail("the click of the scripted session hit no pin");
+
+  Xvfb x;
+  if (const std::optional<QString> why = StartXvfb(x)) {
+    std::printf("SKIP: no X server for the test: %s\n", qPrintable(*why));
+    return kSkipped;
+  }
+  QProcessEnvironment env = base;
+  env.insert("DISPLAY", x.display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                              "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+    env.remove(scaling);
+
+  QProcess viewer;
+  viewer.setProcessEnvironment(env);
+  viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  viewer.start(zelmora, {board});
+  if (!viewer.waitForStarted(5000)) Fail("the viewer does not start");
+  struct Stop {
+    QProcess& p;
+    ~Stop() {
+      p.kill();
+      p.waitForFinished();
+    }
+  } stop{viewer};
+
+  // The title names the board once it is drawn.
+  const Run found =
+      Execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd$"},
+              env, {}, 15000);
+  const QByteArray window = found.out.split('\n').front().trimmed();
+  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd\"");
+  Execute("xdotool", {"windowfocus", "--sync", QString::fromLatin1(window)}, env);
+
+  int clientTop = -1;
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    const Step& step = kSteps[i];
+    if (!step.xdotool.isEmpty()) {
+      QStringList args;
+      for (QString a : step.xdotool) {
+        if (a == "%W") a = QString::fromLatin1(window);
+        if (a.startsWith("%X")) a = QString::number(kPicture.x() + a.mid(2).toInt());
+        if (a.startsWith("%Y")) a = QString::number(clientTop + kPicture.y() + a.mid(2).toInt());
+        args << a;
+      }
+      const Run r = Execute("xdotool", args, env);
+      if (r.status != 0) Fail(QString("xdotool %1: %2").arg(args.join(' '), r.err));
+    }
+    const bool top = states[i]["Image1Visible"].toBool();
+    const QImage picture =
+        LoadPng(QString("%1/%2-%3.png").arg(work).arg(i).arg(top ? "Image1" : "Image2"));
+    const QImage status =
+        ClientPart(LoadPng(QString("%1/%2-Frm_Main.png").arg(work).arg(i)), kStatus);
+    if (status.isNull()) Fail("no client area in the scripted session's window");
+    // The X server shows the step once the viewer has repainted.
+    QElapsedTimer t;
+    t.start();
+    long long pictureDiff = -1, statusDiff = -1;
+    QImage shown;
+    do {
+      const Run dump = Execute("xwd", {"-silent", "-id", QString::fromLatin1(window)}, env);
+      const std::optional<QImage> captured = FromXwd(dump.out);
+      if (!captured) Fail("xwd gave no picture: " + dump.err);
+      shown = *captured;
+      clientTop = ClientTop(shown);
+      pictureDiff = Differing(ClientPart(shown, kPicture), picture);
+      statusDiff = Differing(ClientPart(shown, kStatus), status);
+      if (pictureDiff == 0 && statusDiff == 0) break;
+      QThread::msleep(50);
+    } while (t.elapsed() < kRepaintMs);
+    if (pictureDiff != 0 || statusDiff != 0) {
+      shown.save(QString("%1/%2-xvfb.png").arg(work).arg(i));
+      Fail(QString("%1: %2 pixels of the picture and %3 of the status lines differ from the "
+                   "scripted session (captured in %4/%5-xvfb.png)")
+               .arg(step.name)
+               .arg(pictureDiff)
+               .arg(statusDiff)
+               .arg(work)
+               .arg(i));
+    }
+    std::printf("%-20s the same as the scripted session (%s side)\n", step.name,
+                top ? "top" : "bottom");
+    // Far enough apart that no two clicks make a double click.
+    QThread::msleep(500);
+  }
+  const Run title = Execute("xdotool", {"getwindowname", QString::fromLatin1(window)}, env);
+  if (title.out.trimmed() != "Zelmora - demo.brd") Fail("the title became " + title.out);
+  std::printf("status line 1: %s\n", qPrintable(states.back()["Label1"].toString()));
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the steps in order with a failure
+  try {
+    return Session(argc, argv);
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "FAIL: %s\n", qPrintable(f.why));
+    return 1;
+  }
+}
