@@ -333,10 +333,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Shot: {
       // The name is used as the bytes it is, whether or not they are UTF-8.
-      const std::optional<std::string> failure =
-          WritePng(c.text, controls::IsPicture(c.target)
-                               ? controls_.Picture(c.target).bitmap()
-                               : controls_.Window(c.target).grab().toImage());
+      const std::optional<std::string> failure = WritePng(
+          c.text, controls::IsPicture(c.target) ? controls_.Picture(c.target).bitmap()
+                                                : controls_.Window(c.target).grab().toImage());
       // Not an error of the program's own, so not an "error" line; the session goes on.
       if (failure)
         complain_("line " + std::to_string(c.line) + ": cannot write " + c.text + ": " + *failure);

@@ -385,7 +385,8 @@ void DesktopTest::dropsOpened() {
   QCOMPARE(s.w.viewer().BoardFile, path);
   // As "Open" does: the board layout first, then the board or the error.
   QVERIFY(s.w.Image1->isVisible());
-  QCOMPARE(s.w.viewer().DisplayMode, error.isEmpty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard);
+  QCOMPARE(s.w.viewer().DisplayMode,
+           error.isEmpty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard);
   QCOMPARE(s.out, error.isEmpty() ? std::vector<std::string>{}
                                   : std::vector<std::string>{"error " + error.toStdString()});
   QCOMPARE(s.w.windowTitle(), title);
