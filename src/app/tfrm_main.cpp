@@ -215,18 +215,20 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   ReadDialogTexts();
   bool failed = true;
   std::string text, file;
+  std::uint64_t line = 0;
   try {
     handler();
     failed = false;
   } catch (const BoardError& e) {
     text = e.what();
     file = e.file();
+    line = e.line();
   } catch (const std::exception& e) {
     text = e.what();
   }
   // Whatever the handler reached is shown, also when it ended early.
   ShowViewer();
-  if (failed) errorBox_.Show(text, file);
+  if (failed) errorBox_.Show(text, file, line);
   return !failed;
 }
 

@@ -2,6 +2,7 @@
 // mouse through real events, the guard's error box, traces and the script reader.
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -126,7 +128,10 @@ class MainWindowTest : public QObject {
   void nonLeftPress();
   void doubleClickOrder_data();
   void doubleClickOrder();
+  void errorBox_data();
   void errorBox();
+  void errorPlace_data();
+  void errorPlace();
   void exitEndsSession();
   void traceOnOff();
   void stateMembers();
@@ -490,15 +495,41 @@ void MainWindowTest::doubleClickOrder() {
   QCOMPARE(s.w.Label1->text(), label1);
 }
 
-// Outside a script the error is shown in the box, over whatever the handler had drawn.
+// Outside a script the error is shown in the box, over whatever the handler had drawn, with
+// the file and the line where the reader stood under the text.
+void MainWindowTest::errorBox_data() {
+  QTest::addColumn<QByteArray>("board");  // the chosen file's bytes; null: no such file
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("place");  // after the file's path
+  QTest::newRow("missing file") << QByteArray() << "File not found"
+                                << "";
+  // The outline's 1,235th line holds a decimal comma.
+  QByteArray outline = "BAD NUMBER\r\n";
+  for (int i = 2; i < 1235; ++i) outline += "0 " + QByteArray::number(i % 7) + "\r\n";
+  QTest::newRow("bad number") << outline + "4 2,5\r\n1 1 1 1\r\n"
+                              << "Invalid numeric input"
+                              << ", line 1,235";
+}
+
 void MainWindowTest::errorBox() {
+  QFETCH(QByteArray, board);
+  QFETCH(QString, text);
+  QFETCH(QString, place);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const std::string path = board.isNull()
+                               ? std::string(ZELMORA_TEST_DATA) + "/no_such_folder/board.brd"
+                               : folder.filePath("board.brd").toStdString();
+  if (!board.isNull()) {
+    QFile f(Q(path));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(board) == board.size());
+  }
   TFrm_Main w(QSize(800, 600));
   w.show();
-  const std::string missing = std::string(ZELMORA_TEST_DATA) + "/no_such_folder/board.brd";
   auto answer = std::make_unique<AnsweringOpenDialog>();
-  answer->Answer(missing);
+  answer->Answer(path);
   w.SetOpenDialog(std::move(answer));
-  QString title, text, detail;
+  QString title, shownText, detail, details;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool imageShown = false;
   // The box runs its own event loop; this looks for it from there.
@@ -509,8 +540,9 @@ void MainWindowTest::errorBox() {
     if (!box) return;
     closer.stop();
     title = box->windowTitle();
-    text = box->text();
+    shownText = box->text();
     detail = box->informativeText();
+    details = box->detailedText();
     icon = box->icon();
     imageShown = w.Image1->isVisible();
     box->accept();
@@ -519,11 +551,37 @@ void MainWindowTest::errorBox() {
   w.open1->trigger();
   closer.stop();
   QCOMPARE(title, QString("Zelmora"));
-  QCOMPARE(text, QString("File not found"));
-  QCOMPARE(detail, Q(missing));
+  QCOMPARE(shownText, text);
+  QCOMPARE(detail, Q(path) + place);
+  QCOMPARE(details, QString());
   QCOMPARE(icon, QMessageBox::Critical);
   QVERIFY(imageShown);
   QCOMPARE(w.viewer().DisplayMode, 0);
+}
+
+void MainWindowTest::errorPlace_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<qulonglong>("line");
+  QTest::addColumn<QString>("place");
+  QTest::newRow("no file") << QByteArray() << 0ull << "";
+  QTest::newRow("line not known") << QByteArray("jet.CON") << 0ull << "jet.CON";
+  QTest::newRow("line 1") << QByteArray("board.brd") << 1ull << "board.brd, line 1";
+  QTest::newRow("999") << QByteArray("board.brd") << 999ull << "board.brd, line 999";
+  QTest::newRow("1,000") << QByteArray("board.brd") << 1000ull << "board.brd, line 1,000";
+  QTest::newRow("12,345") << QByteArray("/b/board.brd") << 12345ull << "/b/board.brd, line 12,345";
+  QTest::newRow("123,456") << QByteArray("board.brd") << 123456ull << "board.brd, line 123,456";
+  QTest::newRow("4,294,967,296") << QByteArray("board.brd") << 4294967296ull
+                                 << "board.brd, line 4,294,967,296";
+  // A name in the file system's bytes, UTF-8 here.
+  QTest::newRow("utf-8 name") << QByteArray("pl\xc3\xa4tte.brd") << 7ull
+                              << QString::fromUtf8("pl\u00e4tte.brd, line 7");
+}
+
+void MainWindowTest::errorPlace() {
+  QFETCH(QByteArray, file);
+  QFETCH(qulonglong, line);
+  QFETCH(QString, place);
+  QCOMPARE(ErrorBox::Place(file.toStdString(), line), place);
 }
 
 void MainWindowTest::exitEndsSession() {
