@@ -296,12 +296,16 @@ void TFrm_Main::open1Click() {
   viewer_.BoardFile = *chosen;
   // Before the file is read: a board that fails to load leaves the board layout on screen.
   BoardLayout();
+  // Nothing found on the previous board is shown with the next one.
+  viewer_.ClearStatus();
+  viewer_.magnifier.Forget();
   FitAndDraw(viewer_);
 }
 
 void TFrm_Main::close1Click() {
   move(0, 0);
   StartLayout();
+  viewer_.magnifier.visible = false;
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = 0;
 }

@@ -59,6 +59,12 @@ struct MagnifierWindow {
     visible = true;
     ++shows;
   }
+  // Hidden, with neither picture on view: shown again, the window is empty, as before any part
+  // search. It stays where it stands.
+  void Forget() {
+    visible = false;
+    picture = MagnifierPicture::None;
+  }
 };
 
 // Everything the handlers share: the view, the open board, the status lines, the dialogs'
