@@ -163,13 +163,14 @@ void TFrm_Main::MakeOtherWindows() {
     otherWindows_.push_back(std::move(window));
     return w;
   };
-  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this));
-  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this));
-  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this));
-  frm_content = make(std::make_unique<Tfrm_content>(*this));
-  Frm_About = make(std::make_unique<TFrm_About>(*this));
-  frm_Net = make(std::make_unique<Tfrm_Net>(*this));
-  Form8 = make(std::make_unique<TForm8>(*this));
+  // Owned by this window, so that they stay above it.
+  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this, this));
+  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this, this));
+  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this, this));
+  frm_content = make(std::make_unique<Tfrm_content>(*this, this));
+  Frm_About = make(std::make_unique<TFrm_About>(*this, this));
+  frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
+  Form8 = make(std::make_unique<TForm8>(*this, this));
   viewer_.pictures = PaintedPictures();
 }
 

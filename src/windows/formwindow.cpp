@@ -98,7 +98,7 @@ void ShowEditBytes(QLineEdit* edit, const std::string& bytes) {
 
 FormWindow::FormWindow(WindowHost& host, QWidget* parent, const char* name, const QString& caption,
                        QSize size, Placement placement, Qt::WindowFlags extraFlags)
-    : QWidget(parent, Qt::Window | extraFlags), host_(host), placement_(placement) {
+    : QWidget(parent, Qt::Tool | extraFlags), host_(host), placement_(placement) {
   setObjectName(QString::fromLatin1(name));
   setWindowTitle(caption);
   setWindowModality(Qt::NonModal);

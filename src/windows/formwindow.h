@@ -58,8 +58,10 @@ std::string EditBytes(const QLineEdit* edit);
 // Leaves an unchanged box alone, so its cursor stays where the user left it.
 void ShowEditBytes(QLineEdit* edit, const std::string& bytes);
 
-// A top-level window of the program: modeless, made hidden, never destroyed by closing, and
-// either left where it was placed or centred on the host's desktop each time it is shown.
+// A window of the program beside the main one: modeless, made hidden, never destroyed by
+// closing, and either left where it was placed or centred on the host's desktop each time it is
+// shown. It is a tool window of `parent`, the main window: kept above it, transient for it, and
+// without a task-bar entry of its own, so that clicking the main window does not bury it.
 class FormWindow : public QWidget {
   Q_OBJECT
  public:

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -124,6 +125,8 @@ class MainWindowTest : public QObject {
   void sideSwitch();
   void dialogCommands_data();
   void dialogCommands();
+  void toolWindows_data();
+  void toolWindows();
   void nonLeftPress_data();
   void nonLeftPress();
   void doubleClickOrder_data();
@@ -434,6 +437,50 @@ void MainWindowTest::dialogCommands() {
     const QString name = e->window()->objectName() + "." + e->objectName();
     QCOMPARE(e->text(), emptied.contains(name) ? QString() : QString("x"));
   }
+}
+
+// The other windows belong to the main one: kept above it, transient for it, no task-bar
+// entries of their own; shown by their command, each takes the keyboard as before.
+void MainWindowTest::toolWindows_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("frameless");
+  QTest::newRow("Frm_Nail") << "key n" << false;
+  QTest::newRow("Frm_Comp") << "key c" << false;
+  QTest::newRow("Frm_Parts") << "key p" << false;
+  QTest::newRow("frm_content") << "menu Content1" << false;
+  QTest::newRow("Frm_About") << "menu About1" << false;
+  QTest::newRow("frm_Net") << "menu Nets" << false;
+  QTest::newRow("Form8") << "key v" << true;
+}
+
+void MainWindowTest::toolWindows() {
+  QFETCH(QString, command);
+  QFETCH(bool, frameless);
+  Session s;
+  s.Open(kFit);
+  const QWidget* windows[] = {s.w.Frm_Nail,  s.w.Frm_Comp, s.w.Frm_Parts, s.w.frm_content,
+                              s.w.Frm_About, s.w.frm_Net,  s.w.Form8};
+  const auto named = std::find_if(std::begin(windows), std::end(windows), [](const QWidget* w) {
+    return w->objectName() == QLatin1String(QTest::currentDataTag());
+  });
+  QVERIFY(named != std::end(windows));
+  QWidget* w = const_cast<QWidget*>(*named);
+  QCOMPARE(w->parentWidget(), &s.w);
+  QVERIFY(w->isWindow());
+  QCOMPARE(w->windowType(), Qt::Tool);
+  QCOMPARE(bool(w->windowFlags() & Qt::FramelessWindowHint), frameless);
+  QCOMPARE(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), false);
+  QCOMPARE(w->windowModality(), Qt::NonModal);
+
+  QCOMPARE(s.Run(command.toStdString() + "\n"), 0);
+  QVERIFY(w->isVisible());
+  QVERIFY(w->windowHandle());
+  QCOMPARE(w->windowHandle()->transientParent(), s.w.windowHandle());
+  QVERIFY(QTest::qWaitForWindowActive(w));
+  // The main window takes the keyboard back with a click; the window stays on screen.
+  s.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  QVERIFY(w->isVisible());
 }
 
 void MainWindowTest::nonLeftPress_data() {
