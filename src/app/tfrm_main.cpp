@@ -37,8 +37,8 @@ int MulDiv(int v, int m, int d) {
 }
 
 QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
-  QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colors::kRed),
-                            FormFont(faces::kSansSerif, 13));
+  QLabel* label =
+      MakeLabel(parent, name, QString(), geometry, ToColour(colors::kRed), {faces::kSansSerif, 13});
   SetBackground(label, ToColour(colors::kBlack));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -107,7 +107,7 @@ void TFrm_Main::MakeMenu() {
 void TFrm_Main::MakeControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
-  client->setFont(FormFont(faces::kSansSerif, 11));
+  SetFormFont(client, {faces::kSansSerif, 11});
   SetBackground(client, ToColour(colors::kTeal));
   setCentralWidget(client);
 
@@ -123,9 +123,9 @@ void TFrm_Main::MakeControls() {
   Image3 = picture("Image3", 784, 50, {5, 495});
   Label1 = MakeStatusLine(client, "Label1", {5, 495, 0, 16});
   Label3 = MakeLabel(client, "Label3", QStringLiteral("ZELMORA"), {288, 208, 249, 41},
-                     ToColour(colors::kMaroon), FormFont("Comic Sans MS", 35, kBold));
+                     ToColour(colors::kMaroon), {"Comic Sans MS", 35, kBold});
   Label6 = MakeLabel(client, "Label6", TFrm_About::MakerLine(), {152, 128, 515, 29},
-                     ToColour(colors::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
+                     ToColour(colors::kMaroon), {faces::kSansSerif, 24, kBold});
   Label2 = MakeStatusLine(client, "Label2", {5, 509, 784, 16});
   Label4 = MakeStatusLine(client, "Label4", {5, 523, 784, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -137,17 +137,16 @@ void TFrm_Main::FormCreate() {
   if (sw != kDesignWidth) {
     resize(sw * kDesignWidth / 800, sh * kDesignHeight / 600);
     QWidget* client = centralWidget();
+    // The font heights scale, and each gives its font by the same rule as at design size.
     const auto scaleFont = [sw](QWidget* w) {
-      QFont f = w->font();
-      f.setPixelSize(MulDiv(f.pixelSize(), sw, 800));
-      w->setFont(f);
+      if (const int height = FormFontHeight(w)) SetFormFontHeight(w, MulDiv(height, sw, 800));
     };
     scaleFont(client);
     for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const QRect g = w->geometry();
       w->setGeometry(MulDiv(g.x(), sw, 800), MulDiv(g.y(), sw, 800), MulDiv(g.width(), sw, 800),
                      MulDiv(g.height(), sw, 800));
-      if (w->testAttribute(Qt::WA_SetFont)) scaleFont(w);
+      scaleFont(w);
     }
     FitWidthToText(Label1);
   }

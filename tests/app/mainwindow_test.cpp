@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
+#include "support/formfont.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
@@ -118,6 +122,10 @@ class MainWindowTest : public QObject {
   void layouts();
   void formCreate_data();
   void formCreate();
+  void statusLinesShowWhole_data();
+  void statusLinesShowWhole();
+  void textsFitTheirControls_data();
+  void textsFitTheirControls();
   void navigationKeys_data();
   void navigationKeys();
   void keysWithoutBoard();
@@ -278,12 +286,90 @@ void MainWindowTest::formCreate() {
   QCOMPARE(w.Image3->geometry(), image3);
   QCOMPARE(w.Label2->geometry(), label2);
   QCOMPARE(w.Label3->geometry(), label3);
-  QCOMPARE(w.Label3->font().pixelSize(), label3Font);
+  const QString height = test::CheckFontHeight(w.Label3->font(), label3Font);
+  QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(w.Label1->height(), label1Height);
   // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
   QCOMPARE(w.Image1->bitmap().size(), QSize(784, 490));
   QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
            QPoint(783, 489));
+}
+
+// Every text row of the status lines shows, descenders too, at design size and scaled: the
+// ink within what each line shows of itself is all the ink of its text drawn alone.
+void MainWindowTest::statusLinesShowWhole_data() {
+  QTest::addColumn<QSize>("screen");
+  for (const QSize screen :
+       {QSize(800, 600), QSize(1024, 768), QSize(640, 480), QSize(1280, 1024), QSize(1600, 1200)})
+    QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+}
+
+void MainWindowTest::statusLinesShowWhole() {
+  QFETCH(QSize, screen);
+  // Pixels that are not black: the ink of the red texts on their black ground.
+  const auto ink = [](const QImage& image, QRect r) {
+    std::vector<int> rows;  // ink per row of r
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      int n = 0;
+      for (int x = r.left(); x <= r.right(); ++x) n += (image.pixel(x, y) & 0xffffff) != 0;
+      rows.push_back(n);
+    }
+    return rows;
+  };
+  const auto total = [](const std::vector<int>& rows) {
+    return std::accumulate(rows.begin(), rows.end(), 0);
+  };
+  Session s(screen);
+  s.Open(kFit);
+  const std::string text = "_gJy J1.10 /USB/USB1_P";
+  s.w.viewer().status = {text, text, text};
+  QVERIFY(s.w.Guarded([] {}));
+  const QImage shot = s.w.grab().toImage();
+  // In the order they are stacked: each may cover the bottom of the one before.
+  const QLabel* lines[] = {s.w.Label1, s.w.Label2, s.w.Label4};
+  for (int i = 0; i < 3; ++i) {
+    const QLabel* line = lines[i];
+    QRect shown = line->geometry();
+    for (int j = i + 1; j < 3; ++j)
+      if (lines[j]->geometry().intersects(shown)) shown.setBottom(lines[j]->y() - 1);
+    shown.translate(line->parentWidget()->mapTo(&s.w, QPoint(0, 0)));
+
+    // The same text drawn alone as a label draws it, with a line's height of room above it and
+    // two below.
+    const int h = line->height();
+    QImage whole(line->width(), 4 * h, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    {
+      QPainter p(&whole);
+      p.setFont(line->font());
+      p.setPen(line->palette().color(QPalette::WindowText));
+      p.drawText(QRect(0, h, line->width(), 3 * h), int(line->alignment()), line->text());
+    }
+    const std::vector<int> all = ink(whole, whole.rect());
+    // The text has ink below its baseline, and all of it shows within the line.
+    const int baseline = h + QFontMetrics(line->font()).ascent();
+    QVERIFY(std::accumulate(all.begin() + baseline + 1, all.end(), 0) > 0);
+    QCOMPARE(total(ink(shot, shown)), total(all));
+  }
+}
+
+// A font height gives a cell no higher, for every text of every window: each label and button
+// holds a whole line of its text, at design size and after the start-up fit.
+void MainWindowTest::textsFitTheirControls_data() {
+  statusLinesShowWhole_data();
+}
+
+void MainWindowTest::textsFitTheirControls() {
+  QFETCH(QSize, screen);
+  Session s(screen);
+  int checked = 0;
+  for (QWidget* c : s.w.findChildren<QWidget*>()) {
+    if (!qobject_cast<QLabel*>(c) && !qobject_cast<QPushButton*>(c)) continue;
+    const QString name = c->window()->objectName() + "." + c->objectName();
+    QVERIFY2(test::CellHeight(c->font()) <= c->height(), qPrintable(name));
+    ++checked;
+  }
+  QVERIFY(checked > 40);
 }
 
 void MainWindowTest::navigationKeys_data() {
