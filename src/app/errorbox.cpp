@@ -5,7 +5,26 @@
 
 namespace zelmora {
 
-void ErrorBox::Show(const std::string& text, const std::string& file) {
+namespace {
+
+// Digits in groups of three, whatever the desktop's locale: the reader counts lines, not money.
+QString Grouped(std::uint64_t n) {
+  QString digits = QString::number(n);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
+  return digits;
+}
+
+}  // namespace
+
+QString ErrorBox::Place(const std::string& file, std::uint64_t line) {
+  if (file.empty()) return {};
+  // File names are the file system's bytes, not Latin-1 like the board files' texts.
+  QString place = QFile::decodeName(QByteArray::fromStdString(file));
+  if (line != 0) place += QStringLiteral(", line ") + Grouped(line);
+  return place;
+}
+
+void ErrorBox::Show(const std::string& text, const std::string& file, std::uint64_t line) {
   if (printer_) {
     printer_("error " + text);
     return;
@@ -13,8 +32,8 @@ void ErrorBox::Show(const std::string& text, const std::string& file) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelmora"),
                   QString::fromLatin1(text.data(), qsizetype(text.size())), QMessageBox::Ok,
                   parent_);
-  // File names are the file system's bytes, not Latin-1 like the board files' texts.
-  if (!file.empty()) box.setInformativeText(QFile::decodeName(QByteArray::fromStdString(file)));
+  // The informative text, not the details behind a button: the place is read at once.
+  box.setInformativeText(Place(file, line));
   box.exec();
 }
 

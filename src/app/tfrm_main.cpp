@@ -48,7 +48,7 @@ int MulDiv(int v, int m, int d) {
 
 QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
   QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colours::kRed),
-                            FormFont(faces::kSansSerif, 13));
+                            {faces::kSansSerif, 13});
   SetBackground(label, ToColour(colours::kBlack));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -122,7 +122,7 @@ void TFrm_Main::MakeMenu() {
 void TFrm_Main::MakeControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
-  client->setFont(FormFont(faces::kSansSerif, 11));
+  SetFormFont(client, {faces::kSansSerif, 11});
   SetBackground(client, ToColour(colours::kTeal));
   setCentralWidget(client);
 
@@ -138,9 +138,9 @@ void TFrm_Main::MakeControls() {
   Image3 = picture("Image3", 784, 50, {5, 495});
   Label1 = MakeStatusLine(client, "Label1", {5, 495, 0, 16});
   Label3 = MakeLabel(client, "Label3", QStringLiteral("ZELMORA"), {288, 208, 249, 41},
-                     ToColour(colours::kMaroon), FormFont("Comic Sans MS", 35, kBold));
+                     ToColour(colours::kMaroon), {"Comic Sans MS", 35, kBold});
   Label6 = MakeLabel(client, "Label6", TFrm_About::MakerLine(), {152, 128, 515, 29},
-                     ToColour(colours::kMaroon), FormFont(faces::kSansSerif, 24, kBold));
+                     ToColour(colours::kMaroon), {faces::kSansSerif, 24, kBold});
   Label2 = MakeStatusLine(client, "Label2", {5, 509, 784, 16});
   Label4 = MakeStatusLine(client, "Label4", {5, 523, 784, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -154,17 +154,16 @@ void TFrm_Main::FormCreate() {
     resize(static_cast<int>(std::int64_t{sw} * kDesignWidth / 800),
            static_cast<int>(std::int64_t{sh} * kDesignHeight / 600));
     QWidget* client = centralWidget();
+    // The font heights scale, and each gives its font by the same rule as at design size.
     const auto scaleFont = [sw](QWidget* w) {
-      QFont f = w->font();
-      f.setPixelSize(MulDiv(f.pixelSize(), sw, 800));
-      w->setFont(f);
+      if (const int height = FormFontHeight(w)) SetFormFontHeight(w, MulDiv(height, sw, 800));
     };
     scaleFont(client);
     for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const QRect g = w->geometry();
       w->setGeometry(MulDiv(g.x(), sw, 800), MulDiv(g.y(), sw, 800), MulDiv(g.width(), sw, 800),
                      MulDiv(g.height(), sw, 800));
-      if (w->testAttribute(Qt::WA_SetFont)) scaleFont(w);
+      scaleFont(w);
     }
     FitWidthToText(Label1);
   }
@@ -180,13 +179,14 @@ void TFrm_Main::MakeOtherWindows() {
     otherWindows_.push_back(std::move(window));
     return w;
   };
-  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this));
-  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this));
-  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this));
-  frm_content = make(std::make_unique<Tfrm_content>(*this));
-  Frm_About = make(std::make_unique<TFrm_About>(*this));
-  frm_Net = make(std::make_unique<Tfrm_Net>(*this));
-  Form8 = make(std::make_unique<TForm8>(*this));
+  // Owned by this window, so that they stay above it.
+  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this, this));
+  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this, this));
+  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this, this));
+  frm_content = make(std::make_unique<Tfrm_content>(*this, this));
+  Frm_About = make(std::make_unique<TFrm_About>(*this, this));
+  frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
+  Form8 = make(std::make_unique<TForm8>(*this, this));
   viewer_.pictures = PaintedPictures();
 }
 
@@ -248,18 +248,20 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   ReadDialogTexts();
   bool failed = true;
   std::string text, file;
+  std::uint64_t line = 0;
   try {
     handler();
     failed = false;
   } catch (const BoardError& e) {
     text = e.what();
     file = e.file();
+    line = e.line();
   } catch (const std::exception& e) {
     text = e.what();
   }
   // Whatever the handler reached is shown, also when it ended early.
   ShowViewer();
-  if (failed) errorBox_.Show(text, file);
+  if (failed) errorBox_.Show(text, file, line);
   return !failed;
 }
 
@@ -329,6 +331,9 @@ void TFrm_Main::open1Click() {
   BoardLayout();
   // The title names a board only once it is drawn.
   setWindowTitle(QStringLiteral("Zelmora"));
+  // Nothing found on the previous board is shown with the next one.
+  viewer_.ClearStatus();
+  viewer_.magnifier.Forget();
   FitAndDraw(viewer_);
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(*chosen))).fileName();
   setWindowTitle(QStringLiteral("Zelmora - ") + name);
@@ -337,6 +342,7 @@ void TFrm_Main::open1Click() {
 void TFrm_Main::close1Click() {
   move(0, 0);
   StartLayout();
+  viewer_.magnifier.visible = false;
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
   setWindowTitle(QStringLiteral("Zelmora"));

@@ -1,5 +1,6 @@
 #include "board/boardreader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -93,7 +94,7 @@ double BoardReader::ReadNumber() {
     ++pos_;
   double value = 0.0;
   if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value))
-    throw BoardError(errors::kInvalidNumber, path_);
+    throw BoardError(errors::kInvalidNumber, path_, LineAt({begin_, end_}, start));
   return value;
 }
 
@@ -142,6 +143,11 @@ void BoardReader::ReadBox(double& x1, double& x2, double& y1, double& y2) {
   y1 = ReadNumber();
   y2 = ReadNumber();
   SkipRestOfLine();
+}
+
+std::uint64_t LineAt(std::string_view bytes, std::size_t offset) {
+  const std::size_t n = std::min(offset, bytes.size());
+  return 1 + static_cast<std::uint64_t>(std::count(bytes.data(), bytes.data() + n, '\n'));
 }
 
 bool ParseBoardNumber(std::string_view t, double& value) {

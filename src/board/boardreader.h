@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ class BoardReader {
 // copy a line: everything from the first Ctrl-Z on, and every CR that only CRs separate from
 // the next LF or the end (a CR before a line feed, or dropped from the text, reads alike).
 void NormaliseBoardBytes(std::string& bytes);
+
+// The 1-based line of the file that holds byte `offset` of its bytes: one more than the LFs
+// before it. Kept bytes keep every LF, so their lines are the file's own. It counts from the
+// start, so it is for reporting an error, not for every line read.
+std::uint64_t LineAt(std::string_view bytes, std::size_t offset);
 
 // Converts one number token of the file's grammar: optional sign, digits with an optional
 // decimal point (at least one digit), optionally E or e, an optional sign and digits. False for

@@ -80,6 +80,9 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
 
 void ShowPinStatus(Viewer& v) {
   v.ClearStatus();
+  // No pin found by this search: no net to look up, and an empty key would match the first
+  // empty line of the net entries.
+  if (v.pin.PinNetName.empty()) return;
   BoardReader r = v.TopSide().Open();
   r.SkipToMarker(markers::kNailsEnd);
   const std::string& key = v.pin.PinNetName;
@@ -100,6 +103,9 @@ void ShowPinStatus(Viewer& v) {
 void PinSearch(Viewer& v) {
   RequireBoard(v);
   CentreOnPin(v, SideKind::Top);
+  // The status tells of the pin this search found, never of the one before.
+  v.pin.PinNetName.clear();
+  v.pin.PinLine4.clear();
   MarkPin(v, SideKind::Top, true);
   CentreOnPin(v, SideKind::Bottom);
   MarkPin(v, SideKind::Bottom, true);

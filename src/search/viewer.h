@@ -60,6 +60,12 @@ struct MagnifierWindow {
     visible = true;
     ++shows;
   }
+  // Hidden, with neither picture on view: shown again, the window is empty, as before any part
+  // search. It stays where it stands.
+  void Forget() {
+    visible = false;
+    picture = MagnifierPicture::None;
+  }
 };
 
 // Which overlay is on view, and so what a redraw draws; the numbers are the ones `state` prints.

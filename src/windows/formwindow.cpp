@@ -1,22 +1,64 @@
 #include "windows/formwindow.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "windows/tpanel.h"
 
 namespace zelmora {
 
-QFont FormFont(const char* face, int pixelHeight, unsigned style) {
-  QFont f(QString::fromUtf8(face));
-  f.setPixelSize(pixelHeight);
-  f.setBold(style & kBold);
-  f.setItalic(style & kItalic);
-  f.setUnderline(style & kUnderline);
+namespace {
+
+constexpr const char* kFontHeight = "formFontHeight";
+
+// The rows a line of text can take: its ascent, whole as the baseline is placed, and its
+// descent rounded up, so that a descender reaching the font's descent is not cut.
+int CellHeight(const QFont& f) {
+  return QFontMetrics(f).ascent() + int(std::ceil(QFontMetricsF(f).descent()));
+}
+
+// The face and style of `f` at the largest pixel size whose cell fits in `height`. A cell is
+// about a fifth higher than its em in the usual faces, so the search starts at the height and
+// goes down; it goes up again for a face whose cells are lower than their ems.
+QFont CellFont(QFont f, int height) {
+  int px = std::max(height, 1);
+  f.setPixelSize(px);
+  while (px > 1 && CellHeight(f) > height) f.setPixelSize(--px);
+  for (QFont up = f; px < 4 * height; f = up) {
+    up.setPixelSize(++px);
+    if (CellHeight(up) > height) break;
+  }
   return f;
+}
+
+}  // namespace
+
+QFont FormFont(const FontSpec& spec) {
+  QFont f(QString::fromUtf8(spec.face));
+  f.setBold(spec.style & kBold);
+  f.setItalic(spec.style & kItalic);
+  f.setUnderline(spec.style & kUnderline);
+  return CellFont(f, spec.height);
+}
+
+void SetFormFont(QWidget* w, const FontSpec& spec) {
+  w->setFont(FormFont(spec));
+  w->setProperty(kFontHeight, spec.height);
+}
+
+int FormFontHeight(const QWidget* w) {
+  return w->property(kFontHeight).toInt();
+}
+
+void SetFormFontHeight(QWidget* w, int height) {
+  w->setFont(CellFont(w->font(), height));
+  w->setProperty(kFontHeight, height);
 }
 
 void SetBackground(QWidget* w, const QColor& c) {
@@ -42,10 +84,10 @@ TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColo
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                  const QColor& colour, const QFont& font) {
+                  const QColor& colour, const FontSpec& font) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setFont(font);
+  SetFormFont(label, font);
   SetTextColour(label, colour);
   label->setGeometry(geometry);
   return label;
@@ -61,11 +103,11 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                        const QFont& font) {
+                        const FontSpec& font) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);
-  button->setFont(font);
+  SetFormFont(button, font);
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
@@ -98,7 +140,7 @@ void ShowEditBytes(QLineEdit* edit, const std::string& bytes) {
 
 FormWindow::FormWindow(WindowHost& host, QWidget* parent, const char* name, const QString& caption,
                        QSize size, Placement placement, Qt::WindowFlags extraFlags)
-    : QWidget(parent, Qt::Window | extraFlags), host_(host), placement_(placement) {
+    : QWidget(parent, Qt::Tool | extraFlags), host_(host), placement_(placement) {
   setObjectName(QString::fromLatin1(name));
   setWindowTitle(caption);
   setWindowModality(Qt::NonModal);

@@ -32,7 +32,24 @@ inline constexpr const char* kCenturyGothic = "Century Gothic";
 
 enum FontStyle : unsigned { kRegular = 0, kBold = 1, kItalic = 2, kUnderline = 4 };
 
-QFont FormFont(const char* face, int pixelHeight, unsigned style = kRegular);
+// A font as the forms give it. Its height is that of the font's character cell in pixels,
+// ascent plus descent by the font's own metrics, so that a line of text shows whole in a
+// control of that height; the marks' texts on the pictures are sized in points instead.
+struct FontSpec {
+  const char* face;
+  int height;
+  unsigned style = kRegular;
+};
+
+// The font of a spec: the largest pixel size whose cell is no higher than the spec's height (a
+// face whose cells step over that height gets the next lower cell).
+QFont FormFont(const FontSpec& spec);
+// Sets a control's font from a spec and keeps the height with the control.
+void SetFormFont(QWidget* w, const FontSpec& spec);
+// The height the control's font was set from; 0 where the control takes its parent's font.
+int FormFontHeight(const QWidget* w);
+// Gives a control whose font was set from a spec the same face and style at another height.
+void SetFormFontHeight(QWidget* w, int height);
 inline QColor ToColour(Rgb c) {
   return QColor(QRgb(c));
 }
@@ -42,11 +59,11 @@ void SetTextColour(QWidget* w, const QColor& c);
 TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColor& background,
                   const QString& caption = {});
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                  const QColor& colour, const QFont& font);
+                  const QColor& colour, const FontSpec& font);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry);
 // Never a default button: Enter reaches a search only through the edit boxes' key handlers.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                        const QFont& font);
+                        const FontSpec& font);
 
 // The character a key press types, as the desktop's key handlers receive it: Enter is 13, other
 // keys their Latin-1 byte; 0 for keys that type nothing, and for Tab, which moves the focus
@@ -58,8 +75,10 @@ std::string EditBytes(const QLineEdit* edit);
 // Leaves an unchanged box alone, so its cursor stays where the user left it.
 void ShowEditBytes(QLineEdit* edit, const std::string& bytes);
 
-// A top-level window of the program: modeless, made hidden, never destroyed by closing, and
-// either left where it was placed or centred on the host's desktop each time it is shown.
+// A window of the program beside the main one: modeless, made hidden, never destroyed by
+// closing, and either left where it was placed or centred on the host's desktop each time it is
+// shown. It is a tool window of `parent`, the main window: kept above it, transient for it, and
+// without a task-bar entry of its own, so that clicking the main window does not bury it.
 class FormWindow : public QWidget {
   Q_OBJECT
  public:

@@ -12,12 +12,12 @@ ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, co
     : FormWindow(host, parent, layout.name, layout.caption, {281, 257}, Placement::DesktopCentre),
       search_(layout.search),
       texts_(layout.texts) {
-  setFont(FormFont(faces::kSansSerif, 11));
+  SetFormFont(this, {faces::kSansSerif, 11});
   SetBackground(this, ToColour(colours::kBlack));
 
   Panel1 =
       MakePanel(this, "Panel1", {16, 14, 241, 150}, ToColour(colours::kBlack), layout.panelCaption);
-  const QFont caption = FormFont(faces::kSongTi, 16, kBold | kItalic);
+  const FontSpec caption{faces::kSongTi, 16, kBold | kItalic};
   const auto label = [&](const char* name, int slot, int y, Rgb colour) {
     return MakeLabel(Panel1, name, QStringLiteral("%1(%2)").arg(layout.slotWord).arg(slot),
                      {24, y, layout.labelWidth, 16}, ToColour(colour), caption);
@@ -29,7 +29,7 @@ ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, co
   Edit2 = MakeEdit(Panel1, "Edit2", {96, 64, 121, 21});
   Edit3 = MakeEdit(Panel1, "Edit3", {96, 104, 121, 21});
 
-  const QFont button = FormFont(faces::kLiShu, 14, kBold | kItalic);
+  const FontSpec button{faces::kLiShu, 14, kBold | kItalic};
   ok = MakeButton(this, "ok", QStringLiteral("OK"), {32, 184, 75, 25}, button);
   cancel_ = MakeButton(this, layout.cancelName, QStringLiteral("Cancel"),
                        {layout.cancelX, 184, 75, 25}, button);
@@ -92,15 +92,15 @@ OneBoxSearchDialog::OneBoxSearchDialog(WindowHost& host, QWidget* parent, const 
       search_(layout.search),
       text_(layout.text) {
   if (layout.fixedAt) move(*layout.fixedAt);
-  setFont(FormFont(faces::kSansSerif, 11));
+  SetFormFont(this, {faces::kSansSerif, 11});
   SetBackground(this, ToColour(colours::kBlack));
 
   Panel1 = MakePanel(this, "Panel1", layout.panel, ToColour(colours::kBlack));
   Label2 = MakeLabel(Panel1, "Label2", layout.label, {layout.labelX, 48, 36, 16},
-                     ToColour(colours::kRed), FormFont(faces::kSongTi, 16, kBold | kItalic));
+                     ToColour(colours::kRed), {faces::kSongTi, 16, kBold | kItalic});
   Edit1 = MakeEdit(Panel1, "Edit1", {layout.editX, 48, 121, 21});
 
-  const QFont button = FormFont(faces::kLiShu, 14, kBold | kItalic);
+  const FontSpec button{faces::kLiShu, 14, kBold | kItalic};
   ok = MakeButton(this, "ok", QStringLiteral("OK"), {32, 176, 75, 25}, button);
   Button2 = MakeButton(this, "Button2", QStringLiteral("Cancel"), {168, 176, 75, 25}, button);
 

@@ -17,7 +17,7 @@ struct HelpText {
   int x, y;
   const char* caption;
   Ink ink;
-  int pixelHeight;
+  int height;
   unsigned style;
 };
 
@@ -67,20 +67,19 @@ QColor InkColour(Ink ink, const QPalette& palette) {
 Tfrm_content::Tfrm_content(WindowHost& host, QWidget* parent)
     : FormWindow(host, parent, "frm_content", QStringLiteral("Content"), {549, 473},
                  Placement::DesktopCentre) {
-  setFont(FormFont(faces::kSansSerif, 11));
+  SetFormFont(this, {faces::kSansSerif, 11});
   SetBackground(this, palette().color(QPalette::Button));
 
   Panel1 = MakePanel(this, "Panel1", {8, 8, 521, 385}, palette().color(QPalette::Button));
   for (const HelpText& t : kHelpTexts) {
-    const QFont font = FormFont(faces::kSansSerif, t.pixelHeight, t.style);
     QLabel* label = MakeLabel(Panel1, t.name, QString::fromLatin1(t.caption), {},
-                              InkColour(t.ink, palette()), font);
+                              InkColour(t.ink, palette()), {faces::kSansSerif, t.height, t.style});
     label->adjustSize();
     label->move(t.x, t.y);
   }
 
   Button1 = MakeButton(this, "Button1", QStringLiteral("OK"), {224, 408, 75, 25},
-                       FormFont(faces::kLiShu, 16, kBold | kItalic));
+                       {faces::kLiShu, 16, kBold | kItalic});
   connect(Button1, &QPushButton::clicked, this, &Tfrm_content::Button1Click);
 }
 

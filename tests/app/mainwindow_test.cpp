@@ -2,6 +2,7 @@
 // mouse through real events, the guard's error box, traces and the script reader.
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -11,11 +12,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,7 @@
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
+#include "support/formfont.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
@@ -115,6 +122,10 @@ class MainWindowTest : public QObject {
   void layouts();
   void formCreate_data();
   void formCreate();
+  void statusLinesShowWhole_data();
+  void statusLinesShowWhole();
+  void textsFitTheirControls_data();
+  void textsFitTheirControls();
   void navigationKeys_data();
   void navigationKeys();
   void keysWithoutBoard();
@@ -122,11 +133,16 @@ class MainWindowTest : public QObject {
   void sideSwitch();
   void dialogCommands_data();
   void dialogCommands();
+  void toolWindows_data();
+  void toolWindows();
   void nonLeftPress_data();
   void nonLeftPress();
   void doubleClickOrder_data();
   void doubleClickOrder();
+  void errorBox_data();
   void errorBox();
+  void errorPlace_data();
+  void errorPlace();
   void exitEndsSession();
   void traceOnOff();
   void stateMembers();
@@ -270,12 +286,90 @@ void MainWindowTest::formCreate() {
   QCOMPARE(w.Image3->geometry(), image3);
   QCOMPARE(w.Label2->geometry(), label2);
   QCOMPARE(w.Label3->geometry(), label3);
-  QCOMPARE(w.Label3->font().pixelSize(), label3Font);
+  const QString height = test::CheckFontHeight(w.Label3->font(), label3Font);
+  QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(w.Label1->height(), label1Height);
   // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
   QCOMPARE(w.Image1->bitmap().size(), QSize(784, 490));
   QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
            QPoint(783, 489));
+}
+
+// Every text row of the status lines shows, descenders too, at design size and scaled: the
+// ink within what each line shows of itself is all the ink of its text drawn alone.
+void MainWindowTest::statusLinesShowWhole_data() {
+  QTest::addColumn<QSize>("screen");
+  for (const QSize screen :
+       {QSize(800, 600), QSize(1024, 768), QSize(640, 480), QSize(1280, 1024), QSize(1600, 1200)})
+    QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+}
+
+void MainWindowTest::statusLinesShowWhole() {
+  QFETCH(QSize, screen);
+  // Pixels that are not black: the ink of the red texts on their black ground.
+  const auto ink = [](const QImage& image, QRect r) {
+    std::vector<int> rows;  // ink per row of r
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      int n = 0;
+      for (int x = r.left(); x <= r.right(); ++x) n += (image.pixel(x, y) & 0xffffff) != 0;
+      rows.push_back(n);
+    }
+    return rows;
+  };
+  const auto total = [](const std::vector<int>& rows) {
+    return std::accumulate(rows.begin(), rows.end(), 0);
+  };
+  Session s(screen);
+  s.Open(kFit);
+  const std::string text = "_gJy J1.10 /USB/USB1_P";
+  s.w.viewer().status = {text, text, text};
+  QVERIFY(s.w.Guarded([] {}));
+  const QImage shot = s.w.grab().toImage();
+  // In the order they are stacked: each may cover the bottom of the one before.
+  const QLabel* lines[] = {s.w.Label1, s.w.Label2, s.w.Label4};
+  for (int i = 0; i < 3; ++i) {
+    const QLabel* line = lines[i];
+    QRect shown = line->geometry();
+    for (int j = i + 1; j < 3; ++j)
+      if (lines[j]->geometry().intersects(shown)) shown.setBottom(lines[j]->y() - 1);
+    shown.translate(line->parentWidget()->mapTo(&s.w, QPoint(0, 0)));
+
+    // The same text drawn alone as a label draws it, with a line's height of room above it and
+    // two below.
+    const int h = line->height();
+    QImage whole(line->width(), 4 * h, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    {
+      QPainter p(&whole);
+      p.setFont(line->font());
+      p.setPen(line->palette().color(QPalette::WindowText));
+      p.drawText(QRect(0, h, line->width(), 3 * h), int(line->alignment()), line->text());
+    }
+    const std::vector<int> all = ink(whole, whole.rect());
+    // The text has ink below its baseline, and all of it shows within the line.
+    const int baseline = h + QFontMetrics(line->font()).ascent();
+    QVERIFY(std::accumulate(all.begin() + baseline + 1, all.end(), 0) > 0);
+    QCOMPARE(total(ink(shot, shown)), total(all));
+  }
+}
+
+// A font height gives a cell no higher, for every text of every window: each label and button
+// holds a whole line of its text, at design size and after the start-up fit.
+void MainWindowTest::textsFitTheirControls_data() {
+  statusLinesShowWhole_data();
+}
+
+void MainWindowTest::textsFitTheirControls() {
+  QFETCH(QSize, screen);
+  Session s(screen);
+  int checked = 0;
+  for (QWidget* c : s.w.findChildren<QWidget*>()) {
+    if (!qobject_cast<QLabel*>(c) && !qobject_cast<QPushButton*>(c)) continue;
+    const QString name = c->window()->objectName() + "." + c->objectName();
+    QVERIFY2(test::CellHeight(c->font()) <= c->height(), qPrintable(name));
+    ++checked;
+  }
+  QVERIFY(checked > 40);
 }
 
 void MainWindowTest::navigationKeys_data() {
@@ -436,6 +530,50 @@ void MainWindowTest::dialogCommands() {
   }
 }
 
+// The other windows belong to the main one: kept above it, transient for it, no task-bar
+// entries of their own; shown by their command, each takes the keyboard as before.
+void MainWindowTest::toolWindows_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("frameless");
+  QTest::newRow("Frm_Nail") << "key n" << false;
+  QTest::newRow("Frm_Comp") << "key c" << false;
+  QTest::newRow("Frm_Parts") << "key p" << false;
+  QTest::newRow("frm_content") << "menu Content1" << false;
+  QTest::newRow("Frm_About") << "menu About1" << false;
+  QTest::newRow("frm_Net") << "menu Nets" << false;
+  QTest::newRow("Form8") << "key v" << true;
+}
+
+void MainWindowTest::toolWindows() {
+  QFETCH(QString, command);
+  QFETCH(bool, frameless);
+  Session s;
+  s.Open(kFit);
+  const QWidget* windows[] = {s.w.Frm_Nail,  s.w.Frm_Comp, s.w.Frm_Parts, s.w.frm_content,
+                              s.w.Frm_About, s.w.frm_Net,  s.w.Form8};
+  const auto named = std::find_if(std::begin(windows), std::end(windows), [](const QWidget* w) {
+    return w->objectName() == QLatin1String(QTest::currentDataTag());
+  });
+  QVERIFY(named != std::end(windows));
+  QWidget* w = const_cast<QWidget*>(*named);
+  QCOMPARE(w->parentWidget(), &s.w);
+  QVERIFY(w->isWindow());
+  QCOMPARE(w->windowType(), Qt::Tool);
+  QCOMPARE(bool(w->windowFlags() & Qt::FramelessWindowHint), frameless);
+  QCOMPARE(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), false);
+  QCOMPARE(w->windowModality(), Qt::NonModal);
+
+  QCOMPARE(s.Run(command.toStdString() + "\n"), 0);
+  QVERIFY(w->isVisible());
+  QVERIFY(w->windowHandle());
+  QCOMPARE(w->windowHandle()->transientParent(), s.w.windowHandle());
+  QVERIFY(QTest::qWaitForWindowActive(w));
+  // The main window takes the keyboard back with a click; the window stays on screen.
+  s.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  QVERIFY(w->isVisible());
+}
+
 void MainWindowTest::nonLeftPress_data() {
   QTest::addColumn<int>("button");
   QTest::addColumn<bool>("query");
@@ -495,15 +633,41 @@ void MainWindowTest::doubleClickOrder() {
   QCOMPARE(s.w.Label1->text(), label1);
 }
 
-// Outside a script the error is shown in the box, over whatever the handler had drawn.
+// Outside a script the error is shown in the box, over whatever the handler had drawn, with
+// the file and the line where the reader stood under the text.
+void MainWindowTest::errorBox_data() {
+  QTest::addColumn<QByteArray>("board");  // the chosen file's bytes; null: no such file
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("place");  // after the file's path
+  QTest::newRow("missing file") << QByteArray() << "File not found"
+                                << "";
+  // The outline's 1,235th line holds a decimal comma.
+  QByteArray outline = "BAD NUMBER\r\n";
+  for (int i = 2; i < 1235; ++i) outline += "0 " + QByteArray::number(i % 7) + "\r\n";
+  QTest::newRow("bad number") << outline + "4 2,5\r\n1 1 1 1\r\n"
+                              << "Invalid numeric input"
+                              << ", line 1,235";
+}
+
 void MainWindowTest::errorBox() {
+  QFETCH(QByteArray, board);
+  QFETCH(QString, text);
+  QFETCH(QString, place);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const std::string path = board.isNull()
+                               ? std::string(ZELMORA_TEST_DATA) + "/no_such_folder/board.brd"
+                               : folder.filePath("board.brd").toStdString();
+  if (!board.isNull()) {
+    QFile f(Q(path));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(board) == board.size());
+  }
   TFrm_Main w(QSize(800, 600));
   w.show();
-  const std::string missing = std::string(ZELMORA_TEST_DATA) + "/no_such_folder/board.brd";
   auto answer = std::make_unique<AnsweringOpenDialog>();
-  answer->Answer(missing);
+  answer->Answer(path);
   w.SetOpenDialog(std::move(answer));
-  QString title, text, detail;
+  QString title, shownText, detail, details;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool imageShown = false;
   // The box runs its own event loop; this looks for it from there.
@@ -514,8 +678,9 @@ void MainWindowTest::errorBox() {
     if (!box) return;
     closer.stop();
     title = box->windowTitle();
-    text = box->text();
+    shownText = box->text();
     detail = box->informativeText();
+    details = box->detailedText();
     icon = box->icon();
     imageShown = w.Image1->isVisible();
     box->accept();
@@ -524,11 +689,37 @@ void MainWindowTest::errorBox() {
   w.open1->trigger();
   closer.stop();
   QCOMPARE(title, QString("Zelmora"));
-  QCOMPARE(text, QString("File not found"));
-  QCOMPARE(detail, Q(missing));
+  QCOMPARE(shownText, text);
+  QCOMPARE(detail, Q(path) + place);
+  QCOMPARE(details, QString());
   QCOMPARE(icon, QMessageBox::Critical);
   QVERIFY(imageShown);
   QCOMPARE(w.viewer().DisplayMode, DisplayMode::NoBoard);
+}
+
+void MainWindowTest::errorPlace_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<qulonglong>("line");
+  QTest::addColumn<QString>("place");
+  QTest::newRow("no file") << QByteArray() << 0ull << "";
+  QTest::newRow("line not known") << QByteArray("jet.CON") << 0ull << "jet.CON";
+  QTest::newRow("line 1") << QByteArray("board.brd") << 1ull << "board.brd, line 1";
+  QTest::newRow("999") << QByteArray("board.brd") << 999ull << "board.brd, line 999";
+  QTest::newRow("1,000") << QByteArray("board.brd") << 1000ull << "board.brd, line 1,000";
+  QTest::newRow("12,345") << QByteArray("/b/board.brd") << 12345ull << "/b/board.brd, line 12,345";
+  QTest::newRow("123,456") << QByteArray("board.brd") << 123456ull << "board.brd, line 123,456";
+  QTest::newRow("4,294,967,296") << QByteArray("board.brd") << 4294967296ull
+                                 << "board.brd, line 4,294,967,296";
+  // A name in the file system's bytes, UTF-8 here.
+  QTest::newRow("utf-8 name") << QByteArray("pl\xc3\xa4tte.brd") << 7ull
+                              << QString::fromUtf8("pl\u00e4tte.brd, line 7");
+}
+
+void MainWindowTest::errorPlace() {
+  QFETCH(QByteArray, file);
+  QFETCH(qulonglong, line);
+  QFETCH(QString, place);
+  QCOMPARE(ErrorBox::Place(file.toStdString(), line), place);
 }
 
 void MainWindowTest::exitEndsSession() {

@@ -153,6 +153,54 @@ TEST(Reader, DecimalCommasAreInvalidNumericInput) {
   }
 }
 
+// Where a bad number stands: the file's own 1-based line, whatever ends its lines.
+struct BadLineCase {
+  const char* name;
+  std::string bytes;  // numbers up to one bad token
+  std::uint64_t line;
+};
+void PrintTo(const BadLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadNumberLine : public testing::TestWithParam<BadLineCase> {};
+
+TEST_P(BadNumberLine, NamesTheLineOfTheToken) {
+  const BadLineCase& c = GetParam();
+  std::string kept = c.bytes;
+  NormaliseBoardBytes(kept);
+  for (const std::string& bytes : {c.bytes, kept}) {
+    BoardReader r(bytes, "board.brd");
+    try {
+      while (!r.AtEnd()) r.ReadNumber();
+      FAIL() << "no error";
+    } catch (const BoardError& e) {
+      EXPECT_STREQ(e.what(), "Invalid numeric input");
+      EXPECT_EQ(e.file(), "board.brd");
+      EXPECT_EQ(e.line(), c.line);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, BadNumberLine,
+    testing::Values(BadLineCase{"first_line", "x 1\n2 3\n", 1},
+                    BadLineCase{"lf", "1 2\n3 4\n5 6,5\n7 8\n", 3},
+                    BadLineCase{"crlf", "1 2\r\n3 4\r\n5 6,5\r\n7 8\r\n", 3},
+                    BadLineCase{"cr_runs", "1\r\r\n2\r\n\r\n-\r\n", 4},
+                    BadLineCase{"lone_cr_in_a_line", "1\r2\n3 x\n", 2},
+                    // Blanks and empty lines before the token are skipped to its own line.
+                    BadLineCase{"after_empty_lines", "1\n\n\n   x\n", 4},
+                    BadLineCase{"last_line_without_end", "1\n2\nx", 3}));
+
+TEST(Reader, LineAtCountsTheLineFeedsBefore) {
+  const std::string_view bytes = "ab\ncd\n\nef";
+  const std::pair<std::size_t, std::uint64_t> cases[] = {{0, 1}, {2, 1}, {3, 2}, {5, 2},
+                                                         {6, 3}, {7, 4}, {9, 4}, {1000, 4}};
+  for (const auto& [offset, line] : cases) EXPECT_EQ(LineAt(bytes, offset), line) << offset;
+  EXPECT_EQ(LineAt({}, 0), 1u);
+}
+
 TEST(Reader, TokensAreCutAt64Bytes) {
   // 64 digits convert whole; a 65th is left for the next read.
   const std::string d64(64, '1');

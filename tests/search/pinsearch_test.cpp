@@ -55,6 +55,35 @@ TEST(PinSearch, StatusAndSideByPin) {
   }
 }
 
+// A pin on neither side gets no net: neither the one of the pin found before, nor, with no net
+// kept yet, the entry after the first empty line of the net entries.
+TEST(PinSearch, StatusOnlyForAPinThisSearchFound) {
+  const std::vector<std::pair<const char*, std::string>> searches[] = {
+      {{"U99.1", ""}},
+      {{"u1.1", "u1.1 PINS 2 AND A LONG HE GND $smd rect  U1.1 R7.1 AND MORE "}, {"U99.1", ""}},
+      {{"c3.1", "c3.1 PINS 2 AND A LONG HE GND $tht  U1.1 R7.1 AND MORE "}, {"U99.1", ""}},
+  };
+  for (const auto& session : searches) {
+    SearchViewer t;
+    for (const auto& [pin, status] : session) {
+      t.v.status = {"left", "from", "before"};
+      t.v.texts.pin = pin;
+      PinSearch(t.v);
+      EXPECT_EQ(t.v.status, (std::array<std::string, 3>{status, "", ""})) << pin;
+    }
+    EXPECT_EQ(t.v.pin.PinNetName, "");
+    EXPECT_EQ(t.v.pin.PinLine4, "");
+  }
+}
+
+TEST(PinSearch, StatusWithoutANetReadsNoFile) {
+  SearchViewer t;
+  t.v.BoardFile += ".gone";
+  t.v.status = {"a", "b", "c"};
+  ShowPinStatus(t.v);
+  EXPECT_EQ(t.v.status, (std::array<std::string, 3>{}));
+}
+
 TEST(PinSearch, TypedTextComparesWholeWithoutTrimming) {
   for (const char* text : {" u1.1", "u1.1 ", "U1", ""}) {
     SearchViewer t;

@@ -16,6 +16,7 @@
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
 #include "search/redraw.h"
+#include "support/formfont.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
@@ -256,7 +257,8 @@ void WindowsTest::fonts() {
   QWidget* c = Control(*w_, window, control);
   QVERIFY(c);
   QCOMPARE(c->font().family(), face);
-  QCOMPARE(c->font().pixelSize(), pixels);
+  const QString height = test::CheckFontHeight(c->font(), pixels);
+  QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(c->font().bold(), bold);
   QCOMPARE(c->font().italic(), italic);
   if (!colour.isEmpty()) QCOMPARE(c->palette().color(QPalette::WindowText), QColor(colour));
@@ -345,7 +347,8 @@ void WindowsTest::helpTable() {
   // Sized to its text, so no caption is cut.
   QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
   QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
-  QCOMPARE(label->font().pixelSize(), pixels);
+  const QString height = test::CheckFontHeight(label->font(), pixels);
+  QVERIFY2(height.isEmpty(), qPrintable(height));
   QVERIFY(label->font().bold());
   QCOMPARE(label->font().underline(), underline);
   const QColor expected =
