@@ -71,10 +71,12 @@ int RunScript(const CommandLine& o, char** argv) {
 
 int RunViewer(const CommandLine& o, char** argv) {
   QApplication app(qtArgc, argv);
+  // So that the desktop matches the window to its installed entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.zelmora.Zelmora"));
   zelmora::TFrm_Main main(QGuiApplication::primaryScreen()->size());
   main.show();
   // Once the window is up, so that an error box has it to stand over.
-  if (o.board) QTimer::singleShot(0, &main, [&main, board = *o.board] { main.OpenChosen(board); });
+  if (o.board) QTimer::singleShot(0, &main, [&main, board = *o.board] { main.OpenAtStart(board); });
   return app.exec();
 }
 

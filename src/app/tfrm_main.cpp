@@ -238,6 +238,11 @@ void TFrm_Main::OpenChosen(const std::string& path) {
   SetOpenDialog(std::move(previous));
 }
 
+void TFrm_Main::OpenAtStart(const std::string& path) {
+  OpenChosen(path);
+  if (viewer_.DisplayMode == DisplayMode::NoBoard) close1->trigger();
+}
+
 std::unique_ptr<OpenDialog> TFrm_Main::SetOpenDialog(std::unique_ptr<OpenDialog> dialog) {
   return std::exchange(OpenDialog1, std::move(dialog));
 }

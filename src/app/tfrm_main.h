@@ -62,6 +62,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
 
   // "Open" with `path` chosen in the dialog: the command line's FILE and a dropped board.
   void OpenChosen(const std::string& path);
+  // The board named on the command line: opened as if chosen with "Open", errors and all, but a
+  // board that fails to draw leaves the start layout, as if it had not been named.
+  void OpenAtStart(const std::string& path);
   // Replaces OpenDialog1 and returns the one it held.
   std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
   ErrorBox& errorBox() { return errorBox_; }

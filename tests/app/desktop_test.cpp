@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -136,6 +137,8 @@ class DesktopTest : public QObject {
   void dropsRefused();
   void dropsOpened_data();
   void dropsOpened();
+  void boardAtStart_data();
+  void boardAtStart();
   void wheel_data();
   void wheel();
   void shortcuts_data();
@@ -390,6 +393,35 @@ void DesktopTest::dropsOpened() {
   QCOMPARE(s.out, error.isEmpty() ? std::vector<std::string>{}
                                   : std::vector<std::string>{"error " + error.toStdString()});
   QCOMPARE(s.w.windowTitle(), title);
+}
+
+void DesktopTest::boardAtStart_data() {
+  QTest::addColumn<QString>("board");  // "!" for a good board in a scratch folder
+  QTest::addColumn<QString>("error");
+  QTest::newRow("good") << "!"
+                        << "";
+  QTest::newRow("missing") << "/nonexistent/x.brd"
+                           << "File not found";
+  QTest::newRow("folder") << "/tmp"
+                          << "File access denied";
+}
+
+// The command line's board: the same error box as "Open", then the start layout again.
+void DesktopTest::boardAtStart() {
+  QFETCH(QString, board);
+  QFETCH(QString, error);
+  Scratch scratch;
+  const std::string path = board == "!" ? scratch.folder + "/board.brd" : board.toStdString();
+  Session s;
+  s.w.OpenAtStart(path);
+  QCOMPARE(s.out, error.isEmpty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"error " + error.toStdString()});
+  QCOMPARE(s.w.Image1->isVisible(), error.isEmpty());
+  QCOMPARE(s.w.Label3->isVisible(), !error.isEmpty());
+  QCOMPARE(s.w.viewer().DisplayMode,
+           error.isEmpty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard);
+  QCOMPARE(s.w.windowTitle(),
+           error.isEmpty() ? QString("Zelmora - board.brd") : QString("Zelmora"));
 }
 
 void DesktopTest::wheel_data() {
