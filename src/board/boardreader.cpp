@@ -30,12 +30,26 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path)
+BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path, bool useParsed)
     : keep_(std::move(bytes)), path_(std::move(path)) {
   // Kept bytes were normalised when they were read: no Ctrl-Z is left in them.
-  begin_ = keep_->data.data();
-  end_ = keep_->data.size();
+  begin_ = keep_->buffer.get();
+  end_ = keep_->size;
   loneCR_ = keep_->loneCR;
+  if (useParsed) parsed_ = keep_->parsed.get();
+}
+
+BoardReader BoardReader::OverNormalised(std::string_view bytes) {
+  BoardReader r;
+  r.begin_ = bytes.data();
+  r.end_ = bytes.size();
+  r.loneCR_ = false;
+  return r;
+}
+
+void BoardReader::FailNumberAt(std::size_t offset) {
+  pos_ = offset;
+  throw BoardError(errors::kInvalidNumber, path_);
 }
 
 BoardReader::BoardReader(std::string_view bytes, std::string path) : path_(std::move(path)) {
@@ -52,20 +66,20 @@ std::string_view BoardReader::ReadLine() {
   pos_ += len < left ? len + 1 : len;
   std::string_view line(start, len);
   if (!loneCR_ || line.find('\r') == std::string_view::npos) return line;
-  // Rare: copy without the carriage returns.
-  std::string& copy = scratch_[next_scratch_++ % 4];
-  copy.clear();
+  // Rare: copy without the carriage returns, kept as long as the reader.
+  std::string& copy = copies_.emplace_back();
+  copy.reserve(line.size());
   for (char c : line)
     if (c != '\r') copy.push_back(c);
   return copy;
 }
 
-void NormaliseBoardBytes(std::string& bytes) {
-  bytes.resize(DataEnd(bytes));
-  if (bytes.find('\r') == std::string::npos) return;
-  std::size_t out = 0;
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
+std::size_t NormaliseCRs(char* bytes, std::size_t n, bool& loneCR) {
+  loneCR = false;
+  const void* first = std::memchr(bytes, '\r', n);
+  if (!first) return n;
+  std::size_t out = static_cast<std::size_t>(static_cast<const char*>(first) - bytes);
+  for (std::size_t i = out; i < n;) {
     if (bytes[i] != '\r') {
       bytes[out++] = bytes[i++];
       continue;
@@ -73,11 +87,18 @@ void NormaliseBoardBytes(std::string& bytes) {
     std::size_t j = i;
     while (j < n && bytes[j] == '\r') ++j;
     if (j < n && bytes[j] != '\n') {
+      loneCR = true;
       while (i < j) bytes[out++] = bytes[i++];  // lone CRs inside a line stay
     }
     i = j;
   }
-  bytes.resize(out);
+  return out;
+}
+
+void NormaliseBoardBytes(std::string& bytes) {
+  bytes.resize(DataEnd(bytes));
+  bool loneCR = false;
+  bytes.resize(NormaliseCRs(bytes.data(), bytes.size(), loneCR));
 }
 
 bool BoardReader::SkipBlanks() {
@@ -91,8 +112,7 @@ double BoardReader::ReadNumber() {
   while (pos_ < end_ && pos_ - start<kMaxNumberToken&& static_cast<unsigned char>(begin_[pos_])> 32)
     ++pos_;
   double value = 0.0;
-  if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value))
-    throw BoardError(errors::kInvalidNumber, path_);
+  if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value)) FailNumberAt(pos_);
   return value;
 }
 
@@ -104,6 +124,18 @@ void BoardReader::SkipRestOfLine() {
 }
 
 bool BoardReader::SkipToMarker(std::string_view marker) {
+  if (parsed_ && pos_ == 0) {
+    // From the top to one of the five markers: found once per file version.
+    static constexpr std::string_view kFive[] = {markers::kOutlineEnd, markers::kPartsEnd,
+                                                 markers::kPadsEnd, markers::kPinsEnd,
+                                                 markers::kNailsEnd};
+    for (int k = 0; k < 5; ++k) {
+      if (marker != kFive[k]) continue;
+      const std::size_t after = parsed_->AfterMarker(k + 1);
+      pos_ = after == ParsedBoard::kNoMarker ? end_ : after;
+      return after != ParsedBoard::kNoMarker;
+    }
+  }
   if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {
     while (!AtEnd())
       if (ReadLine() == marker) return true;

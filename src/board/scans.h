@@ -32,9 +32,21 @@ struct PinRecord {
 
 // Record by record through the pin section: skip to its start marker, then four lines a
 // record until a first line equals the end marker or the file ends. `visit` returns false to
-// stop early.
+// stop early. From a fresh reader the records come from the file version's parsed form, with
+// the same visits, the same error and the reader left where reading would leave it.
 template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+    const ParsedPins& pins = parsed->Pins();
+    for (std::size_t i = 0; i < pins.records.size(); ++i) {
+      const ParsedPin& q = pins.records[i];
+      const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
+                        parsed->Text(q.net, q.netLength)};
+      if (!visit(p)) return r.SeekTo(pins.After(i));
+    }
+    if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
+    return r.SeekTo(pins.end);
+  }
   r.SkipToMarker(markers::kPadsEnd);
   while (!r.AtEnd()) {
     PinRecord p;
