@@ -88,6 +88,17 @@ TEST(Reader, LinesStayValidAcrossARecord) {
   EXPECT_EQ(fourth, "XY");
 }
 
+TEST(Reader, LinesWithLoneCRsStayValidWhileTheReaderLives) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += "line\r" + std::to_string(i) + "\n";
+  BoardReader r(bytes);
+  std::vector<std::string_view> lines;
+  while (!r.AtEnd()) lines.push_back(r.ReadLine());
+  BoardReader moved = std::move(r);
+  ASSERT_EQ(lines.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(lines[i], "line" + std::to_string(i));
+}
+
 struct NumberCase {
   std::string token;
   double value;
