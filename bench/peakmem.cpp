@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/fixtures.h"
+#include "search/netsearch.h"
 
 int main(int argc, char** argv) {
   using namespace zelmora;
@@ -61,7 +62,15 @@ int main(int argc, char** argv) {
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  std::printf("%s: %ju bytes\n%s: %ju bytes\n", board.c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(board)), bottom.c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(bottom)));
   const long before = bench::PeakMemoryKb();
+  const auto report = [&](const char* what) {
+    const long now = bench::PeakMemoryKb();
+    std::printf("%s: VmHWM %ld kB before, %ld kB after (+%ld kB)\n", what, before, now,
+                now - before);
+  };
   int rc = 0;
   try {
     if (reference) {
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
       v.BoardFile = board;
       v.BottomFile = bottom;
       bench::RefFitAndDraw(v);
+      report("reference open");
     } else {
       PainterCanvas i1(784, 490), i2(784, 490), i3(784, 50);
       Viewer v;
@@ -77,13 +87,12 @@ int main(int argc, char** argv) {
       v.pictures.Image2 = &i2;
       v.pictures.Image3 = &i3;
       FitAndDraw(v);
+      report("viewer open");
+      // A net search reads every pin record of both files: the whole parsed board is held.
+      v.texts.net = "GND";
+      NetSearch(v);
+      report("viewer open and net search");
     }
-    const long after = bench::PeakMemoryKb();
-    std::printf("%s: %ju bytes\n%s: %ju bytes\n", board.c_str(),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(board)), bottom.c_str(),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(bottom)));
-    std::printf("%s open: VmHWM %ld kB before, %ld kB after (+%ld kB)\n",
-                reference ? "reference" : "viewer", before, after, after - before);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zelmora_peakmem: %s\n", e.what());
     rc = 1;

@@ -24,6 +24,9 @@ std::size_t LineLength(const char* start, std::size_t left) {
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
 }
 
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -109,6 +112,34 @@ bool BoardReader::SkipBlanks() {
 double BoardReader::ReadNumber() {
   if (!SkipBlanks()) return 0.0;
   std::size_t start = pos_;
+  {
+    // The usual coordinate, converted as it is scanned: a sign, at most 15 digits with a point,
+    // up to a byte <= 32. Anything else takes the token path below.
+    const std::size_t limit = end_ - pos_ < kMaxNumberToken ? end_ : pos_ + kMaxNumberToken;
+    std::size_t i = pos_;
+    const bool negative = begin_[i] == '-';
+    if (negative || begin_[i] == '+') ++i;
+    std::uint64_t m = 0;
+    unsigned digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < limit; ++i) {
+      const unsigned d = static_cast<unsigned char>(begin_[i]) - unsigned{'0'};
+      if (d < 10) {
+        m = m * 10 + d;
+        ++digits;
+        fraction += point;
+      } else if (begin_[i] == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits > 0 && digits <= 15 && (i == end_ || static_cast<unsigned char>(begin_[i]) <= 32)) {
+      pos_ = i;
+      const double v = static_cast<double>(m) / kPow10[fraction];
+      return negative ? -v : v;
+    }
+  }
   while (pos_ < end_ && pos_ - start<kMaxNumberToken&& static_cast<unsigned char>(begin_[pos_])> 32)
     ++pos_;
   double value = 0.0;
@@ -207,8 +238,6 @@ bool ParseBoardNumber(std::string_view t, double& value) {
   if (i != t.size()) return false;
   // The usual coordinate: at most 15 digits and no exponent. Both the digits and the power of
   // ten are exact doubles, so one division rounds exactly as a full conversion does.
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   double v = 0.0;
   if (!exponent && digits <= 15) {
     v = static_cast<double>(m) / kPow10[fraction];
