@@ -1,5 +1,7 @@
 #include "board/parsedboard.h"
 
+#include <cstring>
+
 #include "board/boarderror.h"
 #include "board/boardreader.h"
 
@@ -98,6 +100,25 @@ const ParsedPins& ParsedBoard::Pins() const {
     p.end = r.offset();
   });
   return pins_.emplace(std::move(p));
+}
+
+const std::vector<std::uint32_t>& ParsedBoard::LineStarts() const {
+  if (lineStarts_) return *lineStarts_;
+  std::vector<std::uint32_t> starts;
+  const char* const base = bytes_.data();
+  const std::size_t n = bytes_.size();
+  for (std::size_t at = 0; at < n;) {
+    starts.push_back(static_cast<std::uint32_t>(at));
+    const void* lf = std::memchr(base + at, '\n', n - at);
+    if (!lf) {
+      lastLineEnd_ = n;
+      break;
+    }
+    at = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+    lastLineEnd_ = at;
+    ++at;
+  }
+  return lineStarts_.emplace(std::move(starts));
 }
 
 std::size_t ParsedBoard::AfterMarker(int digit) const {

@@ -80,6 +80,14 @@ class ParsedBoard {
   std::size_t AfterMarker(int digit) const;
   static constexpr std::size_t kNoMarker = static_cast<std::size_t>(-1);
 
+  // The offset of every line's first byte, in order, for the line-by-line scans.
+  const std::vector<std::uint32_t>& LineStarts() const;
+  // Line i of LineStarts(), without its line end.
+  std::string_view Line(const std::vector<std::uint32_t>& starts, std::size_t i) const {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : lastLineEnd_;
+    return bytes_.substr(starts[i], end - starts[i]);
+  }
+
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return bytes_.substr(offset, length);
   }
@@ -93,6 +101,8 @@ class ParsedBoard {
   mutable std::optional<ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::array<std::optional<std::size_t>, 5> markers_;
+  mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
+  mutable std::size_t lastLineEnd_ = 0;
 };
 
 }  // namespace zelmora
