@@ -1,5 +1,6 @@
 // Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
-// and the two files' sizes. The pair is generated in a child process, so that the generator's
+// after a net search that parses every pin, and after opening a second board (--then), with the
+// two files' sizes. The pair is generated in a child process, so that the generator's
 // own memory does not count.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   using namespace zelmora;
   std::int64_t pins = 100000;
   bool reference = false;
-  std::string board;
+  std::string board, then;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pins" && i + 1 < argc) {
@@ -27,12 +28,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelmora_peakmem: bad --pins %s\n", v);
         return 1;
       }
+    } else if (a == "--then" && i + 1 < argc) {
+      then = argv[++i];
     } else if (a == "--reference") {
       reference = true;
     } else if (!a.empty() && a[0] != '-' && board.empty()) {
       board = a;
     } else {
-      std::fprintf(stderr, "usage: zelmora_peakmem [--pins N] [--reference] [BOARD.brd]\n");
+      std::fprintf(
+          stderr,
+          "usage: zelmora_peakmem [--pins N] [--reference] [--then BOARD2.brd] [BOARD.brd]\n");
       return 1;
     }
   }
@@ -92,6 +97,13 @@ int main(int argc, char** argv) {
       v.texts.net = "GND";
       NetSearch(v);
       report("viewer open and net search");
+      if (!then.empty()) {
+        // Another board in the same viewer: the first one's files go before it is read.
+        v.BoardFile = then;
+        FitAndDraw(v);
+        NetSearch(v);
+        report("then the second board, open and net search");
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zelmora_peakmem: %s\n", e.what());
