@@ -1,10 +1,17 @@
 // The viewer against a straightforward reference port, on generated pairs of 10,000 and
-// 100,000 pins a side. Each benchmark first checks that both report the same status lines,
-// mode and view, and stops with an error when they do not.
+// 100,000 pins a side (--pins=N,... for others). Each benchmark first checks that both report the
+// same status lines, mode and view, and stops with an error when they do not.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "bench/fixtures.h"
 #include "search/nailsearch.h"
@@ -163,26 +170,200 @@ void Ref(benchmark::State& s, int mode, Op op) {
   Run<true>(s, mode, op);
 }
 
-#define ZELMORA_BENCH(name, mode, op)                                                              \
-  BENCHMARK_CAPTURE(Impl, name, mode, op)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(Ref, name, mode, op)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+// The floor of a plain redraw: the six passes' file checks and a minimal loop that stamps the
+// same shapes, from a board parsed beforehand, straight into an image's bytes (outline lines,
+// boxes with their border and black inside, dots from one stamp per radius).
+struct FloorSide {
+  std::vector<std::pair<double, double>> outline, pads;
+  std::vector<std::array<double, 4>> boxes;
+};
 
-// (a) Open: fit and the six base passes.
-ZELMORA_BENCH(Open, 0, Op::Open);
-// (b) A redraw of the plain board.
-ZELMORA_BENCH(Redraw1, 1, Op::Redraw);
-// Redraws with an overlay: three nails (one on GND), a pin, three parts, the SENSE net, a click.
-ZELMORA_BENCH(Redraw2Nails, 2, Op::Redraw);
-ZELMORA_BENCH(Redraw3Pin, 3, Op::Redraw);
-ZELMORA_BENCH(Redraw5Parts, 5, Op::Redraw);
-ZELMORA_BENCH(Redraw6Net, 6, Op::Redraw);
-ZELMORA_BENCH(Redraw7Query, 7, Op::Redraw);
-// One OK of each search, from the plain board.
-ZELMORA_BENCH(NailSearch, 1, Op::NailOk);
-ZELMORA_BENCH(PinSearch, 1, Op::PinOk);
-ZELMORA_BENCH(PartSearch, 1, Op::PartOk);
-ZELMORA_BENCH(NetSearch, 1, Op::NetOk);
-ZELMORA_BENCH(QueryPoint, 1, Op::QueryOk);
+FloorSide ParseFloorSide(FileStore& store, const std::string& path) {
+  FloorSide f;
+  BoardReader r = store.Open(path);
+  r.ReadLine();
+  double x = 0, y = 0;
+  r.ReadPoint(x, y);
+  f.outline.push_back({x, y});
+  while (r.ReadPoint(x, y) && x != 1) f.outline.push_back({x, y});
+  r = store.Open(path);
+  r.SkipToMarker(markers::kOutlineEnd);
+  while (!r.AtEnd() && r.ReadLine() != markers::kPartsEnd) {
+    std::array<double, 4> b{};
+    r.ReadBox(b[0], b[1], b[2], b[3]);
+    f.boxes.push_back(b);
+  }
+  while (r.ReadPoint(x, y) && !(x == 3 && y == 3)) f.pads.push_back({x, y});
+  return f;
+}
+
+class FloorImage {
+ public:
+  FloorImage(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h) {}
+  void Clear() { std::fill(px_.begin(), px_.end(), 0u); }
+  void Put(int x, int y, std::uint32_t c) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<std::size_t>(y) * w_ + x] = c;
+  }
+  void Line(int x0, int y0, int x1, int y1, std::uint32_t c) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (int n = 0; n < 4096 && (x0 != x1 || y0 != y1); ++n) {
+      Put(x0, y0, c);
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x0 += sx;
+      if (e2 <= dx) err += dx, y0 += sy;
+    }
+  }
+  void Box(int x1, int y1, int x2, int y2, std::uint32_t rim) {
+    const int l = std::max(x1, 0), r = std::min(x2, w_), t = std::max(y1, 0), b = std::min(y2, h_);
+    for (int y = t; y < b; ++y) {
+      std::uint32_t* row = &px_[static_cast<std::size_t>(y) * w_];
+      const bool edge = y == y1 || y == y2 - 1;
+      for (int x = l; x < r; ++x) row[x] = edge || x == x1 || x == x2 - 1 ? rim : 0u;
+    }
+  }
+  // A dot's pixels as offsets from its centre: rim (true) or inside.
+  struct Stamp {
+    std::vector<std::pair<int, int>> at;
+    std::vector<bool> rim;
+    int r = -1;
+  };
+  void Dot(const Stamp& s, int cx, int cy, std::uint32_t rim) {
+    if (cx - s.r >= 0 && cy - s.r >= 0 && cx + s.r < w_ && cy + s.r < h_) {
+      std::uint32_t* centre = &px_[static_cast<std::size_t>(cy) * w_ + cx];
+      for (std::size_t i = 0; i < s.at.size(); ++i)
+        centre[s.at[i].second * w_ + s.at[i].first] = s.rim[i] ? rim : 0u;
+      return;
+    }
+    if (cx + s.r < 0 || cy + s.r < 0 || cx - s.r >= w_ || cy - s.r >= h_) return;
+    for (std::size_t i = 0; i < s.at.size(); ++i)
+      Put(cx + s.at[i].first, cy + s.at[i].second, s.rim[i] ? rim : 0u);
+  }
+  static Stamp MakeStamp(int r) {
+    Stamp s;
+    s.r = r;
+    for (int dy = -r; dy < r; ++dy)
+      for (int dx = -r; dx < r; ++dx) {
+        const double fx = dx + 0.5, fy = dy + 0.5;
+        const double d = fx * fx + fy * fy, rr = static_cast<double>(r) * r;
+        if (d > rr) continue;
+        s.at.push_back({dx, dy});
+        s.rim.push_back(d > (r - 1.0) * (r - 1.0));
+      }
+    return s;
+  }
+  std::uint32_t Sum() const { return px_[px_.size() / 2]; }
+
+ private:
+  int w_, h_;
+  std::vector<std::uint32_t> px_;
+};
+
+void Floor(benchmark::State& s) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness impl(p);
+    Enter(impl, 1);
+    Viewer& v = impl.v;
+    const std::string paths[2] = {v.BoardFile, v.BottomFile()};
+    const FloorSide sides[2] = {ParseFloorSide(v.store, paths[0]),
+                                ParseFloorSide(v.store, paths[1])};
+    FloorImage images[2] = {FloorImage(784, 490), FloorImage(784, 490)};
+    FloorImage strip(784, 50);
+    FloorImage::Stamp stamp;
+    for (auto _ : s) {
+      for (int k = 0; k < 2; ++k) {
+        const Mapping map = k == 0 ? TopMapping(v.vs) : BottomMapping(v.vs);
+        const FloorSide& f = sides[k];
+        FloorImage& img = images[k];
+        for (int pass = 0; pass < 3; ++pass) benchmark::DoNotOptimize(v.store.Open(paths[k]));
+        img.Clear();
+        strip.Clear();
+        int px = map.RoundedX(f.outline[0].first), py = map.RoundedY(f.outline[0].second);
+        for (std::size_t i = 1; i < f.outline.size(); ++i) {
+          const int nx = map.RoundedX(f.outline[i].first), ny = map.RoundedY(f.outline[i].second);
+          img.Line(px, py, nx, ny, colours::kRed);
+          px = nx, py = ny;
+        }
+        const std::int32_t m = v.vs.BoxMargin;
+        for (const auto& b : f.boxes) {
+          const PixelBox pb = MapBox(map, b[0], b[1], b[2], b[3], m);
+          img.Box(pb.left, pb.upper, pb.right, pb.lower, colours::kOlive);
+        }
+        if (stamp.r != v.vs.DotRadius) stamp = FloorImage::MakeStamp(v.vs.DotRadius);
+        for (const auto& d : f.pads)
+          img.Dot(stamp, map.RoundedX(d.first), map.RoundedY(d.second), colours::kActiveCaption);
+        benchmark::DoNotOptimize(img.Sum());
+      }
+    }
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
+
+// The pair sizes: --pins=N[,N...] (before Google Benchmark's own flags), 10,000 and 100,000
+// unless given.
+std::vector<std::int64_t> Sizes(int& argc, char** argv) {
+  std::vector<std::int64_t> sizes;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a(argv[i]);
+    if (a.rfind("--pins=", 0) != 0) continue;
+    for (std::string_view rest = a.substr(7); !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view n = rest.substr(0, comma);
+      std::int64_t pins = 0;
+      if (std::from_chars(n.data(), n.data() + n.size(), pins).ec != std::errc() || pins < 1)
+        throw std::invalid_argument("bad --pins " + std::string(a));
+      sizes.push_back(pins);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    --i;
+  }
+  if (sizes.empty()) sizes = {10000, 100000};
+  return sizes;
+}
+
+void Register(const std::vector<std::int64_t>& sizes) {
+  struct Case {
+    const char* name;
+    int mode;
+    Op op;
+  };
+  static constexpr Case kCases[] = {
+      // (a) Open: fit and the six base passes.
+      {"Open", 0, Op::Open},
+      // (b) A redraw of the plain board.
+      {"Redraw1", 1, Op::Redraw},
+      // Redraws with an overlay: three nails (one on GND), a pin, three parts, the SENSE net, a
+      // click.
+      {"Redraw2Nails", 2, Op::Redraw},
+      {"Redraw3Pin", 3, Op::Redraw},
+      {"Redraw5Parts", 5, Op::Redraw},
+      {"Redraw6Net", 6, Op::Redraw},
+      {"Redraw7Query", 7, Op::Redraw},
+      // One OK of each search, from the plain board.
+      {"NailSearch", 1, Op::NailOk},
+      {"PinSearch", 1, Op::PinOk},
+      {"PartSearch", 1, Op::PartOk},
+      {"NetSearch", 1, Op::NetOk},
+      {"QueryPoint", 1, Op::QueryOk},
+  };
+  const auto sized = [&](benchmark::internal::Benchmark* b) {
+    for (std::int64_t n : sizes) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+  };
+  for (const Case& c : kCases) {
+    sized(
+        benchmark::RegisterBenchmark((std::string("Impl/") + c.name).c_str(), Impl, c.mode, c.op));
+    sized(benchmark::RegisterBenchmark((std::string("Ref/") + c.name).c_str(), Ref, c.mode, c.op));
+    if (c.op == Op::Redraw && c.mode == 1)
+      sized(benchmark::RegisterBenchmark("Floor/Redraw1", Floor));
+  }
+}
 
 }  // namespace
 }  // namespace zelmora::bench
@@ -191,6 +372,12 @@ int main(int argc, char** argv) {
   // The marks' texts need fonts; no display is needed for pictures in memory.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  try {
+    zelmora::bench::Register(zelmora::bench::Sizes(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelmora_bench: %s\n", e.what());
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

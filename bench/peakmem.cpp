@@ -1,5 +1,6 @@
 // Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
-// and the two files' sizes. The pair is generated in a child process, so that the generator's
+// after a net search that parses every pin, and after opening a second board (--then), with the
+// two files' sizes. The pair is generated in a child process, so that the generator's
 // own memory does not count.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,12 +13,13 @@
 #include <string>
 
 #include "bench/fixtures.h"
+#include "search/netsearch.h"
 
 int main(int argc, char** argv) {
   using namespace zelmora;
   std::int64_t pins = 100000;
   bool reference = false;
-  std::string board;
+  std::string board, then;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pins" && i + 1 < argc) {
@@ -26,12 +28,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelmora_peakmem: bad --pins %s\n", v);
         return 1;
       }
+    } else if (a == "--then" && i + 1 < argc) {
+      then = argv[++i];
     } else if (a == "--reference") {
       reference = true;
     } else if (!a.empty() && a[0] != '-' && board.empty()) {
       board = a;
     } else {
-      std::fprintf(stderr, "usage: zelmora_peakmem [--pins N] [--reference] [BOARD.brd]\n");
+      std::fprintf(
+          stderr,
+          "usage: zelmora_peakmem [--pins N] [--reference] [--then BOARD2.brd] [BOARD.brd]\n");
       return 1;
     }
   }
@@ -61,7 +67,15 @@ int main(int argc, char** argv) {
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  std::printf("%s: %ju bytes\n%s: %ju bytes\n", board.c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(board)), bottom.c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(bottom)));
   const long before = bench::PeakMemoryKb();
+  const auto report = [&](const char* what) {
+    const long now = bench::PeakMemoryKb();
+    std::printf("%s: VmHWM %ld kB before, %ld kB after (+%ld kB)\n", what, before, now,
+                now - before);
+  };
   int rc = 0;
   try {
     if (reference) {
@@ -69,6 +83,7 @@ int main(int argc, char** argv) {
       v.BoardFile = board;
       v.BottomFile = bottom;
       bench::RefFitAndDraw(v);
+      report("reference open");
     } else {
       PainterCanvas i1(784, 490), i2(784, 490), i3(784, 50);
       Viewer v;
@@ -77,13 +92,19 @@ int main(int argc, char** argv) {
       v.pictures.Image2 = &i2;
       v.pictures.Image3 = &i3;
       FitAndDraw(v);
+      report("viewer open");
+      // A net search reads every pin record of both files: the whole parsed board is held.
+      v.texts.net = "GND";
+      NetSearch(v);
+      report("viewer open and net search");
+      if (!then.empty()) {
+        // Another board in the same viewer: the first one's files go before it is read.
+        v.BoardFile = then;
+        FitAndDraw(v);
+        NetSearch(v);
+        report("then the second board, open and net search");
+      }
     }
-    const long after = bench::PeakMemoryKb();
-    std::printf("%s: %ju bytes\n%s: %ju bytes\n", board.c_str(),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(board)), bottom.c_str(),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(bottom)));
-    std::printf("%s open: VmHWM %ld kB before, %ld kB after (+%ld kB)\n",
-                reference ? "reference" : "viewer", before, after, after - before);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zelmora_peakmem: %s\n", e.what());
     rc = 1;

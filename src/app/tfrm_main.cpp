@@ -348,6 +348,8 @@ void TFrm_Main::close1Click() {
   move(0, 0);
   StartLayout();
   viewer_.magnifier.visible = false;
+  // No board is shown, so none of its bytes are kept.
+  viewer_.store.Clear();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
   setWindowTitle(QStringLiteral("Zelmora"));

@@ -1,8 +1,23 @@
 #include "board/basepasses.h"
 
+#include <vector>
+
 namespace zelmora {
 
 OutlineBox ReadOutlineBox(BoardReader& r) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+    const ParsedOutline& o = parsed->Outline();
+    if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
+    OutlineBox box{o.first.x, o.first.x, o.first.y, o.first.y};
+    for (const BoardPoint& p : o.rest) {
+      if (p.x < box.minX) box.minX = p.x;
+      if (p.x > box.maxX) box.maxX = p.x;
+      if (p.y < box.minY) box.minY = p.y;
+      if (p.y > box.maxY) box.maxY = p.y;
+    }
+    if (o.failure.failed) r.FailNumberAt(o.failure.offset);
+    return box;
+  }
   r.ReadLine();
   double x = 0, y = 0;
   r.ReadPoint(x, y);
@@ -35,6 +50,25 @@ void DrawOutline(const Side& side) {
     side.strip->FillRect(0, 0, side.strip->Width(), side.strip->Height());
   }
   BoardReader r = side.Open();
+  if (const ParsedBoard* parsed = r.parsed()) {
+    const ParsedOutline& o = parsed->Outline();
+    if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
+    c.SetPen(colours::kRed, 1);
+    c.MoveTo(side.map.RoundedX(o.first.x), side.map.RoundedY(o.first.y));
+    std::vector<PixelPoint> run;
+    run.reserve(o.rest.size());
+    bool ended = false;
+    for (const BoardPoint& p : o.rest) {
+      if (p.x == 1) {
+        ended = true;
+        break;
+      }
+      run.push_back({side.map.RoundedX(p.x), side.map.RoundedY(p.y)});
+    }
+    c.LinesTo(run);
+    if (!ended && o.failure.failed) r.FailNumberAt(o.failure.offset);
+    return;
+  }
   r.ReadLine();
   double x = 0, y = 0;
   r.ReadPoint(x, y);
@@ -50,6 +84,18 @@ void DrawPartBoxes(const Side& side) {
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
   c.SetPen(colours::kOlive, 1);
+  if (const ParsedBoard* parsed = r.parsed()) {
+    const ParsedBoxes& parts = parsed->PartBoxes();
+    std::vector<PixelRect> run;
+    run.reserve(parts.boxes.size());
+    for (const ParsedBox& p : parts.boxes) {
+      const PixelBox b = MapBox(side.map, p.x1, p.x2, p.y1, p.y2, side.boxMargin);
+      run.push_back({b.left, b.upper, b.right, b.lower});
+    }
+    c.Rectangles(run);
+    if (parts.failure.failed) r.FailNumberAt(parts.failure.offset);
+    return;
+  }
   r.SkipToMarker(markers::kOutlineEnd);
   while (!r.AtEnd()) {
     if (r.ReadLine() == markers::kPartsEnd) break;
@@ -64,6 +110,15 @@ void DrawPads(const Side& side) {
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
   c.SetPen(colours::kActiveCaption, 1);
+  if (const ParsedBoard* parsed = r.parsed()) {
+    const ParsedPads& pads = parsed->Pads();
+    std::vector<PixelPoint> run;
+    run.reserve(pads.centres.size());
+    for (const BoardPoint& p : pads.centres) run.push_back({side.map.RoundedX(p.x), side.map.RoundedY(p.y)});
+    c.Dots(run, side.dotRadius);
+    if (pads.failure.failed) r.FailNumberAt(pads.failure.offset);
+    return;
+  }
   r.SkipToMarker(markers::kPartsEnd);
   double x, y;
   while (r.ReadPoint(x, y)) {

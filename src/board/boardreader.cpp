@@ -25,18 +25,35 @@ std::size_t LineLength(const char* start, std::size_t left) {
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
 }
 
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
 }  // namespace
 
-BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path)
+BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path, bool useParsed)
     : keep_(std::move(bytes)), path_(std::move(path)) {
   // Kept bytes were normalised when they were read: no Ctrl-Z is left in them.
-  begin_ = keep_->data.data();
-  end_ = keep_->data.size();
+  begin_ = keep_->buffer.get();
+  end_ = keep_->size;
   loneCR_ = keep_->loneCR;
+  if (useParsed) parsed_ = keep_->parsed.get();
+}
+
+BoardReader BoardReader::OverNormalised(std::string_view bytes) {
+  BoardReader r;
+  r.begin_ = bytes.data();
+  r.end_ = bytes.size();
+  r.loneCR_ = false;
+  return r;
+}
+
+void BoardReader::FailNumberAt(std::size_t offset) {
+  pos_ = offset;
+  throw BoardError(errors::kInvalidNumber, path_, LineAt({begin_, end_}, offset));
 }
 
 BoardReader::BoardReader(std::string_view bytes, std::string path) : path_(std::move(path)) {
@@ -53,20 +70,20 @@ std::string_view BoardReader::ReadLine() {
   pos_ += len < left ? len + 1 : len;
   std::string_view line(start, len);
   if (!loneCR_ || line.find('\r') == std::string_view::npos) return line;
-  // Rare: copy without the carriage returns.
-  std::string& copy = scratch_[next_scratch_++ % 4];
-  copy.clear();
+  // Rare: copy without the carriage returns, kept as long as the reader.
+  std::string& copy = copies_.emplace_back();
+  copy.reserve(line.size());
   for (char c : line)
     if (c != '\r') copy.push_back(c);
   return copy;
 }
 
-void NormaliseBoardBytes(std::string& bytes) {
-  bytes.resize(DataEnd(bytes));
-  if (bytes.find('\r') == std::string::npos) return;
-  std::size_t out = 0;
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
+std::size_t NormaliseCRs(char* bytes, std::size_t n, bool& loneCR) {
+  loneCR = false;
+  const void* first = std::memchr(bytes, '\r', n);
+  if (!first) return n;
+  std::size_t out = static_cast<std::size_t>(static_cast<const char*>(first) - bytes);
+  for (std::size_t i = out; i < n;) {
     if (bytes[i] != '\r') {
       bytes[out++] = bytes[i++];
       continue;
@@ -74,11 +91,18 @@ void NormaliseBoardBytes(std::string& bytes) {
     std::size_t j = i;
     while (j < n && bytes[j] == '\r') ++j;
     if (j < n && bytes[j] != '\n') {
+      loneCR = true;
       while (i < j) bytes[out++] = bytes[i++];  // lone CRs inside a line stay
     }
     i = j;
   }
-  bytes.resize(out);
+  return out;
+}
+
+void NormaliseBoardBytes(std::string& bytes) {
+  bytes.resize(DataEnd(bytes));
+  bool loneCR = false;
+  bytes.resize(NormaliseCRs(bytes.data(), bytes.size(), loneCR));
 }
 
 bool BoardReader::SkipBlanks() {
@@ -89,12 +113,39 @@ bool BoardReader::SkipBlanks() {
 double BoardReader::ReadNumber() {
   if (!SkipBlanks()) return 0.0;
   std::size_t start = pos_;
+  {
+    // The usual coordinate, converted as it is scanned: a sign, at most 15 digits with a point,
+    // up to a byte <= 32. Anything else takes the token path below.
+    const std::size_t limit = end_ - pos_ < kMaxNumberToken ? end_ : pos_ + kMaxNumberToken;
+    std::size_t i = pos_;
+    const bool negative = begin_[i] == '-';
+    if (negative || begin_[i] == '+') ++i;
+    std::uint64_t m = 0;
+    unsigned digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < limit; ++i) {
+      const unsigned d = static_cast<unsigned char>(begin_[i]) - unsigned{'0'};
+      if (d < 10) {
+        m = m * 10 + d;
+        ++digits;
+        fraction += point;
+      } else if (begin_[i] == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits > 0 && digits <= 15 && (i == end_ || static_cast<unsigned char>(begin_[i]) <= 32)) {
+      pos_ = i;
+      const double v = static_cast<double>(m) / kPow10[fraction];
+      return negative ? -v : v;
+    }
+  }
   while (pos_ < end_ && (pos_ - start) < kMaxNumberToken &&
          static_cast<unsigned char>(begin_[pos_]) > 32)
     ++pos_;
   double value = 0.0;
-  if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value))
-    throw BoardError(errors::kInvalidNumber, path_, LineAt({begin_, end_}, start));
+  if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value)) FailNumberAt(start);
   return value;
 }
 
@@ -106,6 +157,18 @@ void BoardReader::SkipRestOfLine() {
 }
 
 bool BoardReader::SkipToMarker(std::string_view marker) {
+  if (parsed_ && pos_ == 0) {
+    // From the top to one of the five markers: found once per file version.
+    static constexpr std::string_view kFive[] = {markers::kOutlineEnd, markers::kPartsEnd,
+                                                 markers::kPadsEnd, markers::kPinsEnd,
+                                                 markers::kNailsEnd};
+    for (int k = 0; k < 5; ++k) {
+      if (marker != kFive[k]) continue;
+      const std::size_t after = parsed_->AfterMarker(k + 1);
+      pos_ = after == ParsedBoard::kNoMarker ? end_ : after;
+      return after != ParsedBoard::kNoMarker;
+    }
+  }
   if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {
     while (!AtEnd())
       if (ReadLine() == marker) return true;
@@ -182,8 +245,6 @@ bool ParseBoardNumber(std::string_view t, double& value) {
   if (i != t.size()) return false;
   // The usual coordinate: at most 15 digits and no exponent. Both the digits and the power of
   // ten are exact doubles, so one division rounds exactly as a full conversion does.
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   double v = 0.0;
   if (!exponent && digits <= 15) {
     v = static_cast<double>(m) / kPow10[fraction];

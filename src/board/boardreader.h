@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "board/parsedboard.h"
 
 namespace zelmora {
 
@@ -19,8 +22,15 @@ inline constexpr std::string_view kNailsEnd = "5 5 5 5";
 // The bytes of one board file as read at one moment; shared by the readers of the passes that
 // find the file unchanged since.
 struct FileBytes {
-  std::string data;     // normalised (NormaliseBoardBytes): no Ctrl-Z, no CR before a line end
+  // Normalised (NormaliseBoardBytes): no Ctrl-Z, no CR before a line end. Not value-initialised:
+  // the read fills it.
+  std::unique_ptr<char[]> buffer;
+  std::size_t size = 0;
   bool loneCR = false;  // whether a CR is left inside a line
+  // The passes' records of this version; none where a CR is left inside a line.
+  std::unique_ptr<ParsedBoard> parsed;
+
+  std::string_view view() const { return {buffer.get(), size}; }
 };
 
 // A cursor over a board file's bytes with the reading rules of the format: a line ends at LF,
@@ -28,17 +38,31 @@ struct FileBytes {
 // the end yield an empty line or the number 0 without error.
 class BoardReader {
  public:
-  // `path` only names the file in errors.
-  BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path);
+  // `path` only names the file in errors. With `useParsed`, the passes may take their records
+  // from the bytes' parsed form instead of reading them.
+  BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path, bool useParsed = true);
   // Over bytes the caller keeps alive (tests, the fuzzer).
   explicit BoardReader(std::string_view bytes, std::string path = {});
+  // Over normalised bytes without any CR that the caller keeps alive.
+  static BoardReader OverNormalised(std::string_view bytes);
+
+  BoardReader(BoardReader&&) = default;
+  BoardReader& operator=(BoardReader&&) = default;
 
   bool AtEnd() const { return pos_ >= end_; }
   const std::string& path() const { return path_; }
 
-  // The rest of the current line, without its line end. It stays valid while the reader lives,
-  // except for a line holding a lone CR, which is valid until four more lines have been read
-  // (enough for the lines of one record).
+  // The offset of the reading position in the (normalised) bytes.
+  std::size_t offset() const { return pos_; }
+  // Moves the reading position to `offset`, at most the end.
+  void SeekTo(std::size_t offset) { pos_ = offset < end_ ? offset : end_; }
+  // The parsed form of the bytes, when the reader may use it; null otherwise.
+  const ParsedBoard* parsed() const { return parsed_; }
+  // Raises "Invalid numeric input" as a read number does, with the reader at `offset`: where
+  // the byte reading would have stood when it raised.
+  [[noreturn]] void FailNumberAt(std::size_t offset);
+
+  // The rest of the current line, without its line end. It stays valid while the reader lives.
   std::string_view ReadLine();
   // Skips every byte <= 32, then converts the token up to the next such byte (at most 64
   // bytes; a longer token leaves its rest for the next read). 0 at the end of the file.
@@ -57,20 +81,25 @@ class BoardReader {
   void ReadBox(double& x1, double& x2, double& y1, double& y2);
 
  private:
+  BoardReader() = default;
   std::shared_ptr<const FileBytes> keep_;
   const char* begin_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string path_;
   bool loneCR_ = true;
-  std::string scratch_[4];
-  unsigned next_scratch_ = 0;
+  const ParsedBoard* parsed_ = nullptr;
+  // Lines with a lone CR, copied without it; a deque never moves what it holds.
+  std::deque<std::string> copies_;
 };
 
 // Drops what the reading rules make invisible, so that readers of the kept bytes seldom need to
 // copy a line: everything from the first Ctrl-Z on, and every CR that only CRs separate from
 // the next LF or the end (a CR before a line feed, or dropped from the text, reads alike).
 void NormaliseBoardBytes(std::string& bytes);
+// The same over a buffer of `size` bytes in which no Ctrl-Z is left; the new size. `loneCR`
+// tells whether a CR stays inside a line.
+std::size_t NormaliseCRs(char* bytes, std::size_t size, bool& loneCR);
 
 // The 1-based line of the file that holds byte `offset` of its bytes: one more than the LFs
 // before it. Kept bytes keep every LF, so their lines are the file's own. It counts from the

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "board/boarderror.h"
 #include "board/compare.h"
@@ -14,6 +17,8 @@
 namespace zelmora {
 
 namespace {
+
+constexpr char kCtrlZ = 26;
 
 [[noreturn]] void ThrowOpenError(int err, const std::string& path) {
   switch (err) {
@@ -52,67 +57,204 @@ class Fd {
   int fd_;
 };
 
-}  // namespace
-
-BoardReader FileStore::Open(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos)
-    throw BoardError(errors::kInvalidFilename, path);
-  // Non-blocking, so that a FIFO named as a board file does not hang the open.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) ThrowOpenError(errno, path);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) ThrowOpenError(errno, path);
-  if (!S_ISREG(st.st_mode)) throw BoardError(errors::kAccessDenied, path);
-  Key key{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
-          static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return e.path == path; });
-  if (it != entries_.end()) {
-    if (it->key == key) return BoardReader(it->bytes, path);
-    entries_.erase(it);  // free the old bytes before reading the new ones
-  }
-  if (key.size > kMaxFileSize) throw BoardError("File too large", path);
-
+// Reads the file into a buffer of the size fstat gave, not zero-filled first, and scans each
+// chunk for Ctrl-Z and CR while it is fresh in the cache: reading stops at a Ctrl-Z, and the CR
+// pass runs only over files that have one.
+std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, const std::string& path) {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
   auto bytes = std::make_shared<FileBytes>();
-  std::string& data = bytes->data;
-  data.resize(key.size);
+  std::size_t capacity = static_cast<std::size_t>(statSize);
+  std::unique_ptr<char[]> buf(new char[capacity == 0 ? 1 : capacity]);
   std::size_t got = 0;
+  bool cr = false;
+  const auto scan = [&](std::size_t from) {
+    if (const void* z = std::memchr(buf.get() + from, kCtrlZ, got - from)) {
+      got = static_cast<std::size_t>(static_cast<const char*>(z) - buf.get());
+      return true;
+    }
+    if (!cr) cr = std::memchr(buf.get() + from, '\r', got - from) != nullptr;
+    return false;
+  };
   for (;;) {
-    if (got == data.size()) {
+    if (got == capacity) {
       // All that fstat promised is in. Probe for more before growing: a file that grew since
       // is read on within the limit, and the usual file costs no second buffer.
       char probe[65536];
-      const ssize_t n = ::read(fd.get(), probe, sizeof probe);
+      const ssize_t n = ::read(fd, probe, sizeof probe);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw BoardError(errors::kReadError, path);
       if (n == 0) break;
-      if (data.size() + static_cast<std::size_t>(n) > kMaxFileSize)
+      if (got + static_cast<std::size_t>(n) > FileStore::kMaxFileSize)
         throw BoardError("File too large", path);
-      data.append(probe, static_cast<std::size_t>(n));
-      got = data.size();
+      capacity = std::min<std::size_t>(std::max(capacity * 2, got + static_cast<std::size_t>(n)),
+                                       FileStore::kMaxFileSize);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      std::memcpy(grown.get(), buf.get(), got);
+      buf = std::move(grown);
+      std::memcpy(buf.get() + got, probe, static_cast<std::size_t>(n));
+      got += static_cast<std::size_t>(n);
+      if (scan(got - static_cast<std::size_t>(n))) break;
       continue;
     }
-    const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+    const ssize_t n = ::read(fd, buf.get() + got, std::min(capacity - got, kChunk));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw BoardError(errors::kReadError, path);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    if (scan(got - static_cast<std::size_t>(n))) break;
   }
-  data.resize(got);
-  NormaliseBoardBytes(data);
-  bytes->loneCR = data.find('\r') != std::string::npos;
-  // Give back a large unused tail only: shrinking copies, and a copy of a huge file would
-  // double the memory it takes.
-  if (data.capacity() - data.size() > data.size()) data.shrink_to_fit();
-
-  if (entries_.size() >= kKeep) entries_.erase(entries_.begin());
-  entries_.push_back({path, key, bytes});
-  return BoardReader(std::move(bytes), path);
+  if (cr) got = NormaliseCRs(buf.get(), got, bytes->loneCR);
+  // Give back a large unused tail only (a Ctrl-Z early in a big file): the copy is small then.
+  if (capacity - got > got) {
+    std::unique_ptr<char[]> fit(new char[got == 0 ? 1 : got]);
+    std::memcpy(fit.get(), buf.get(), got);
+    buf = std::move(fit);
+  }
+  bytes->buffer = std::move(buf);
+  bytes->size = got;
+  if (!bytes->loneCR && got <= ParsedBoard::kMaxBytes)
+    bytes->parsed = std::make_unique<ParsedBoard>(bytes->view());
+  return bytes;
 }
+
+}  // namespace
+
+FileStore::~FileStore() {
+  if (notify_ >= 0) ::close(notify_);
+}
+
+std::uint64_t FileStore::KeptBytes() const {
+  std::uint64_t n = 0;
+  for (const Entry& e : entries_) n += e.bytes->size;
+  return n;
+}
+
+void FileStore::Erase(std::vector<Entry>::iterator it) {
+  const int watch = it->watch;
+  entries_.erase(it);
+  // Two names of one file share a watch.
+  if (watch >= 0 && std::none_of(entries_.begin(), entries_.end(),
+                                 [&](const Entry& e) { return e.watch == watch; }))
+    ::inotify_rm_watch(notify_, watch);
+}
+
+void FileStore::KeepOnly(std::string_view a, std::string_view b) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->path == a || it->path == b) {
+      ++it;
+    } else {
+      Erase(it);
+      it = entries_.begin();
+    }
+  }
+}
+
+void FileStore::Clear() {
+  while (!entries_.empty()) Erase(entries_.begin());
+}
+
+void FileStore::TakeNotifications() {
+  if (notify_ < 0 || entries_.empty()) return;
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(notify_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // EAGAIN: nothing more is queued
+    for (ssize_t i = 0; i < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
+      for (Entry& e : entries_) {
+        if (ev->mask & IN_Q_OVERFLOW) {
+          e.written = true;  // events were lost: trust nothing kept
+        } else if (e.watch == ev->wd) {
+          e.written = true;
+          if (ev->mask & IN_IGNORED) e.watch = -1;  // the kernel dropped the watch
+        }
+      }
+      i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+    }
+  }
+}
+
+int FileStore::Watch(int fd, const std::string& path) {
+  if (notify_ == -1) {
+    notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_ < 0) notify_ = -2;
+  }
+  if (notify_ < 0) return -1;
+  constexpr std::uint32_t kWrites =
+      IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+  // The open file itself, so that a rename between open and watch cannot mislead; its name
+  // where /proc is not mounted.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int wd = ::inotify_add_watch(notify_, self.c_str(), kWrites);
+  if (wd < 0) wd = ::inotify_add_watch(notify_, path.c_str(), kWrites);
+  return wd < 0 ? -1 : wd;
+}
+
+BoardReader FileStore::Open(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos)
+    throw BoardError(errors::kInvalidFilename, path);
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const Entry& e) { return e.path == path; });
+  // Non-blocking, so that a FIFO named as a board file does not hang the open.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  const int err = fd.get() < 0 || ::fstat(fd.get(), &st) != 0 ? errno : 0;
+  if (err != 0 || !S_ISREG(st.st_mode)) {
+    if (it != entries_.end()) Erase(it);
+    if (err != 0) ThrowOpenError(err, path);
+    throw BoardError(errors::kAccessDenied, path);
+  }
+  const Key key{static_cast<std::uint64_t>(st.st_size),
+                static_cast<std::uint64_t>(st.st_dev),
+                static_cast<std::uint64_t>(st.st_ino),
+                st.st_mtim.tv_sec,
+                st.st_mtim.tv_nsec,
+                st.st_ctim.tv_sec,
+                st.st_ctim.tv_nsec};
+
+  TakeNotifications();
+  if (it != entries_.end()) {
+    if (it->key == key && !it->written) return BoardReader(it->bytes, path, useParsed_);
+    Erase(it);  // free the old bytes before reading the new ones
+  }
+  // Only the files of one board are kept; make room before reading, not after.
+  while (entries_.size() >= kKeep) Erase(entries_.begin());
+  if (key.size > kMaxFileSize) throw BoardError("File too large", path);
+
+  const int watch = Watch(fd.get(), path);
+  std::shared_ptr<FileBytes> bytes;
+  try {
+    bytes = ReadBytes(fd.get(), key.size, path);
+  } catch (...) {
+    if (watch >= 0 && std::none_of(entries_.begin(), entries_.end(),
+                                   [&](const Entry& e) { return e.watch == watch; }))
+      ::inotify_rm_watch(notify_, watch);
+    throw;
+  }
+  entries_.push_back({path, key, watch, false, bytes});
+  return BoardReader(std::move(bytes), path, useParsed_);
+}
+
+namespace {
+
+// The last listing of a folder for a missing exact name: kept while the folder's identity and
+// times stay, and only for a folder that had not changed for a while when it was listed (a
+// change within the same tick of its clock would not show in its times).
+struct FolderLookup {
+  std::string dir, name, result;
+  std::uint64_t dev = 0, ino = 0;
+  timespec mtime{}, ctime{};
+  bool valid = false;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
 
 std::string ResolveBottomFile(const std::string& boardFile, std::string_view name) {
   std::string::size_type slash = boardFile.rfind('/');
@@ -123,8 +265,20 @@ std::string ResolveBottomFile(const std::string& boardFile, std::string_view nam
   struct stat st {};
   if (::lstat(exact.c_str(), &st) == 0) return exact;
 
+  static FolderLookup last;
+  struct stat ds {};
+  const bool folder = ::stat(dir.c_str(), &ds) == 0;
+  if (folder && last.valid && last.dir == dir && last.name == name &&
+      last.dev == static_cast<std::uint64_t>(ds.st_dev) &&
+      last.ino == static_cast<std::uint64_t>(ds.st_ino) && SameTime(last.mtime, ds.st_mtim) &&
+      SameTime(last.ctime, ds.st_ctim))
+    return last.result;
+  last.valid = false;
+
   DIR* d = ::opendir(dir.c_str());
   if (!d) return exact;
+  timespec listed{};
+  ::clock_gettime(CLOCK_REALTIME, &listed);
   std::string best;
   bool found = false;
   while (dirent* e = ::readdir(d)) {
@@ -135,7 +289,21 @@ std::string ResolveBottomFile(const std::string& boardFile, std::string_view nam
     }
   }
   ::closedir(d);
-  return found ? prefix + best : exact;
+  std::string result = found ? prefix + best : exact;
+  // Two seconds cover the coarsest clocks of common file systems.
+  constexpr std::int64_t kSettled = 2;
+  if (folder && ds.st_ctim.tv_sec + kSettled < listed.tv_sec &&
+      ds.st_mtim.tv_sec + kSettled < listed.tv_sec) {
+    last.dir = dir;
+    last.name.assign(name);
+    last.result = result;
+    last.dev = static_cast<std::uint64_t>(ds.st_dev);
+    last.ino = static_cast<std::uint64_t>(ds.st_ino);
+    last.mtime = ds.st_mtim;
+    last.ctime = ds.st_ctim;
+    last.valid = true;
+  }
+  return result;
 }
 
 }  // namespace zelmora

@@ -11,40 +11,66 @@
 namespace zelmora {
 
 // Opens board files by name, once per pass, as the passes expect. The bytes read by an earlier
-// pass are used again only while the file is unchanged on disk (same size, modification time
-// to the nanosecond, inode and device), so every pass sees the file as it is now and fails as
-// reading it afresh would.
+// pass, and what was parsed of them, are used again only while the file is unchanged on disk:
+// the same size, modification and change times to the nanosecond, inode and device, and no
+// write reported by the kernel (inotify) since it was read. So every pass sees the file as it
+// is now and fails as reading it afresh would. Where the kernel cannot watch a file (some
+// network file systems) the times alone tell.
 class FileStore {
  public:
+  FileStore() = default;
+  ~FileStore();
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
   // Throws BoardError "File not found", "Invalid filename", "File access denied" (also for a
   // folder or any other file that is not a regular one), "Too many open files", "Disk read
-  // error", or "File too large" beyond kMaxFileSize.
+  // error", or "File too large" beyond kMaxFileSize. A file that fails to open is not kept.
   BoardReader Open(const std::string& path);
 
+  // Forget every kept file but those named (the files of the board on screen).
+  void KeepOnly(std::string_view a, std::string_view b);
   // Forget every kept file (frees their bytes).
-  void Clear() { entries_.clear(); }
+  void Clear();
+
+  // Off, the passes read the bytes even where a parsed form could serve them (the two are held
+  // against each other in the tests).
+  void UseParsed(bool on) { useParsed_ = on; }
+
+  std::size_t KeptFiles() const { return entries_.size(); }
+  std::uint64_t KeptBytes() const;
 
   static constexpr std::uint64_t kMaxFileSize = std::uint64_t{4} << 30;
+  // The two files of a board.
+  static constexpr std::size_t kKeep = 2;
 
  private:
   struct Key {
     std::uint64_t size = 0, dev = 0, ino = 0;
-    std::int64_t mtimeSec = 0, mtimeNsec = 0;
+    std::int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
     bool operator==(const Key&) const = default;
   };
   struct Entry {
     std::string path;
     Key key;
+    int watch = -1;        // inotify watch, -1 where none could be set
+    bool written = false;  // a write was reported since the bytes were read
     std::shared_ptr<const FileBytes> bytes;
   };
-  // The two files of a board, and room for a third while boards change.
-  static constexpr std::size_t kKeep = 3;
+  void Erase(std::vector<Entry>::iterator it);
+  // Marks the entries whose files the kernel reported written.
+  void TakeNotifications();
+  int Watch(int fd, const std::string& path);
+
   std::vector<Entry> entries_;
+  int notify_ = -1;  // the inotify instance; -2 when none can be made
+  bool useParsed_ = true;
 };
 
 // The path of the bottom-side file `name` in the folder of `boardFile`: the entry of exactly
 // that name if there is one, else the first entry, in byte order of names, that equals `name`
-// without regard to ASCII case, else the exact path (which then fails to open as missing).
+// without regard to ASCII case, else the exact path (which then fails to open as missing). The
+// folder's listing is looked up again only when the folder changed.
 std::string ResolveBottomFile(const std::string& boardFile, std::string_view name);
 
 }  // namespace zelmora

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "board/boardreader.h"
 
@@ -14,6 +17,23 @@ namespace zelmora {
 // at the end of the file.
 template <typename Match>
 bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && !r.AtEnd()) {
+    // From the file version's index of line starts: the same lines, without finding their ends.
+    const std::vector<std::uint32_t>& starts = parsed->LineStarts();
+    auto at = std::lower_bound(starts.begin(), starts.end(), r.offset());
+    if (at != starts.end() && *at == r.offset()) {
+      for (std::size_t i = static_cast<std::size_t>(at - starts.begin()); i < starts.size(); ++i) {
+        const std::string_view line = parsed->Line(starts, i);
+        const bool match = matches(line);
+        if (match || (!end.empty() && line == end)) {
+          r.SeekTo(i + 1 < starts.size() ? starts[i + 1] : std::size_t(-1));
+          return match;
+        }
+      }
+      r.SeekTo(std::size_t(-1));
+      return false;
+    }
+  }
   while (!r.AtEnd()) {
     const std::string_view line = r.ReadLine();
     if (matches(line)) return true;
@@ -32,9 +52,21 @@ struct PinRecord {
 
 // Record by record through the pin section: skip to its start marker, then four lines a
 // record until a first line equals the end marker or the file ends. `visit` returns false to
-// stop early.
+// stop early. From a fresh reader the records come from the file version's parsed form, with
+// the same visits, the same error and the reader left where reading would leave it.
 template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+    const ParsedPins& pins = parsed->Pins();
+    for (std::size_t i = 0; i < pins.records.size(); ++i) {
+      const ParsedPin& q = pins.records[i];
+      const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
+                        parsed->Text(q.net, q.netLength)};
+      if (!visit(p)) return r.SeekTo(pins.After(i));
+    }
+    if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
+    return r.SeekTo(pins.end);
+  }
   r.SkipToMarker(markers::kPadsEnd);
   while (!r.AtEnd()) {
     PinRecord p;

@@ -8,23 +8,6 @@
 
 namespace zelmora {
 
-std::int32_t Round(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  double r = std::nearbyint(v);  // the default rounding mode: halves to even
-  if (r <= kMin) return std::numeric_limits<std::int32_t>::min();
-  if (r >= kMax) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
-}
-
-std::int32_t SatAdd(std::int64_t a, std::int64_t b) {
-  std::int64_t s = a + b;
-  if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(s);
-}
-
 Mapping TopMapping(const ViewState& vs) {
   return {vs.Scale, vs.TopOffsetX, vs.TopOffsetY, SideKind::Top};
 }

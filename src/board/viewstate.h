@@ -1,16 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace zelmora {
 
 // Round to the nearest integer, halves to the even neighbour, as everywhere in the program.
 // Values beyond the 32-bit range saturate and NaN gives 0, so that no board, however odd its
-// numbers, leads to undefined behaviour.
-std::int32_t Round(double v);
+// numbers, leads to undefined behaviour. Inline: every shape of every pass maps with it.
+inline std::int32_t Round(double v) {
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  if (v != v) return 0;
+  // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 leaves the nearest whole number,
+  // halves to even (the default rounding of the sum); beyond it every double is whole.
+  constexpr double kShift = 6755399441055744.0;
+  const double r = v > -2251799813685248.0 && v < 2251799813685248.0 ? (v + kShift) - kShift : v;
+  if (r <= kMin) return std::numeric_limits<std::int32_t>::min();
+  if (r >= kMax) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
+}
 
 // Integer sums of the view that saturate instead of overflowing.
-std::int32_t SatAdd(std::int64_t a, std::int64_t b);
+inline std::int32_t SatAdd(std::int64_t a, std::int64_t b) {
+  const std::int64_t s = a + b;
+  if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(s);
+}
 
 // The fitted view, the zoom count and the outline box: the numbers every drawing maps with.
 struct ViewState {

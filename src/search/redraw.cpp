@@ -1,6 +1,7 @@
 #include "search/redraw.h"
 
 #include "board/basepasses.h"
+#include "board/boarderror.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -10,15 +11,23 @@
 namespace zelmora {
 
 void FitAndDraw(Viewer& v) {
-  OutlineBox box;
-  {
-    BoardReader r = v.store.Open(v.BoardFile);
-    box = ReadOutlineBox(r);
+  // Only this board's files stay kept: the last board's bytes go before the new ones are read,
+  // and a board that fails to load leaves nothing behind.
+  v.store.KeepOnly(v.BoardFile, v.BottomFile());
+  try {
+    OutlineBox box;
+    {
+      BoardReader r = v.store.Open(v.BoardFile);
+      box = ReadOutlineBox(r);
+    }
+    ViewState fitted = v.vs;
+    FitBox(fitted, box.minX, box.maxX, box.minY, box.maxY);
+    v.vs = fitted;
+    DrawBothSides(v);
+  } catch (const BoardError&) {
+    v.store.Clear();
+    throw;
   }
-  ViewState fitted = v.vs;
-  FitBox(fitted, box.minX, box.maxX, box.minY, box.maxY);
-  v.vs = fitted;
-  DrawBothSides(v);
   v.DisplayMode = DisplayMode::PlainBoard;
 }
 

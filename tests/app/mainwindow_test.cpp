@@ -210,18 +210,20 @@ void MainWindowTest::layouts_data() {
   QTest::addColumn<bool>("board");      // the board layout, else the start layout
   QTest::addColumn<bool>("image1");
   QTest::addColumn<int>("displayMode");
-  QTest::newRow("start") << "" << false << false << 0;
-  QTest::newRow("cancelled open") << "open\n" << false << false << 0;
-  QTest::newRow("open") << "open %1\n" << true << true << 1;
-  QTest::newRow("open, side switch") << "open %1\nkey 0\n" << true << false << 1;
-  QTest::newRow("open, close") << "open %1\nmenu close1\n" << false << false << 0;
+  QTest::addColumn<int>("keptFiles");  // only the board on screen keeps its files
+  QTest::newRow("start") << "" << false << false << 0 << 0;
+  QTest::newRow("cancelled open") << "open\n" << false << false << 0 << 0;
+  QTest::newRow("open") << "open %1\n" << true << true << 1 << 2;
+  QTest::newRow("open, side switch") << "open %1\nkey 0\n" << true << false << 1 << 2;
+  QTest::newRow("open, close") << "open %1\nmenu close1\n" << false << false << 0 << 0;
   QTest::newRow("open, close, cancelled open") << "open %1\nmenu close1\nopen\n"
-                                               << false << false << 0;
+                                               << false << false << 0 << 0;
   // The layout switches before the file is read.
-  QTest::newRow("failed open") << "open " + Q(Fixture("flat_outline")) + "\n" << true << true << 0;
+  QTest::newRow("failed open") << "open " + Q(Fixture("flat_outline")) + "\n"
+                               << true << true << 0 << 0;
   QTest::newRow("open, failed open")
-      << QString("open %1\nopen %2\n").arg(Q(kFit), Q(Fixture("flat_outline"))) << true << true
-      << 1;
+      << QString("open %1\nopen %2\n").arg(Q(kFit), Q(Fixture("flat_outline"))) << true << true << 1
+      << 0;
 }
 
 void MainWindowTest::layouts() {
@@ -229,9 +231,11 @@ void MainWindowTest::layouts() {
   QFETCH(bool, board);
   QFETCH(bool, image1);
   QFETCH(int, displayMode);
+  QFETCH(int, keptFiles);
   Session s;
   QCOMPARE(s.Run(script.replace("%1", Q(kFit)).toStdString()), 0);
   TFrm_Main& w = s.w;
+  QCOMPARE(int(w.viewer().store.KeptFiles()), keptFiles);
   QCOMPARE(w.Image1->isVisible(), image1);
   for (QWidget* shown :
        std::initializer_list<QWidget*>{w.Image2, w.Image3, w.Label1, w.Label2, w.Label4})

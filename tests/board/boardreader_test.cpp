@@ -88,6 +88,17 @@ TEST(Reader, LinesStayValidAcrossARecord) {
   EXPECT_EQ(fourth, "XY");
 }
 
+TEST(Reader, LinesWithLoneCRsStayValidWhileTheReaderLives) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += "line\r" + std::to_string(i) + "\n";
+  BoardReader r(bytes);
+  std::vector<std::string_view> lines;
+  while (!r.AtEnd()) lines.push_back(r.ReadLine());
+  BoardReader moved = std::move(r);
+  ASSERT_EQ(lines.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(lines[i], "line" + std::to_string(i));
+}
+
 struct NumberCase {
   std::string token;
   double value;
@@ -102,6 +113,14 @@ TEST_P(Numbers, Convert) {
   double v = -999;
   ASSERT_TRUE(ParseBoardNumber(GetParam().token, v)) << GetParam().token;
   EXPECT_EQ(v, GetParam().value) << GetParam().token;
+  // Read from a file, ended by a blank or by the end of the file.
+  for (const std::string& bytes : {GetParam().token + " 9", GetParam().token}) {
+    BoardReader r(bytes);
+    const double read = r.ReadNumber();
+    EXPECT_EQ(read, GetParam().value) << bytes;
+    EXPECT_EQ(std::signbit(read), std::signbit(GetParam().value)) << bytes;
+    EXPECT_EQ(r.ReadNumber(), bytes.size() > GetParam().token.size() ? 9.0 : 0.0) << bytes;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"+3", 3}, NumberCase{"5.", 5}, NumberCase{".5", 0.5},
                     NumberCase{"-.5", -0.5}, NumberCase{"1e3", 1000}, NumberCase{"1E+3", 1000},
                     NumberCase{"2.5e-1", 0.25}, NumberCase{"007", 7}, NumberCase{"1e-400", 0},
-                    NumberCase{"-1e-400", 0},
+                    NumberCase{"-1e-400", -0.0}, NumberCase{"-0", -0.0},
+                    NumberCase{"123456789012345", 123456789012345.0},
+                    NumberCase{"1234567890123456", 1234567890123456.0},
+                    NumberCase{"0.000000000000001", 1e-15},
                     NumberCase{"1.7976931348623157e308", 1.7976931348623157e308}));
 
 class BadNumbers : public testing::TestWithParam<std::string> {};
@@ -118,6 +140,10 @@ class BadNumbers : public testing::TestWithParam<std::string> {};
 TEST_P(BadNumbers, AreRefused) {
   double v = 0;
   EXPECT_FALSE(ParseBoardNumber(GetParam(), v)) << GetParam();
+  if (GetParam().empty()) return;
+  const std::string bytes = GetParam() + "\n";
+  BoardReader r(bytes);
+  EXPECT_THROW(r.ReadNumber(), BoardError) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, BadNumbers,
@@ -275,6 +301,8 @@ TEST(Numbers, PlainDecimalsConvertExactly) {
     std::from_chars(t.data() + (t[0] == '-'), t.data() + t.size(), want);
     if (t[0] == '-') want = -want;
     ASSERT_EQ(got, want) << t;
+    BoardReader r(t);
+    ASSERT_EQ(r.ReadNumber(), want) << t;
   }
 }
 

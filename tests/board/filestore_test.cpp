@@ -1,5 +1,6 @@
 #include "board/filestore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 
 namespace zelmora {
 namespace {
+
+using test::ErrorOf;
 
 std::string ErrorOf(FileStore& s, const std::string& path) {
   try {
@@ -61,6 +64,69 @@ TEST(FileStore, SeesEveryChangeOnDisk) {
   EXPECT_EQ(ErrorOf(s, path), "File not found");
 }
 
+// Rewritten in place with the same size: the modification time put back (an editor saving in
+// place, cp -p), or two rewrites within one tick of the clock, must still show at the next open.
+TEST(FileStore, SeesSameSizeRewritesWhateverTheTimes) {
+  test::TempDir dir;
+  const std::string path = dir.Write("b.brd", "first\n");
+  FileStore s;
+  EXPECT_EQ(s.Open(path).ReadLine(), "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  dir.Write("b.brd", "secnd\n");
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(s.Open(path).ReadLine(), "secnd");
+  // Written in place from one descriptor, microseconds apart: well within one tick.
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  for (const char* text : {"third\n", "forth\n", "fifth\n", "sixth\n"}) {
+    ASSERT_EQ(::pwrite(fd, text, 6, 0), 6);
+    EXPECT_EQ(s.Open(path).ReadLine(), std::string_view(text, 5));
+  }
+  ::close(fd);
+}
+
+// Only the two files of the board on screen stay; a failed open keeps nothing, and opening
+// another board lets the last one's files go before reading.
+TEST(FileStore, KeepsTheFilesOfOneBoardOnly) {
+  test::TempDir dir;
+  const std::string a = dir.Write("a.brd", "a\n"), b = dir.Write("b.brd", "bb\n"),
+                    c = dir.Write("c.brd", "ccc\n");
+  FileStore s;
+  s.Open(a);
+  s.Open(b);
+  EXPECT_EQ(s.KeptFiles(), 2u);
+  EXPECT_EQ(s.KeptBytes(), 5u);
+  s.Open(c);
+  EXPECT_EQ(s.KeptFiles(), 2u);
+  s.KeepOnly(c, "");
+  EXPECT_EQ(s.KeptFiles(), 1u);
+  EXPECT_EQ(s.KeptBytes(), 4u);
+  // A kept file that has gone, or cannot be read any more, is let go.
+  std::filesystem::remove(c);
+  EXPECT_EQ(ErrorOf(s, c), "File not found");
+  EXPECT_EQ(s.KeptFiles(), 0u);
+}
+
+TEST(FileStore, AFailedOpenLeavesNothingKept) {
+  const std::string good = test::Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3"});
+  test::TestViewer t(good, good);
+  t.Open();
+  EXPECT_EQ(t.v.store.KeptFiles(), 2u);
+  for (const std::string& bad :
+       {test::Lines({"H", "0 0", "10 x"}), test::Lines({"H", "0 0", "10 0", "1 1 1 1"})}) {
+    const std::string other = t.dir.Write("other.brd", bad);
+    t.v.BoardFile = other;
+    EXPECT_NE(ErrorOf([&] { t.Open(); }), "");
+    EXPECT_EQ(t.v.store.KeptFiles(), 0u);
+  }
+  // A missing jet.CON: the board file read for the outline is let go too.
+  test::TestViewer lone(good, "");
+  EXPECT_EQ(ErrorOf([&] { lone.Open(); }), "File not found");
+  EXPECT_EQ(lone.v.store.KeptFiles(), 0u);
+}
+
 TEST(FileStore, KeptBytesOutliveAChange) {
   test::TempDir dir;
   const std::string path = dir.Write("b.brd", "one\ntwo\n");
@@ -80,6 +146,16 @@ TEST(BottomFile, ExactNameFirstThenCaseFoldedInByteOrder) {
   dir.Write("JET.con", "");
   EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "JET.con").string());
   dir.Write("jet.CON", "");
+  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.CON").string());
+  // The lookup follows the folder: a spelling removed or added is seen at once.
+  std::filesystem::remove(dir.path() / "jet.CON");
+  std::filesystem::remove(dir.path() / "JET.con");
+  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.con").string());
+  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.con").string());
+  dir.Write("Jet.con", "");
+  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "Jet.con").string());
+  std::filesystem::remove(dir.path() / "Jet.con");
+  std::filesystem::remove(dir.path() / "jet.con");
   EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.CON").string());
   // A bare board name looks in the current folder.
   EXPECT_EQ(ResolveBottomFile("x.brd", "jet.CON"), "jet.CON");

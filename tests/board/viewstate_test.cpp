@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <ostream>
 
@@ -25,8 +26,19 @@ TEST(Round, HalvesGoToTheEvenNeighbourAndExtremesSaturate) {
       {1e300, std::numeric_limits<std::int32_t>::max()},
       {-1e300, std::numeric_limits<std::int32_t>::min()},
       {std::numeric_limits<double>::infinity(), std::numeric_limits<std::int32_t>::max()},
-      {std::numeric_limits<double>::quiet_NaN(), 0}};
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {-0.5, 0},
+      {-1.5, -2},
+      {2147483646.5, 2147483646},
+      {2147483647.5, std::numeric_limits<std::int32_t>::max()},
+      {-2147483648.5, std::numeric_limits<std::int32_t>::min()},
+      {1e15 + 0.5, std::numeric_limits<std::int32_t>::max()},
+      {-std::numeric_limits<double>::infinity(), std::numeric_limits<std::int32_t>::min()}};
   for (const Case& c : cases) EXPECT_EQ(Round(c.v), c.r) << c.v;
+  // Every half and its neighbours within the range agree with the library's rounding.
+  for (double v = -3000.0; v <= 3000.0; v += 0.25)
+    for (double w : {std::nextafter(v, -1e9), v, std::nextafter(v, 1e9)})
+      ASSERT_EQ(Round(w), static_cast<std::int32_t>(std::nearbyint(w))) << w;
 }
 
 struct FitCase {

@@ -1,0 +1,133 @@
+#include "board/parsedboard.h"
+
+#include <cstring>
+
+#include "board/boarderror.h"
+#include "board/boardreader.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr std::string_view kMarkers[] = {markers::kOutlineEnd, markers::kPartsEnd,
+                                         markers::kPadsEnd, markers::kPinsEnd, markers::kNailsEnd};
+
+// Runs `read` over the bytes as a pass would, noting where it raised "Invalid numeric input".
+template <typename Read>
+SectionFailure ReadSection(std::string_view bytes, Read&& read) {
+  BoardReader r = BoardReader::OverNormalised(bytes);
+  try {
+    read(r);
+  } catch (const BoardError&) {
+    return {true, r.offset()};
+  }
+  return {};
+}
+
+}  // namespace
+
+const ParsedOutline& ParsedBoard::Outline() const {
+  if (outline_) return *outline_;
+  ParsedOutline o;
+  o.failure = ReadSection(bytes_, [&](BoardReader& r) {
+    r.ReadLine();
+    r.ReadPoint(o.first.x, o.first.y);
+    o.hasFirst = true;
+    double x, y;
+    while (r.ReadPoint(x, y)) {
+      if (x == 1 && y == 1) break;
+      o.rest.push_back({x, y});
+    }
+  });
+  return outline_.emplace(std::move(o));
+}
+
+const ParsedBoxes& ParsedBoard::PartBoxes() const {
+  if (boxes_) return *boxes_;
+  ParsedBoxes b;
+  b.failure = ReadSection(bytes_, [&](BoardReader& r) {
+    r.SkipToMarker(markers::kOutlineEnd);
+    while (!r.AtEnd()) {
+      ParsedBox box;
+      box.name = r.ReadLine();
+      if (box.name == markers::kPartsEnd) break;
+      r.ReadBox(box.x1, box.x2, box.y1, box.y2);
+      b.boxes.push_back(box);
+    }
+  });
+  return boxes_.emplace(std::move(b));
+}
+
+const ParsedPads& ParsedBoard::Pads() const {
+  if (pads_) return *pads_;
+  ParsedPads p;
+  p.failure = ReadSection(bytes_, [&](BoardReader& r) {
+    r.SkipToMarker(markers::kPartsEnd);
+    double x, y;
+    while (r.ReadPoint(x, y)) {
+      if (x == 3 && y == 3) break;
+      p.centres.push_back({x, y});
+    }
+  });
+  return pads_.emplace(std::move(p));
+}
+
+const ParsedPins& ParsedBoard::Pins() const {
+  if (pins_) return *pins_;
+  ParsedPins p;
+  const char* base = bytes_.data();
+  const auto at = [&](std::string_view s) {
+    // A line read at the end of the bytes has no place in them: it stands at their end.
+    return static_cast<std::uint32_t>(s.data() ? s.data() - base : bytes_.size());
+  };
+  const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
+  p.failure = ReadSection(bytes_, [&](BoardReader& r) {
+    r.SkipToMarker(markers::kPadsEnd);
+    while (!r.AtEnd()) {
+      const std::string_view name = r.ReadLine();
+      if (name == markers::kPinsEnd) break;
+      ParsedPin pin;
+      pin.x = r.ReadNumber();
+      pin.y = r.ReadNumber();
+      r.SkipRestOfLine();
+      const std::string_view net = r.ReadLine();
+      r.ReadLine();
+      pin.name = at(name), pin.nameLength = length(name);
+      pin.net = at(net), pin.netLength = length(net);
+      p.records.push_back(pin);
+      p.afterLast = r.offset();
+    }
+    p.end = r.offset();
+  });
+  return pins_.emplace(std::move(p));
+}
+
+const std::vector<std::uint32_t>& ParsedBoard::LineStarts() const {
+  if (lineStarts_) return *lineStarts_;
+  std::vector<std::uint32_t> starts;
+  const char* const base = bytes_.data();
+  const std::size_t n = bytes_.size();
+  for (std::size_t at = 0; at < n;) {
+    starts.push_back(static_cast<std::uint32_t>(at));
+    const void* lf = std::memchr(base + at, '\n', n - at);
+    if (!lf) {
+      lastLineEnd_ = n;
+      break;
+    }
+    at = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+    lastLineEnd_ = at;
+    ++at;
+  }
+  return lineStarts_.emplace(std::move(starts));
+}
+
+std::size_t ParsedBoard::AfterMarker(int digit) const {
+  std::optional<std::size_t>& slot = markers_[static_cast<std::size_t>(digit - 1)];
+  if (!slot) {
+    BoardReader r = BoardReader::OverNormalised(bytes_);
+    slot = r.SkipToMarker(kMarkers[digit - 1]) ? r.offset() : kNoMarker;
+  }
+  return *slot;
+}
+
+}  // namespace zelmora

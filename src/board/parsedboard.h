@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zelmora {
+
+// What the passes read from one version of a board file, parsed once, section by section on
+// first use, by the same reader and rules a pass uses on the bytes: each section holds exactly
+// the values that pass would read, in order, and where its reading would raise "Invalid
+// numeric input" (the byte offset the reader stood at), so that a pass served from here draws
+// the same shapes and fails at the same record. Only for bytes without a CR inside a line, so
+// that every text is a view of the bytes.
+struct BoardPoint {
+  double x = 0, y = 0;
+};
+
+// Where a section's reading stopped on a number that does not convert.
+struct SectionFailure {
+  bool failed = false;
+  std::size_t offset = 0;
+};
+
+// The outline as the fit and the outline pass read it: line 2's point (read unconditionally)
+// and the points after it up to, not including, (1, 1).
+struct ParsedOutline {
+  bool hasFirst = false;  // false: the first point's reading failed
+  BoardPoint first;
+  std::vector<BoardPoint> rest;
+  SectionFailure failure;
+};
+
+struct ParsedBox {
+  std::string_view name;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+struct ParsedBoxes {
+  std::vector<ParsedBox> boxes;
+  SectionFailure failure;
+};
+
+struct ParsedPads {
+  std::vector<BoardPoint> centres;  // up to, not including, (3, 3)
+  SectionFailure failure;
+};
+
+// A pin record with its texts as offsets into the bytes (half the size of two views).
+struct ParsedPin {
+  std::uint32_t name = 0, nameLength = 0, net = 0, netLength = 0;
+  double x = 0, y = 0;
+};
+struct ParsedPins {
+  std::vector<ParsedPin> records;
+  SectionFailure failure;
+  // Where the reading stands after the last record, and after the section.
+  std::size_t afterLast = 0, end = 0;
+  // Where it stands after record i.
+  std::size_t After(std::size_t i) const {
+    return i + 1 < records.size() ? records[i + 1].name : afterLast;
+  }
+};
+
+class ParsedBoard {
+ public:
+  // `bytes` are normalised and hold no CR; they outlive this.
+  explicit ParsedBoard(std::string_view bytes) : bytes_(bytes) {}
+  ParsedBoard(const ParsedBoard&) = delete;
+  ParsedBoard& operator=(const ParsedBoard&) = delete;
+
+  const ParsedOutline& Outline() const;
+  const ParsedBoxes& PartBoxes() const;
+  const ParsedPads& Pads() const;
+  const ParsedPins& Pins() const;
+  // The offset after the first line from the top that equals the marker `digit` ("1 1 1 1" for
+  // 1 ... "5 5 5 5" for 5), or kNoMarker when there is none.
+  std::size_t AfterMarker(int digit) const;
+  static constexpr std::size_t kNoMarker = static_cast<std::size_t>(-1);
+
+  // The offset of every line's first byte, in order, for the line-by-line scans.
+  const std::vector<std::uint32_t>& LineStarts() const;
+  // Line i of LineStarts(), without its line end.
+  std::string_view Line(const std::vector<std::uint32_t>& starts, std::size_t i) const {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : lastLineEnd_;
+    return bytes_.substr(starts[i], end - starts[i]);
+  }
+
+  std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
+    return bytes_.substr(offset, length);
+  }
+  // A parsed form needs offsets of 32 bits.
+  static constexpr std::size_t kMaxBytes = 0xffffffffu;
+
+ private:
+  std::string_view bytes_;
+  mutable std::optional<ParsedOutline> outline_;
+  mutable std::optional<ParsedBoxes> boxes_;
+  mutable std::optional<ParsedPads> pads_;
+  mutable std::optional<ParsedPins> pins_;
+  mutable std::array<std::optional<std::size_t>, 5> markers_;
+  mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
+  mutable std::size_t lastLineEnd_ = 0;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,211 @@
+// The parsed board against reading the bytes: every pass and search run over the same pair of
+// files, once served from the parsed form and once reading the bytes, must make the same calls
+// on every picture, raise the same errors at the same point and leave the same state.
+#include "board/parsedboard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "board/boarderror.h"
+#include "search/nailsearch.h"
+#include "search/netsearch.h"
+#include "search/partsearch.h"
+#include "search/pinsearch.h"
+#include "search/pointquery.h"
+#include "support/testboard.h"
+#include "tools/boardgen_lib.h"
+
+namespace zelmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Everything one run shows: the pictures' calls, each step's error and the state after it.
+std::vector<std::string> Session(const std::string& top, const std::string& bottom, bool parsed) {
+  test::TestViewer t(top, bottom);
+  Viewer& v = t.v;
+  v.store.UseParsed(parsed);
+  std::vector<std::string> log;
+  const auto step = [&](const char* name, const std::function<void()>& f) {
+    t.ClearTraces();
+    std::string error = test::ErrorOf(f);
+    log.push_back(std::string(name) + " -> " + error);
+    for (const RecordingCanvas* c :
+         {&t.image1, &t.image2, &t.image3, &t.form8Image1, &t.form8Image2})
+      log.insert(log.end(), c->lines().begin(), c->lines().end());
+    std::ostringstream s;
+    const ViewState& vs = v.vs;
+    s << "mode " << static_cast<int>(v.DisplayMode) << " side " << v.Image1Visible << " view "
+      << vs.Scale << ' ' << vs.TopOffsetX << ' ' << vs.TopOffsetY << ' ' << vs.BottomOffsetX << ' '
+      << vs.BottomOffsetY << ' ' << vs.BoxMargin << ' ' << vs.DotRadius << ' ' << vs.BoardMinX
+      << ' ' << vs.BoardMaxX << ' ' << vs.BoardMinY << ' ' << vs.BoardMaxY << " magnifier "
+      << v.magnifier.visible << v.magnifier.shows;
+    for (const std::string& x : v.status) s << " |" << x;
+    for (int k = 0; k < 3; ++k)
+      s << " |" << v.nail.NailNet[k] << '/' << v.nail.NailLabel[k] << '/' << v.nail.NailPinList[k];
+    s << " |" << v.pin.PinNetName << '/' << v.pin.PinLine4 << '/' << v.query.QueryPinName << '/'
+      << v.query.QueryNetName;
+    log.push_back(s.str());
+  };
+  step("open", [&] { t.Open(); });
+  v.DisplayMode = DisplayMode::PlainBoard;  // go on even where the open failed
+  const std::string longText(30, 'A');
+  const char* const texts[] = {"1",       "12",      "GND",     "U1",      "U1.1", "u1.1",
+                               "1 1 1 1", "2 2 2 2", "4 4 4 4", "5 5 5 5", " ",    "0 0",
+                               "R7",      "J1.2",    "VCC",     "SENSE"};
+  std::size_t k = top.size() + bottom.size();
+  const auto pick = [&]() -> std::string {
+    k = k * 31 + 7;
+    return k % 17 == 16 ? longText : texts[k % (sizeof texts / sizeof *texts)];
+  };
+  for (int round = 0; round < 2; ++round) {
+    v.texts.nail = {pick(), pick(), pick()};
+    v.texts.pin = pick();
+    v.texts.parts = {pick(), pick(), pick()};
+    v.texts.net = pick();
+    step("nail", [&] { NailSearch(v); });
+    step("pin", [&] { PinSearch(v); });
+    step("part", [&] { PartSearch(v); });
+    step("net", [&] { NetSearch(v); });
+    for (DisplayMode mode :
+         {DisplayMode::PlainBoard, DisplayMode::NailOverlay, DisplayMode::PinOverlay,
+          DisplayMode::PartOverlay, DisplayMode::NetOverlay, DisplayMode::PointQuery}) {
+      v.DisplayMode = mode;
+      step("redraw", [&] { RedrawView(v); });
+      v.Image1Visible = !v.Image1Visible;
+    }
+    v.DisplayMode = DisplayMode::PlainBoard;
+    for (const auto& [x, y] : {std::pair{392, 245}, {235, 311}, {0, 0}, {783, 489}}) {
+      step("query top", [&] { QueryPoint(v, SideKind::Top, x, y); });
+      step("query bottom", [&] { QueryPoint(v, SideKind::Bottom, x, y); });
+    }
+    step("zoom", [&] { ZoomIn(v.vs) && (RedrawView(v), true); });
+    step("pan", [&] { Pan(v.vs, -600, 400), RedrawView(v); });
+    step("home", [&] { ResetToPlainBoard(v); });
+  }
+  return log;
+}
+
+void ExpectSameSessions(const std::string& top, const std::string& bottom,
+                        const std::string& what) {
+  const std::vector<std::string> read = Session(top, bottom, false);
+  const std::vector<std::string> parsed = Session(top, bottom, true);
+  ASSERT_EQ(parsed.size(), read.size()) << what;
+  for (std::size_t i = 0; i < read.size(); ++i)
+    ASSERT_EQ(parsed[i], read[i]) << what << ", line " << i;
+}
+
+// The small board of the format's description.
+const std::string kExample =
+    test::Lines({"TEST BOARD", "0 0",     "10 0",    "10 8",    "0 8",     "0 0",   "1 1 1 1",
+                 "U1",         "2 4 3 5", "2 2 2 2", "2.5 3.5", "3 3 3 3", " U1.1", "2.5 3.5",
+                 "GND",        "X",       "4 4 4 4", "12",      "6 4",     "GND",   "GROUND PROBE",
+                 "5 5 5 5",    "GND",     "HEAD",    "L1",      ""});
+
+TEST(ParsedBoard, ServesTheKeptBytesOfAFileWithoutCRsInLines) {
+  test::TempDir dir;
+  FileStore s;
+  EXPECT_NE(s.Open(dir.Write("lf.brd", kExample)).parsed(), nullptr);
+  EXPECT_EQ(s.Open(dir.Write("cr.brd", "H\n0 0\r1\n")).parsed(), nullptr);
+  s.UseParsed(false);
+  EXPECT_EQ(s.Open(dir.path() / "lf.brd").parsed(), nullptr);
+}
+
+TEST(ParsedBoard, AgreesWithReadingTheFixtures) {
+  for (const fs::path& folder :
+       {fs::path(ZELMORA_TEST_DATA), fs::path(ZELMORA_FUZZ_DIR) / ".." / "examples"}) {
+    for (const auto& sub : fs::directory_iterator(folder)) {
+      if (!sub.is_directory()) continue;
+      for (const auto& e : fs::directory_iterator(sub.path())) {
+        if (e.path().extension() != ".brd") continue;
+        const fs::path bottom = sub.path() / "jet.CON";
+        ExpectSameSessions(Slurp(e.path()), fs::exists(bottom) ? Slurp(bottom) : "",
+                           e.path().string());
+      }
+    }
+  }
+}
+
+TEST(ParsedBoard, AgreesWithReadingTheFuzzCorpus) {
+  for (const auto& e : fs::directory_iterator(fs::path(ZELMORA_FUZZ_DIR) / "corpus")) {
+    const std::string all = Slurp(e.path());
+    const std::size_t nul = all.find('\0');
+    const std::string top = nul == std::string::npos ? all : all.substr(0, nul);
+    const std::string bottom = nul == std::string::npos ? all : all.substr(nul + 1);
+    // An empty bottom means a missing jet.CON to the viewer here; the driver writes it empty.
+    ExpectSameSessions(top, bottom.empty() ? "\n" : bottom, e.path().string());
+  }
+}
+
+TEST(ParsedBoard, AgreesWithReadingGeneratedBoards) {
+  for (const std::int64_t pins : {1, 7, 40, 1000}) {
+    boardgen::Options o;
+    o.pins = pins;
+    o.seed = 5;
+    const boardgen::GeneratedPair p = boardgen::Generate(o);
+    ExpectSameSessions(p.top, p.bottom, "generated " + std::to_string(pins));
+  }
+}
+
+// Every reading rule where it matters: numbers that fail in each section, points across lines,
+// the ends of the file before each marker, markers with a blank, x = 1 in the outline, (3, 3)
+// and its neighbours among the pads, empty lines, Ctrl-Z, and a CR inside a line (read from the
+// bytes either way).
+TEST(ParsedBoard, AgreesWithReadingAtEveryRule) {
+  const std::vector<std::string> boards = {
+      kExample,
+      test::Lines({"H", "0 0", "10 x", "10 8", "1 1 1 1"}),
+      test::Lines({"H", "0,5 0", "10 8", "1 1 1 1", "2 2 2 2"}),
+      test::Lines({"H", "0", "0", "10 8 junk", "", "1 5", "0 8", "1 1 1 1", "U1", "2 4 3 5", "U2",
+                   "2 4", "x 5", "2 2 2 2", "3 3 3 3"}),
+      test::Lines({"H",     "0 0",     "10 8",    "1 1 1 1 ", "1 1 1 1", "U1",  "1 2 3 4 extra",
+                   "",      "5 6",     "7 8",     "2 2 2 2",  "3 7",     "",    "7 3",
+                   "3 3 ",  "9 9e1",   "3 3 3 3", " U1.1",    "2.5 3.5", "GND", "X",
+                   " U1.2", "1e400 2", "GND",     "Y",        "4 4 4 4"}),
+      test::Lines({"H", "0 0", "10 8", "1 1 1 1", "U1", "2 4 3 5", "2 2 2 2", "1 1", "3 3", "2 2",
+                   "3 3 3 3", " U1.1", "2.5 3.5", "GND", "X", " U1.2", "6 7", "gnd"}),
+      test::Lines({"H",   "0 0", "10 8",  "1 1 1 1", "2 2 2 2", "3 3 3 3", " A.1",    "1 1",
+                   "N",   "L",   " A.2",  "2 2",     "N",       "L",       "4 4 4 4", "12",
+                   "6 4", "N",   "LABEL", "5 5 5 5", "N",       "HEAD"}),
+      test::Lines({"H", "0 0", "10 8", "1 1 1 1", "U1"}),
+      test::Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "4 5", "3 3 3 3", " P.1", "4 5"}),
+      test::Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "4 5", "3 3 3 3", " P.1", "4 x", "N",
+                   "L", "4 4 4 4"}),
+      "H\n0 0\n10 8\n1 1 1 1\nU1\n2 4 3 5\x1a\n2 2 2 2\n",
+      "H\r\n0 0\r\n10 8\r\n1 1 1 1\r\nU1\r\n2 4 3 5\r\n2 2 2 2\r\n",
+      "H\n0 0\n10 8\n1 1 1 1\nU\r1\n2 4 3 5\n2 2 2 2\n4 4\n3 3 3 3\n",
+      "",
+      "H",
+      "H\n",
+  };
+  for (std::size_t i = 0; i < boards.size(); ++i) {
+    ExpectSameSessions(boards[i], kExample, "board " + std::to_string(i));
+    ExpectSameSessions(kExample, boards[i].empty() ? "\n" : boards[i],
+                       "bottom " + std::to_string(i));
+  }
+}
+
+// One byte of the example spoilt at every place in turn: the numbers fail at every record in
+// turn, lines merge and split.
+TEST(ParsedBoard, AgreesWithReadingWhereverOneByteIsSpoilt) {
+  for (const char spoil : {'x', '\n'}) {
+    for (std::size_t at = 0; at < kExample.size(); ++at) {
+      std::string board = kExample;
+      board[at] = spoil;
+      ExpectSameSessions(board, board, "'" + std::string(1, spoil) + "' at " + std::to_string(at));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelmora
