@@ -64,7 +64,10 @@ Result Fail(std::string why) {
 
 Result ParseLine(std::string_view line) {
   using K = ScriptCommand::Kind;
-  const auto [word, rest] = SplitWord(line);
+  // Named apart, not bound: clang 14 cannot capture structured bindings in the lambdas below.
+  const auto split = SplitWord(line);
+  const std::string_view word = split.first;
+  const std::optional<std::string_view> rest = split.second;
   const std::vector<std::string_view> words = Words(rest);
   ScriptCommand c;
   const auto text = [&](K kind, std::optional<std::string_view> raw) -> Result {
