@@ -38,17 +38,18 @@ cmake --build build/fuzz -j "$jobs" --target boardfuzz scriptfuzz
 # target is far slower a run, so it has three quarters of the time.
 board_seconds=$((fuzz_seconds * 3 / 4))
 fuzz_found=0
-fuzz_target() { # NAME SECONDS FAST_UNWIND (0 where the suppressions need full stacks)
-  local name=$1 seconds=$2 unwind=$3 log=build/fuzz/$1.log
+fuzz_target() { # NAME SECONDS
+  local name=$1 seconds=$2 log=build/fuzz/$1.log
   local findings=build/fuzz/findings/$name
   rm -rf "build/fuzz/corpus/$name" "$findings"
   mkdir -p "build/fuzz/corpus/$name" "$findings"
   local seeds=("fuzz/corpus/$name")
   [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
   local rc=0
-  env "${sanitizer_env[@]}" ASAN_OPTIONS=abort_on_error=1:fast_unwind_on_malloc="$unwind" \
-    "build/fuzz/fuzz/${name}fuzz" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+  ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzz/fuzz/${name}fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
     "build/fuzz/corpus/$name" "${seeds[@]}" >"$log" 2>&1 || rc=$?
   local runs speed last
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
@@ -66,8 +67,8 @@ fuzz_target() { # NAME SECONDS FAST_UNWIND (0 where the suppressions need full s
     grep -m 3 -E 'ERROR|SUMMARY|after .*: the fast paths|script reader:' "$log" | sed 's/^/  /' || true
   fi
 }
-fuzz_target board "$board_seconds" 0
-fuzz_target script $((fuzz_seconds - board_seconds)) 1
+fuzz_target board "$board_seconds"
+fuzz_target script $((fuzz_seconds - board_seconds))
 if [ "$fuzz_found" -ne 0 ]; then
   echo "== fuzzing found a fault"
   exit 1
