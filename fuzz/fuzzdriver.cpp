@@ -67,7 +67,15 @@ constexpr i64 kTextCost = 20'000;
 struct Budget {
   i64 left = kPixelBudget;
   bool paused = false;
-  bool Painting() const { return !paused && left > 0; }
+  // Whether a call of this cost on both bitmaps is drawn; the first one that is not affordable
+  // ends the bitmaps' drawing for the input.
+  bool Spend(i64 cost) {
+    if (paused) return false;
+    if (2 * cost > left) left = 0;
+    if (left == 0) return false;
+    left -= 2 * cost;
+    return true;
+  }
 };
 
 i64 ClippedArea(i64 w, i64 h, i64 x1, i64 y1, i64 x2, i64 y2) {
@@ -154,14 +162,13 @@ class Picture : public Canvas {
   // Once over budget the bitmaps stay as they are, both alike.
   template <typename F>
   void Each(i64 cost, F&& draw) {
-    const bool painting = budget_.Painting();
+    const bool painting = budget_.Spend(cost);
     for (Canvas* c : {static_cast<Canvas*>(&recording_), static_cast<Canvas*>(&fast_),
                       static_cast<Canvas*>(&plain_)}) {
       if (c != &recording_ && !painting) break;
       CopyCanvasState(*this, *c);
       draw(*c);
     }
-    if (painting) budget_.left -= 2 * cost;
   }
 
   const char* name_;

@@ -35,7 +35,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build/fuzz -j "$jobs" --target boardfuzz scriptfuzz
 # Each target's output goes to build/fuzz/TARGET.log, new inputs to a scratch corpus and findings
 # to build/fuzz/findings/TARGET, to be kept under fuzz/regressions/TARGET once fixed. The board
-# target is far slower a run, so it has three quarters of the time.
+# target takes a thousand times longer an input, so it has three quarters of the time.
 board_seconds=$((fuzz_seconds * 3 / 4))
 fuzz_found=0
 fuzz_target() { # NAME SECONDS
