@@ -2,14 +2,23 @@
 
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/basepasses.h"
 #include "board/boarderror.h"
+#include "board/paintercanvas.h"
 #include "board/recordingcanvas.h"
 #include "search/magnifier.h"
 #include "search/nailsearch.h"
@@ -23,6 +32,13 @@
 namespace zelmora {
 
 namespace {
+
+// Every mode that draws, in the order of their numbers.
+constexpr DisplayMode kEveryMode[] = {DisplayMode::PlainBoard, DisplayMode::NailOverlay,
+                                      DisplayMode::PinOverlay, DisplayMode::PartOverlay,
+                                      DisplayMode::NetOverlay, DisplayMode::PointQuery};
+
+using i64 = std::int64_t;
 
 const std::string& WorkDir() {
   static const std::string dir = [] {
@@ -47,35 +63,227 @@ void Try(F&& f) {
   }
 }
 
+// The plain rasterizer writes every pixel of every shape, so a few thousand boxes over the whole
+// picture cost seconds a redraw. The bitmaps of one input share this many pixel writes (a text
+// counts as kTextCost); past it only the recordings go on, which keeps an input well inside the
+// fuzzer's time limit.
+constexpr i64 kPixelBudget = 150'000'000;
+constexpr i64 kTextCost = 20'000;
+
+struct Budget {
+  i64 left = kPixelBudget;
+  bool paused = false;
+  // Whether a call of this cost on both bitmaps is drawn; the first one that is not affordable
+  // ends the bitmaps' drawing for the input.
+  bool Spend(i64 cost) {
+    if (paused) return false;
+    if (2 * cost > left) left = 0;
+    if (left == 0) return false;
+    left -= 2 * cost;
+    return true;
+  }
+};
+
+i64 ClippedArea(i64 w, i64 h, i64 x1, i64 y1, i64 x2, i64 y2) {
+  const i64 l = std::clamp(std::min(x1, x2), i64{0}, w),
+            r = std::clamp(std::max(x1, x2), i64{0}, w);
+  const i64 t = std::clamp(std::min(y1, y2), i64{0}, h),
+            b = std::clamp(std::max(y1, y2), i64{0}, h);
+  return (r - l) * (b - t) + 1;
+}
+
+// One picture drawn three ways: recorded, on a bitmap with the fast paths and on a bitmap drawn
+// shape by shape. Runs are handed on as runs, so that the fast bitmap may take its fast paths.
+class Picture : public Canvas {
+ public:
+  Picture(const char* name, int width, int height, Budget& budget)
+      : name_(name),
+        recording_(name, width, height, [](const std::string&) {}),
+        fast_(width, height),
+        plain_(width, height),
+        budget_(budget) {
+    plain_.SetFastPaths(false);
+  }
+
+  int Width() const override { return recording_.Width(); }
+  int Height() const override { return recording_.Height(); }
+
+  void FillRect(int x1, int y1, int x2, int y2) override {
+    Each(Area(x1, y1, x2, y2), [&](Canvas& c) { c.FillRect(x1, y1, x2, y2); });
+  }
+  void MoveTo(int x, int y) override {
+    Each(1, [&](Canvas& c) { c.MoveTo(x, y); });
+  }
+  void LineTo(int x, int y) override {
+    Each(LineCost(), [&](Canvas& c) { c.LineTo(x, y); });
+  }
+  void Rectangle(int x1, int y1, int x2, int y2) override {
+    Each(Area(x1, y1, x2, y2), [&](Canvas& c) { c.Rectangle(x1, y1, x2, y2); });
+  }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    Each(Area(x1, y1, x2, y2), [&](Canvas& c) { c.Ellipse(x1, y1, x2, y2); });
+  }
+  void TextOut(int x, int y, std::string_view text) override {
+    const i64 shown = std::min<i64>(i64(text.size()), i64{4} * Width());
+    Each(kTextCost + shown * 64, [&](Canvas& c) { c.TextOut(x, y, text); });
+  }
+  void Dots(std::span<const PixelPoint> centres, std::int32_t r) override {
+    i64 cost = 1;
+    for (const PixelPoint& p : centres)
+      cost += Area(i64(p.x) - r, i64(p.y) - r, i64(p.x) + r, i64(p.y) + r);
+    Each(cost, [&](Canvas& c) { c.Dots(centres, r); });
+  }
+  void Rectangles(std::span<const PixelRect> boxes) override {
+    i64 cost = 1;
+    for (const PixelRect& b : boxes) cost += Area(b.x1, b.y1, b.x2, b.y2);
+    Each(cost, [&](Canvas& c) { c.Rectangles(boxes); });
+  }
+  void LinesTo(std::span<const PixelPoint> points) override {
+    Each(i64(points.size()) * LineCost() + 1, [&](Canvas& c) { c.LinesTo(points); });
+  }
+
+  // The two bitmaps must agree after every step that drew on them.
+  void Check(const char* step) {
+    if (fast_.changes() == checked_) return;
+    checked_ = fast_.changes();
+    const QImage &a = fast_.image(), &b = plain_.image();
+    const std::size_t row = std::size_t(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y) {
+      if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) == 0) continue;
+      int x = 0;
+      while (a.pixel(x, y) == b.pixel(x, y)) ++x;
+      std::fprintf(stderr,
+                   "%s after %s: the fast paths drew pixel (%d, %d) %06x, shape by shape %06x\n",
+                   name_, step, x, y, a.pixel(x, y) & 0xffffffu, b.pixel(x, y) & 0xffffffu);
+      std::abort();
+    }
+  }
+
+ private:
+  i64 Area(i64 x1, i64 y1, i64 x2, i64 y2) const {
+    return ClippedArea(Width(), Height(), x1, y1, x2, y2);
+  }
+  i64 LineCost() const { return i64(Width()) + Height(); }
+
+  // Once over budget the bitmaps stay as they are, both alike.
+  template <typename F>
+  void Each(i64 cost, F&& draw) {
+    const bool painting = budget_.Spend(cost);
+    for (Canvas* c : {static_cast<Canvas*>(&recording_), static_cast<Canvas*>(&fast_),
+                      static_cast<Canvas*>(&plain_)}) {
+      if (c != &recording_ && !painting) break;
+      CopyCanvasState(*this, *c);
+      draw(*c);
+    }
+  }
+
+  const char* name_;
+  RecordingCanvas recording_;
+  PainterCanvas fast_, plain_;
+  Budget& budget_;
+  std::uint64_t checked_ = 0;
+};
+
 // Texts that hit the odd corners: markers, blanks, long texts, numbers and names of the
 // fixtures the corpus grew from.
 const char* const kTexts[] = {"1",       "12",      "GND",     "U1",      "U1.1",    "u1.1",
                               "1 1 1 1", "2 2 2 2", "3 3 3 3", "4 4 4 4", "5 5 5 5", " ",
                               "   ",     "0 0",     "R7",      "J1.2",    "VCC",     ""};
 
+// The moves of the view, one byte each: the low three bits the move, the rest its argument.
+enum Move : std::uint8_t {
+  kZoomInAll,    // + until refused
+  kZoomOutAll,   // - until refused
+  kDoubleClick,  // at a corner (arg & 7: four of the view, four of the magnifier), once or
+                 // until refused (arg & 8), on the bottom view (arg & 16)
+  kPan,          // 16^(arg >> 2) steps in direction arg & 3: left, right, up, down
+  kMode,         // the display mode and the side shown
+  kHome,         // "/" or, with arg & 1, a right click (the home view, keeping the overlay)
+  kMagnifier,    // the magnifier's pictures at extreme offsets
+  kSearch,       // one of the searches again, at the view as it is
+};
+
+constexpr std::uint8_t With(Move m, unsigned arg) {
+  return static_cast<std::uint8_t>(m | arg << 3);
+}
+constexpr std::uint8_t PanBy(unsigned direction, unsigned power) {
+  return With(kPan, direction | power << 2);
+}
+
+// A tour of the extremes for inputs without moves of their own.
+constexpr std::uint8_t kTour[] = {
+    kZoomInAll,
+    PanBy(0, 0),
+    PanBy(0, 4),
+    PanBy(2, 7),
+    kZoomOutAll,
+    PanBy(1, 2),
+    PanBy(3, 7),
+    kHome,
+    With(kDoubleClick, 8 | 0),
+    With(kMagnifier, 0),
+    With(kHome, 1),
+    With(kDoubleClick, 8 | 16 | 3),
+    With(kMagnifier, 31),
+    kZoomOutAll,
+    With(kDoubleClick, 1),
+    With(kDoubleClick, 6),
+    With(kSearch, 2),
+};
+constexpr std::size_t kMaxMoves = 48;
+
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
 }  // namespace
 
+void StartPictureFonts() {
+  if (QGuiApplication::instance() != nullptr) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "zelmora-fuzz";
+  static char* argv[] = {name, nullptr};
+  // Kept for the life of the process: fonts and Qt's own globals rely on it.
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+  // One text, so that the font database and its configuration are read here, once.
+  PainterCanvas warm(8, 8);
+  warm.SetFont(kMarkFace, 8, colours::kBlack);
+  warm.TextOut(0, 0, "0");
+}
+
 void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
+  StartPictureFonts();
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = all.find('\0');
   const std::string_view top = nul == std::string_view::npos ? all : all.substr(0, nul);
-  const std::string_view bottom = nul == std::string_view::npos ? all : all.substr(nul + 1);
+  std::string_view bottom = nul == std::string_view::npos ? all : all.substr(nul + 1);
+  std::string_view moves(reinterpret_cast<const char*>(kTour), sizeof kTour);
+  if (const std::size_t second = bottom.find('\0'); second != std::string_view::npos) {
+    moves = bottom.substr(second + 1, kMaxMoves);
+    bottom = bottom.substr(0, second);
+  }
   const std::string boardPath = WorkDir() + "/board.brd";
   WriteFile(boardPath, top);
   WriteFile(WorkDir() + "/jet.CON", bottom);
 
-  const RecordingCanvas::Sink discard = [](const std::string&) {};
-  RecordingCanvas i1("Image1", 784, 490, discard), i2("Image2", 784, 490, discard),
-      i3("Image3", 784, 50, discard), m1("Form8.Image1", 287, 215, discard),
-      m2("Form8.Image2", 287, 215, discard);
+  Budget budget;
+  Picture i1("Image1", 784, 490, budget), i2("Image2", 784, 490, budget),
+      i3("Image3", 784, 50, budget), m1("Form8.Image1", 287, 215, budget),
+      m2("Form8.Image2", 287, 215, budget);
   Viewer v;  // a store of its own: files rewritten within one clock tick are still read anew
   v.BoardFile = boardPath;
   v.pictures = {&i1, &i2, &i3, &m1, &m2};
   v.Image1Visible = true;
 
-  Try([&] { FitAndDraw(v); });
+  const auto step = [&](const char* what, auto&& f) {
+    Try(f);
+    for (Picture* p : {&i1, &i2, &i3, &m1, &m2}) p->Check(what);
+  };
+
+  step("the fit", [&] { FitAndDraw(v); });
   v.DisplayMode = DisplayMode::PlainBoard;
-  Try([&] { DrawBothSides(v); });
+  step("both sides", [&] { DrawBothSides(v); });
 
   const std::string longText(200, 'A');
   std::size_t t = size;  // vary the texts with the input
@@ -84,31 +292,122 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
     if (t % 19 == 18) return longText;
     return kTexts[t % (sizeof kTexts / sizeof *kTexts)];
   };
+  const auto search = [&](unsigned which) {
+    switch (which % 4) {
+      case 0:
+        step("the nail search", [&] { NailSearch(v); });
+        break;
+      case 1:
+        step("the pin search", [&] { PinSearch(v); });
+        break;
+      case 2:
+        step("the part search", [&] { PartSearch(v); });
+        break;
+      default:
+        step("the net search", [&] { NetSearch(v); });
+        break;
+    }
+  };
   for (int round = 0; round < 2; ++round) {
+    // Every whole redraw on the bitmaps costs a few milliseconds in this build: the second round,
+    // with other texts, is for what the searches keep between events, which the recordings show.
+    budget.paused = round == 1;
     v.texts.nail = {pick(), pick(), pick()};
     v.texts.pin = pick();
     v.texts.parts = {pick(), pick(), pick()};
     v.texts.net = pick();
-    Try([&] { NailSearch(v); });
-    Try([&] { PinSearch(v); });
-    Try([&] { PartSearch(v); });
-    Try([&] { NetSearch(v); });
-    for (DisplayMode mode :
-         {DisplayMode::PlainBoard, DisplayMode::NailOverlay, DisplayMode::PinOverlay,
-          DisplayMode::PartOverlay, DisplayMode::NetOverlay, DisplayMode::PointQuery}) {
+    for (unsigned which = 0; which < 4; ++which) search(which);
+    for (DisplayMode mode : kEveryMode) {
       v.DisplayMode = mode;
-      Try([&] { RedrawView(v); });
+      step("a redraw", [&] { RedrawView(v); });
       v.Image1Visible = !v.Image1Visible;
     }
     v.DisplayMode = DisplayMode::PlainBoard;
     for (const auto& p : {std::pair{392, 245}, {0, 0}, {783, 489}, {-5, 1000}}) {
-      Try([&] { QueryPoint(v, SideKind::Top, p.first, p.second); });
-      Try([&] { QueryPoint(v, SideKind::Bottom, p.first, p.second); });
+      step("a click", [&] { QueryPoint(v, SideKind::Top, p.first, p.second); });
+      step("a click", [&] { QueryPoint(v, SideKind::Bottom, p.first, p.second); });
     }
-    Try([&] { RedrawView(v); });
-    Try([&] { ZoomIn(v.vs) && (RedrawView(v), true); });
-    Try([&] { DoubleClickZoom(v.vs, SideKind::Top) && (RedrawView(v), true); });
-    Try([&] { ResetToPlainBoard(v); });
+    step("a redraw", [&] { RedrawView(v); });
+    step("a zoom in", [&] { ZoomIn(v.vs) && (RedrawView(v), true); });
+    step("a double click", [&] { DoubleClickZoom(v.vs, SideKind::Top) && (RedrawView(v), true); });
+    step("the home view", [&] { ResetToPlainBoard(v); });
+  }
+
+  budget.paused = false;
+
+  // The view driven to its extremes, so that shapes reach every edge and lie far beyond it.
+  constexpr std::pair<int, int> kCorners[] = {{0, 0},   {783, 0},   {0, 489},   {783, 489},
+                                              {-1, -1}, {286, 214}, {287, 215}, {143, 107}};
+  constexpr std::int32_t kOffsets[] = {kMin32, -100000, -1000, 0, 143, 1000, 100000, kMax32};
+  for (const char c : moves) {
+    const unsigned byte = static_cast<std::uint8_t>(c), arg = byte >> 3;
+    switch (byte & 7) {
+      case kZoomInAll:
+        step("zooming in all the way", [&] {
+          while (ZoomIn(v.vs)) {
+          }
+          RedrawView(v);
+        });
+        break;
+      case kZoomOutAll:
+        step("zooming out all the way", [&] {
+          while (ZoomOut(v.vs)) {
+          }
+          RedrawView(v);
+        });
+        break;
+      case kDoubleClick: {
+        const int x = kCorners[arg & 7].first, y = kCorners[arg & 7].second;
+        const SideKind side = arg & 16 ? SideKind::Bottom : SideKind::Top;
+        step("double clicks", [&] {
+          v.vs.MouseX = x;
+          v.vs.MouseY = y;
+          bool zoomed = DoubleClickZoom(v.vs, side);
+          if (arg & 8)
+            while (zoomed && DoubleClickZoom(v.vs, side)) {
+            }
+          if (zoomed) RedrawView(v);
+        });
+        break;
+      }
+      case kPan: {
+        const i64 steps = i64{1} << (4 * (arg >> 2));
+        const i64 by = i64{PanStep(v.vs)} * steps;
+        const std::int32_t forward = SatAdd(by, 0), back = SatAdd(-by, 0);
+        const std::int32_t dx = (arg & 3) == 0 ? forward : (arg & 3) == 1 ? back : 0;
+        const std::int32_t dy = (arg & 3) == 2 ? forward : (arg & 3) == 3 ? back : 0;
+        step("panning", [&] {
+          Pan(v.vs, dx, dy);
+          RedrawView(v);
+        });
+        break;
+      }
+      case kMode:
+        v.DisplayMode = kEveryMode[arg % 6];
+        v.Image1Visible = (arg / 6) % 2 == 0;
+        step("a redraw", [&] { RedrawView(v); });
+        break;
+      case kHome:
+        if (arg & 1) {
+          step("a right click", [&] {
+            v.vs.ZoomLevel = 0;
+            RestoreHome(v.vs);
+            RedrawView(v);
+          });
+        } else {
+          step("the home view", [&] { ResetToPlainBoard(v); });
+        }
+        break;
+      case kMagnifier:
+        v.vs.MagnifierOffsetX = kOffsets[arg & 7];
+        v.vs.MagnifierOffsetY = kOffsets[(arg >> 2) & 7];
+        step("the magnifier", [&] { DrawMagnifierBoard(v, SideKind::Top); });
+        step("the magnifier", [&] { DrawMagnifierBoard(v, SideKind::Bottom); });
+        break;
+      default:
+        search(arg);
+        break;
+    }
   }
 }
 

@@ -26,29 +26,61 @@ echo "== sanitizers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON \
   -DZELMORA_BENCH=OFF -DZELMORA_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-# Qt and fontconfig keep caches for the life of the process; the program's own leaks are not
-# suppressed.
-ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
-  LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" | tee build/asan/ctest.log ||
-  suites_failed=1
+# Only the named caches Qt and fontconfig keep for the life of the process are suppressed; the
+# names are on full stacks only (fontconfig has no frame pointers).
+sanitizer_env=(ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0
+  LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+env "${sanitizer_env[@]}" ctest --test-dir build/asan --output-on-failure -j "$jobs" |
+  tee build/asan/ctest.log || suites_failed=1
 
 echo "== fuzzing for ${fuzz_seconds} s"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELMORA_GUI=OFF -DZELMORA_TESTS=OFF -DZELMORA_BENCH=OFF -DZELMORA_FUZZ=ON -DZELMORA_WERROR=ON >/dev/null
-cmake --build build/fuzz -j "$jobs" --target boardfuzz
-# New inputs go to a scratch corpus; findings to build/fuzz/findings, to be kept under
-# fuzz/regressions once fixed.
-rm -rf build/fuzz/corpus build/fuzz/findings
-mkdir -p build/fuzz/corpus build/fuzz/findings
-seeds=(fuzz/corpus)
-[ -d fuzz/regressions ] && seeds+=(fuzz/regressions)
-build/fuzz/fuzz/boardfuzz -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=65536 -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ \
-  build/fuzz/corpus "${seeds[@]}"
+  -DZELMORA_GUI=OFF -DZELMORA_TESTS=OFF -DZELMORA_BENCH=OFF -DZELMORA_FUZZ=ON \
+  -DZELMORA_WERROR=ON >/dev/null
+cmake --build build/fuzz -j "$jobs" --target boardfuzz scriptfuzz
+# Each target's output goes to build/fuzz/TARGET.log, new inputs to a scratch corpus and findings
+# to build/fuzz/findings/TARGET, to be kept under fuzz/regressions/TARGET once fixed. The board
+# target takes a thousand times longer an input, so it has three quarters of the time.
+board_seconds=$((fuzz_seconds * 3 / 4))
+fuzz_found=0
+fuzz_target() { # NAME SECONDS
+  local name=$1 seconds=$2 log=build/fuzz/$1.log
+  local findings=build/fuzz/findings/$name
+  rm -rf "build/fuzz/corpus/$name" "$findings"
+  mkdir -p "build/fuzz/corpus/$name" "$findings"
+  local seeds=("fuzz/corpus/$name")
+  [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
+  local rc=0
+  ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzz/fuzz/${name}fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+    "build/fuzz/corpus/$name" "${seeds[@]}" >"$log" 2>&1 || rc=$?
+  local runs speed last
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+  echo "$name: ${runs:-?} inputs in ${seconds} s (${speed:-?}/s)," \
+    "cov $(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")" \
+    "ft $(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")" \
+    "corpus $(sed -n 's/.* corp: \([0-9]*\/[0-9A-Za-z]*\).*/\1/p' <<<"$last")," \
+    "$(find "$findings" -type f | wc -l) findings; log $log"
+  if [ "$rc" -ne 0 ] || [ -n "$(find "$findings" -type f)" ]; then
+    fuzz_found=1
+    echo "$name: FINDING (exit status $rc): input in $findings/, output in $log:"
+    find "$findings" -type f -printf '  %p\n'
+    grep -m 3 -E 'ERROR|SUMMARY|after .*: the fast paths|script reader:' "$log" | sed 's/^/  /' || true
+  fi
+}
+fuzz_target board "$board_seconds"
+fuzz_target script $((fuzz_seconds - board_seconds))
+if [ "$fuzz_found" -ne 0 ]; then
+  echo "== fuzzing found a fault"
+  exit 1
+fi
 
-# One closing line for both suites (the fuzzing run above ends the script when it finds anything).
+# One closing line for both suites (a fuzzing finding above ends the script).
 # Counted from ctest's line per finished test ("  3/170 Test  #3: NAME ....   Passed  0.01 sec"):
 # "***Skipped" and "***Not Run (Disabled)" are skipped; anything else that is not "Passed"
 # (Failed, Timeout, Exception, Not Run for a missing program) failed. A log whose count of such

@@ -114,7 +114,8 @@ void DrawPads(const Side& side) {
     const ParsedPads& pads = parsed->Pads();
     std::vector<PixelPoint> run;
     run.reserve(pads.centres.size());
-    for (const BoardPoint& p : pads.centres) run.push_back({side.map.RoundedX(p.x), side.map.RoundedY(p.y)});
+    for (const BoardPoint& p : pads.centres)
+      run.push_back({side.map.RoundedX(p.x), side.map.RoundedY(p.y)});
     c.Dots(run, side.dotRadius);
     if (pads.failure.failed) r.FailNumberAt(pads.failure.offset);
     return;

@@ -137,7 +137,7 @@ TEST(ParsedBoard, AgreesWithReadingTheFixtures) {
 }
 
 TEST(ParsedBoard, AgreesWithReadingTheFuzzCorpus) {
-  for (const auto& e : fs::directory_iterator(fs::path(ZELMORA_FUZZ_DIR) / "corpus")) {
+  for (const auto& e : fs::directory_iterator(fs::path(ZELMORA_FUZZ_DIR) / "corpus" / "board")) {
     const std::string all = Slurp(e.path());
     const std::size_t nul = all.find('\0');
     const std::string top = nul == std::string::npos ? all : all.substr(0, nul);
