@@ -863,21 +863,24 @@ void PainterCanvas::DrawBatch() {
         break;
       case Kind::kEllipse: {
         const i64 w = x.x2 - x.x1, h = x.y2 - x.y1;
+        // A stamp's rows are relative to the box's corner, the others are the bitmap's own.
         const EllipseRow* rows;
-        i64 first;
+        i64 first, left;
         if (w <= kMaxStamp && h <= kMaxStamp) {
           rows = b.StampFor(w, h).rows.data();
           first = x.y1;
+          left = x.x1;
         } else {
           EllipseRowsOf(EllipseRows(x), top, bottom, b.rowScratch);
           rows = b.rowScratch.data();
           first = top;
+          left = 0;
         }
         for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
           const EllipseRow& r = rows[y - first];
           if (r.a == r.d) continue;
-          const i64 pb = x.x1 + r.b, pc = x.x1 + r.c;
-          c.Span(y, x.x1 + r.a, x.x1 + r.d,
+          const i64 pb = left + r.b, pc = left + r.c;
+          c.Span(y, left + r.a, left + r.d,
                  [&](i64 col) { return col < pb || col >= pc ? pen : brush; });
         }
         break;
