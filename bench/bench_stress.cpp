@@ -42,7 +42,7 @@ void WriteBoard(const std::string& path, const std::string& parts, const std::st
   std::ofstream f(path, std::ios::binary);
   f << "BOARD stress\n2 -2\n12 -2\n12 -8\n2 -8\n2 -2\n1 1 1 1\n"
     << parts << "2 2 2 2\n"
-    << pads << "3 3 3 3\n3 3 3 3\n"
+    << pads << "3 3 3 3\n"
     << pins << "4 4 4 4\n"
     << nails << "5 5 5 5\n";
   if (!f) throw std::runtime_error("cannot write " + path);
@@ -70,7 +70,7 @@ const std::string& NailNetBoard() {
     std::filesystem::create_directories(dir);
     const std::string board = dir + "/nailnet.brd";
     std::ofstream f(board, std::ios::binary);
-    f << "BOARD stress\n2 -2\n12 -2\n12 -8\n2 -8\n2 -2\n1 1 1 1\n2 2 2 2\n3 3 3 3\n3 3 3 3\n";
+    f << "BOARD stress\n2 -2\n12 -2\n12 -8\n2 -8\n2 -2\n1 1 1 1\n2 2 2 2\n3 3 3 3\n";
     std::string name(205, 'x');
     char xy[64];
     for (int i = 0; i < 1000000; ++i) {

@@ -749,10 +749,13 @@ const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_v
 
   const QString laid = LatinText(text.data(), text.size());
   const i64 wx = QFontMetrics(textFont_, &image_).horizontalAdvance(laid);
-  // Glyphs may reach beyond their advance and above or below the line.
-  const i64 mx = 2 * i64(textHeight_) + textMaxWidth_, my = 2 * i64(textHeight_);
+  // Glyphs may reach beyond their advance and above or below the line. Drawn whole, the pixels
+  // are kept; cut to the bitmap, they hold for this place only.
+  const i64 mx = i64(textHeight_) + textMaxWidth_, my = textHeight_;
   i64 left = -mx, top = -my, right = std::max<i64>(wx, 0) + mx, bottom = textHeight_ + my;
-  const bool keep = (right - left) * (bottom - top) <= kMaxTextScratch;
+  const bool keep = left >= -x && top >= -y && right <= i64(width_) - x &&
+                    bottom <= i64(height_) - y &&
+                    (right - left) * (bottom - top) <= kMaxTextScratch;
   if (!keep) {
     left = std::max(left, -x);
     right = std::min(right, i64(width_) - x);
@@ -773,16 +776,17 @@ const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_v
     painter.setPen(QColor::fromRgb(0xff000000u));
     painter.drawText(QPointF(double(-left), double(-top + textAscent_)), laid);
     painter.end();
-    for (int row = 0; row < scratch.height(); ++row) {
+    const int sw = scratch.width(), sh = scratch.height();
+    for (int row = 0; row < sh; ++row) {
       const auto* px = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(row));
-      for (int col = 0; col < scratch.width();) {
+      for (int col = 0; col < sw;) {
         if (px[col] == 0xffffffffu) {
           ++col;
           continue;
         }
         if (px[col] != 0xff000000u) return nullptr;  // blended: not two colours
         const int start = col;
-        while (col < scratch.width() && px[col] == 0xff000000u) ++col;
+        while (col < sw && px[col] == 0xff000000u) ++col;
         out.ink.push_back(
             {std::int32_t(row + top), std::int32_t(start + left), std::int32_t(col + left)});
       }
@@ -890,7 +894,7 @@ void PainterCanvas::DrawBatch() {
         SelectTextFont(f.face, f.size);
         MeasureAdvances();
         // Hidden whole: not laid out at all.
-        const i64 mx = 2 * i64(textHeight_) + textMaxWidth_, my = 2 * i64(textHeight_);
+        const i64 mx = i64(textHeight_) + textMaxWidth_, my = textHeight_;
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
         const i64 right = i64(std::min(double(x.x1) + reach, double(width_)));
         if (c.Covered(x.x1 - mx, x.y1 - my, right, x.y1 + textHeight_ + my)) break;
