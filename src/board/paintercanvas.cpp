@@ -132,82 +132,177 @@ class EllipseRows {
   u64 w_, h_, w2_, h2_;
 };
 
-}  // namespace
-
-PainterCanvas::PainterCanvas(int width, int height)
-    : image_(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32) {
-  image_.setDotsPerMeterX(kDotsPerMeter);
-  image_.setDotsPerMeterY(kDotsPerMeter);
-  image_.fill(Argb(colours::kWhite));
+inline std::int32_t Sat(i64 v) {
+  return std::int32_t(std::clamp<i64>(v, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()));
 }
 
-void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
-  ++changes_;
-  const Box b = Normalised(x1, y1, x2, y2);
-  if (b.Empty()) return;
-  Surface(image_).Box(b.x1, b.y1, b.x2, b.y2, Argb(brush_));
+bool Outside(const Box& b, i64 width, i64 height) {
+  return b.x2 <= 0 || b.y2 <= 0 || b.x1 >= width || b.y1 >= height;
 }
 
-void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  ++changes_;
-  const Box b = Normalised(x1, y1, x2, y2);
-  if (b.Empty()) return;
-  const Surface s(image_);
-  const std::uint32_t pen = Argb(pen_.colour);
-  s.Box(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1, Argb(brush_));
+// The clipped area, as an estimate of what drawing the box costs.
+double ClippedArea(const Box& b, i64 width, i64 height) {
+  const i64 w = std::min(b.x2, width) - std::max<i64>(b.x1, 0);
+  const i64 h = std::min(b.y2, height) - std::max<i64>(b.y1, 0);
+  return w > 0 && h > 0 ? double(w) * double(h) : 0;
+}
+
+// A rectangle's rim and interior, as Rectangle draws them.
+void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint32_t brush) {
+  s.Box(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1, brush);
   s.Span(b.y1, b.x1, b.x2, pen);
   s.Span(b.y2 - 1, b.x1, b.x2, pen);
   s.Box(b.x1, b.y1, b.x1 + 1, b.y2, pen);
   s.Box(b.x2 - 1, b.y1, b.x2, b.y2, pen);
 }
 
-void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  ++changes_;
-  const Box b = Normalised(x1, y1, x2, y2);
-  if (b.Empty()) return;
-  const Surface s(image_);
-  const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
-  if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
-  const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
-  const EllipseRows rows(b);
-  // A pixel is on the rim when a 4-neighbour is outside: the interior of a row is its span less
-  // its end pixels, intersected with the spans of the rows above and below.
+// Row y of an ellipse as columns [a, b) pen, [b, c) brush, [c, d) pen; all equal when the row is
+// empty. The rim rule: a pixel is on the rim when a 4-neighbour is outside.
+struct EllipseRow {
+  i64 a = 0, b = 0, c = 0, d = 0;
+};
+
+void EllipseRowsOf(const EllipseRows& rows, i64 top, i64 bottom, std::vector<EllipseRow>& out) {
+  out.clear();
   i64 al, ar, l, r, bl, br;
   rows.Span(top - 1, al, ar);
   rows.Span(top, l, r);
   for (i64 y = top; y < bottom; ++y) {
     rows.Span(y + 1, bl, br);
+    EllipseRow row;
     if (l <= r) {
       const i64 il = std::max({l + 1, al, bl}), ir = std::min({r - 1, ar, br});
-      if (il <= ir) {
-        s.Span(y, l, il, pen);
-        s.Span(y, il, ir + 1, brush);
-        s.Span(y, ir + 1, r + 1, pen);
-      } else {
-        s.Span(y, l, r + 1, pen);
-      }
+      if (il <= ir)
+        row = {l, il, ir + 1, r + 1};
+      else
+        row = {l, r + 1, r + 1, r + 1};
     }
+    out.push_back(row);
     al = l, ar = r, l = bl, r = br;
   }
 }
 
-void PainterCanvas::MoveTo(int x, int y) {
-  penX_ = x;
-  penY_ = y;
+// Stamps are kept for ellipses up to this side; larger ones are rasterised where they show.
+constexpr i64 kMaxStamp = 4096;
+
+// Texts whose scratch picture would exceed this are drawn only where the bitmap is, and not kept.
+constexpr i64 kMaxTextScratch = i64(1) << 22;
+// Kept text pixels and collected text bytes are let go beyond these.
+constexpr std::size_t kMaxKeptTextBytes = std::size_t(32) << 20;
+constexpr std::size_t kMaxBatchTextBytes = std::size_t(32) << 20;
+constexpr std::size_t kMaxBatchItems = std::size_t(1) << 18;
+
+}  // namespace
+
+struct PainterCanvas::Stamp {
+  i64 w = 0, h = 0;
+  std::vector<EllipseRow> rows;
+};
+
+struct PainterCanvas::TextPixels {
+  struct Run {
+    std::int32_t y, x1, x2;
+  };
+  i64 wx = 0, wy = 0;  // the box: [0, wx) x [0, wy)
+  std::vector<Run> ink;
+  std::size_t Bytes() const { return sizeof(*this) + ink.size() * sizeof(Run); }
+};
+
+struct PainterCanvas::Batch {
+  enum class Kind : std::uint8_t { kFill, kRect, kEllipse, kText };
+  struct Item {
+    Box box;  // a text's corner is (x1, y1)
+    std::uint32_t pen, brush;
+    Kind kind;
+    std::uint32_t font = 0, length = 0;
+    std::size_t offset = 0;
+  };
+  std::vector<Item> items;
+  std::string bytes;
+  std::vector<Font> fonts;
+  double area = 0;
+
+  std::vector<Stamp> stamps;
+  std::vector<EllipseRow> rowScratch;
+  // Front to back: per row the next column not yet written, and the next row not yet full.
+  std::vector<std::int32_t> next, rows;
+
+  std::unordered_map<std::string, TextPixels> kept;
+  std::size_t keptBytes = 0;
+  TextPixels scratch;
+  // Fonts whose glyphs come out in two colours only, so that their pixels can be kept.
+  std::unordered_map<std::string, bool> twoColour;
+
+  const Stamp& StampFor(i64 w, i64 h) {
+    for (const Stamp& s : stamps)
+      if (s.w == w && s.h == h) return s;
+    if (stamps.size() >= 8) stamps.erase(stamps.begin());
+    Stamp s;
+    s.w = w;
+    s.h = h;
+    EllipseRowsOf(EllipseRows(Box{0, 0, w, h}), 0, h, s.rows);
+    stamps.push_back(std::move(s));
+    return stamps.back();
+  }
+
+  void Clear() {
+    items.clear();
+    bytes.clear();
+    fonts.clear();
+    area = 0;
+  }
+};
+
+namespace {
+
+using Batch = PainterCanvas::Batch;
+
+// An ellipse from its stamp: rows of three spans at the box's corner.
+void StampEllipse(const Surface& s, const PainterCanvas::Stamp& st, i64 x1, i64 y1,
+                  std::uint32_t pen, std::uint32_t brush) {
+  const i64 top = std::max<i64>(0, -y1), bottom = std::min(st.h, s.height - y1);
+  if (x1 >= 0 && x1 + st.w <= s.width) {
+    for (i64 dy = top; dy < bottom; ++dy) {
+      const EllipseRow& r = st.rows[dy];
+      std::uint32_t* p = s.bits + (y1 + dy) * s.stride + x1;
+      std::fill(p + r.a, p + r.b, pen);
+      std::fill(p + r.b, p + r.c, brush);
+      std::fill(p + r.c, p + r.d, pen);
+    }
+    return;
+  }
+  for (i64 dy = top; dy < bottom; ++dy) {
+    const EllipseRow& r = st.rows[dy];
+    s.Span(y1 + dy, x1 + r.a, x1 + r.b, pen);
+    s.Span(y1 + dy, x1 + r.b, x1 + r.c, brush);
+    s.Span(y1 + dy, x1 + r.c, x1 + r.d, pen);
+  }
 }
 
-// Step k = 0 .. D-1 along the major axis from the start puts the minor coordinate at
-// start + sign * round_half_away(k N / D), with D and N the major and minor extents; the rounded
-// value is floor((2kN + D) / 2D), which grows by at most one a step, so it is kept as a quotient
-// and remainder. The steps are first cut to those landing inside the bitmap, on both axes.
-void PainterCanvas::LineTo(int x, int y) {
-  ++changes_;
-  const i64 x0 = penX_, y0 = penY_;
-  penX_ = x;
-  penY_ = y;
-  const i64 dx = i64(x) - x0, dy = i64(y) - y0;
+void DrawEllipseFast(const Surface& s, Batch& batch, const Box& b, std::uint32_t pen,
+                     std::uint32_t brush) {
+  const i64 w = b.x2 - b.x1, h = b.y2 - b.y1;
+  if (w <= kMaxStamp && h <= kMaxStamp) {
+    StampEllipse(s, batch.StampFor(w, h), b.x1, b.y1, pen, brush);
+    return;
+  }
+  const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
+  EllipseRowsOf(EllipseRows(b), top, bottom, batch.rowScratch);
+  for (i64 y = top; y < bottom; ++y) {
+    const EllipseRow& r = batch.rowScratch[y - top];
+    s.Span(y, r.a, r.b, pen);
+    s.Span(y, r.b, r.c, brush);
+    s.Span(y, r.c, r.d, pen);
+  }
+}
+
+// The line from (x0, y0) to (x1, y1), its end pixel left out: see LineTo.
+// The plain path always cuts the steps to the bitmap; the fast one skips that when both ends lie
+// in it.
+void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pen, bool quick) {
+  const i64 dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
-  const Surface s(image_);
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const i64 major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
   const i64 dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
@@ -216,33 +311,42 @@ void PainterCanvas::LineTo(int x, int y) {
   const i64 majorSign = dMajor > 0 ? 1 : -1, minorSign = dMinor >= 0 ? 1 : -1;
 
   i64 kLo = 0, kHi = d - 1;
-  if (majorSign > 0) {
-    kLo = std::max(kLo, -major0);
-    kHi = std::min(kHi, majorSize - 1 - major0);
+  i64 q, rem;
+  const bool inside = quick && x0 >= 0 && y0 >= 0 && x0 < s.width && y0 < s.height && x1 >= 0 &&
+                      y1 >= 0 && x1 < s.width && y1 < s.height;
+  if (inside) {
+    // Both ends in the bitmap: every step lands in it.
+    q = 0;
+    rem = d;
   } else {
-    kLo = std::max(kLo, major0 - (majorSize - 1));
-    kHi = std::min(kHi, major0);
-  }
-  if (kLo > kHi) return;
-
-  // The rounded minor offset q must stay within [qLo, qHi].
-  const i64 qLo = minorSign > 0 ? -minor0 : minor0 - (minorSize - 1);
-  const i64 qHi = minorSign > 0 ? minorSize - 1 - minor0 : minor0;
-  if (qLo > qHi || qHi < 0) return;
-  if (n == 0) {
-    if (qLo > 0) return;
-  } else {
-    // q(k) >= qLo  <=>  2kN >= 2D qLo - D;  q(k) <= qHi  <=>  2kN < 2D (qHi + 1) - D.
-    const i128 first = CeilDiv(i128(2) * d * qLo - d, i128(2) * n);
-    const i128 past = CeilDiv(i128(2) * d * (i128(qHi) + 1) - d, i128(2) * n);
-    kLo = i64(std::max<i128>(kLo, first));
-    kHi = i64(std::min<i128>(kHi, past - 1));
+    if (majorSign > 0) {
+      kLo = std::max(kLo, -major0);
+      kHi = std::min(kHi, majorSize - 1 - major0);
+    } else {
+      kLo = std::max(kLo, major0 - (majorSize - 1));
+      kHi = std::min(kHi, major0);
+    }
     if (kLo > kHi) return;
+
+    // The rounded minor offset q must stay within [qLo, qHi].
+    const i64 qLo = minorSign > 0 ? -minor0 : minor0 - (minorSize - 1);
+    const i64 qHi = minorSign > 0 ? minorSize - 1 - minor0 : minor0;
+    if (qLo > qHi || qHi < 0) return;
+    if (n == 0) {
+      if (qLo > 0) return;
+    } else {
+      // q(k) >= qLo  <=>  2kN >= 2D qLo - D;  q(k) <= qHi  <=>  2kN < 2D (qHi + 1) - D.
+      const i128 first = CeilDiv(i128(2) * d * qLo - d, i128(2) * n);
+      const i128 past = CeilDiv(i128(2) * d * (i128(qHi) + 1) - d, i128(2) * n);
+      kLo = i64(std::max<i128>(kLo, first));
+      kHi = i64(std::min<i128>(kHi, past - 1));
+      if (kLo > kHi) return;
+    }
+    const i128 num = i128(2) * kLo * n + d;
+    q = i64(num / (2 * d));
+    rem = i64(num % (2 * d));
   }
 
-  const i128 num = i128(2) * kLo * n + d;
-  i64 q = i64(num / (2 * d)), rem = i64(num % (2 * d));
-  const std::uint32_t pen = Argb(pen_.colour);
   i64 major = major0 + majorSign * kLo;
   if (xMajor) {
     for (i64 k = kLo; k <= kHi; ++k, major += majorSign) {
@@ -259,18 +363,261 @@ void PainterCanvas::LineTo(int x, int y) {
   }
 }
 
-void PainterCanvas::SelectTextFont() {
-  if (textSize_ == font_.size && textFace_ == font_.face) return;
-  textFace_ = font_.face;
-  textSize_ = font_.size;
-  textFont_ = QFont(QString::fromLatin1(font_.face.data(), qsizetype(font_.face.size())));
-  textFont_.setPointSize(font_.size);
+// Front to back: each pixel is written by the first shape that reaches it, which is the last
+// one drawn over it. Per row a forest finds the next column not yet written in near-constant
+// time, and one over the rows skips rows already full.
+class Cover {
+ public:
+  Cover(const Surface& s, Batch& b) : s_(s), w_(s.width), h_(s.height) {
+    b.next.resize(std::size_t((w_ + 1) * h_));
+    b.rows.resize(std::size_t(h_ + 1));
+    next_ = b.next.data();
+    rows_ = b.rows.data();
+    for (i64 y = 0; y < h_; ++y) {
+      std::int32_t* p = next_ + y * (w_ + 1);
+      for (i64 x = 0; x <= w_; ++x) p[x] = std::int32_t(x);
+    }
+    for (i64 y = 0; y <= h_; ++y) rows_[y] = std::int32_t(y);
+  }
+
+  i64 NextRow(i64 y) { return Find(rows_, y); }
+  bool Full(i64 y) const { return rows_[y] != y; }
+
+  // Writes colour(x) to the columns of [x1, x2) in row y not yet written.
+  template <typename Colour>
+  void Span(i64 y, i64 x1, i64 x2, Colour colour) {
+    x1 = std::max<i64>(x1, 0);
+    x2 = std::min(x2, w_);
+    if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
+    std::int32_t* p = next_ + y * (w_ + 1);
+    std::uint32_t* px = s_.bits + y * s_.stride;
+    i64 x = Find(p, x1);
+    if (x >= x2) return;
+    for (; x < x2; x = Find(p, x + 1)) {
+      px[x] = colour(x);
+      p[x] = std::int32_t(x + 1);
+    }
+    if (Find(p, 0) == w_) rows_[y] = std::int32_t(y + 1);
+  }
+
+  // Whether every pixel of [x1, x2) x [y1, y2) has been written.
+  bool Covered(i64 x1, i64 y1, i64 x2, i64 y2) {
+    x1 = std::max<i64>(x1, 0);
+    x2 = std::min(x2, w_);
+    y1 = std::max<i64>(y1, 0);
+    y2 = std::min(y2, h_);
+    if (x1 >= x2) return true;
+    for (i64 y = NextRow(y1); y < y2; y = NextRow(y + 1))
+      if (Find(next_ + y * (w_ + 1), x1) < x2) return false;
+    return true;
+  }
+
+ private:
+  static i64 Find(std::int32_t* p, i64 x) {
+    while (p[x] != x) {
+      p[x] = p[p[x]];
+      x = p[x];
+    }
+    return x;
+  }
+  const Surface& s_;
+  i64 w_, h_;
+  std::int32_t* next_;
+  std::int32_t* rows_;
+};
+
+}  // namespace
+
+PainterCanvas::PainterCanvas(int width, int height)
+    : image_(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32),
+      width_(image_.width()),
+      height_(image_.height()),
+      batch_(std::make_unique<Batch>()) {
+  image_.setDotsPerMeterX(kDotsPerMeter);
+  image_.setDotsPerMeterY(kDotsPerMeter);
+  image_.fill(Argb(colours::kWhite));
+}
+
+PainterCanvas::~PainterCanvas() = default;
+PainterCanvas::PainterCanvas(PainterCanvas&&) noexcept = default;
+PainterCanvas& PainterCanvas::operator=(PainterCanvas&&) noexcept = default;
+
+void PainterCanvas::SetFastPaths(bool on) {
+  Flush();
+  fastPaths_ = on;
+}
+
+bool PainterCanvas::Deferring() const {
+  return fastPaths_ && width_ > 0 && height_ > 0;
+}
+
+void PainterCanvas::Flush() const {
+  if (batch_ && !batch_->items.empty()) const_cast<PainterCanvas*>(this)->DrawBatch();
+}
+
+void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
+  ++changes_;
+  const Box b = Normalised(x1, y1, x2, y2);
+  if (b.Empty()) return;
+  if (!Deferring()) {
+    Surface(image_).Box(b.x1, b.y1, b.x2, b.y2, Argb(brush_));
+    return;
+  }
+  if (Outside(b, width_, height_)) return;
+  Batch& batch = *batch_;
+  // A box over the whole bitmap hides everything before it.
+  if (b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width_ && b.y2 >= height_) batch.Clear();
+  batch.items.push_back({b, 0, Argb(brush_), Batch::Kind::kFill});
+  batch.area += ClippedArea(b, width_, height_);
+  if (batch.items.size() >= kMaxBatchItems) DrawBatch();
+}
+
+void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  ++changes_;
+  const Box b = Normalised(x1, y1, x2, y2);
+  if (b.Empty()) return;
+  if (!Deferring()) {
+    DrawRectangle(Surface(image_), b, Argb(pen_.colour), Argb(brush_));
+    return;
+  }
+  if (Outside(b, width_, height_)) return;
+  Batch& batch = *batch_;
+  if (b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width_ && b.y2 >= height_) batch.Clear();
+  batch.items.push_back({b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kRect});
+  batch.area += ClippedArea(b, width_, height_);
+  if (batch.items.size() >= kMaxBatchItems) DrawBatch();
+}
+
+void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
+  if (!Deferring()) {
+    Canvas::Rectangles(boxes);
+    return;
+  }
+  for (const PixelRect& r : boxes) Rectangle(r.x1, r.y1, r.x2, r.y2);
+}
+
+void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  ++changes_;
+  const Box b = Normalised(x1, y1, x2, y2);
+  if (b.Empty()) return;
+  if (!Deferring()) {
+    const Surface s(image_);
+    const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
+    if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
+    const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
+    const EllipseRows rows(b);
+    // A pixel is on the rim when a 4-neighbour is outside: the interior of a row is its span
+    // less its end pixels, intersected with the spans of the rows above and below.
+    i64 al, ar, l, r, bl, br;
+    rows.Span(top - 1, al, ar);
+    rows.Span(top, l, r);
+    for (i64 y = top; y < bottom; ++y) {
+      rows.Span(y + 1, bl, br);
+      if (l <= r) {
+        const i64 il = std::max({l + 1, al, bl}), ir = std::min({r - 1, ar, br});
+        if (il <= ir) {
+          s.Span(y, l, il, pen);
+          s.Span(y, il, ir + 1, brush);
+          s.Span(y, ir + 1, r + 1, pen);
+        } else {
+          s.Span(y, l, r + 1, pen);
+        }
+      }
+      al = l, ar = r, l = bl, r = br;
+    }
+    return;
+  }
+  if (Outside(b, width_, height_)) return;
+  Batch& batch = *batch_;
+  batch.items.push_back({b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse});
+  batch.area += ClippedArea(b, width_, height_);
+  if (batch.items.size() >= kMaxBatchItems) DrawBatch();
+}
+
+void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
+  if (!Deferring()) {
+    Canvas::Dots(centres, r);
+    return;
+  }
+  const i64 n = -i64(r), size = 2 * std::abs(i64(r));
+  const double side = double(std::min<i64>(size, std::max(width_, height_)));
+  // Few small dots over nothing collected are stamped at once; else they join the batch, which
+  // draws them front to back when they cover the bitmap many times over.
+  if (batch_->items.empty() && double(centres.size()) * side * side <= double(width_) * height_) {
+    changes_ += centres.size();
+    if (size == 0) return;
+    const Surface s(image_);
+    const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
+    const Stamp* stamp = size <= kMaxStamp ? &batch_->StampFor(size, size) : nullptr;
+    for (const PixelPoint& p : centres) {
+      const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
+      if (b.Empty() || Outside(b, s.width, s.height)) continue;
+      if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
+        StampEllipse(s, *stamp, b.x1, b.y1, pen, brush);
+      else
+        DrawEllipseFast(s, *batch_, b, pen, brush);
+    }
+    return;
+  }
+  for (const PixelPoint& p : centres)
+    Ellipse(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
+}
+
+void PainterCanvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+// Step k = 0 .. D-1 along the major axis from the start puts the minor coordinate at
+// start + sign * round_half_away(k N / D), with D and N the major and minor extents; the rounded
+// value is floor((2kN + D) / 2D), which grows by at most one a step, so it is kept as a quotient
+// and remainder. The steps are first cut to those landing inside the bitmap, on both axes.
+void PainterCanvas::LineTo(int x, int y) {
+  ++changes_;
+  Flush();
+  const i64 x0 = penX_, y0 = penY_;
+  penX_ = x;
+  penY_ = y;
+  if (x0 == x && y0 == y) return;
+  WalkLine(Surface(image_), x0, y0, x, y, Argb(pen_.colour), fastPaths_);
+}
+
+void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
+  if (!fastPaths_) {
+    Canvas::LinesTo(points);
+    return;
+  }
+  changes_ += points.size();
+  if (points.empty()) return;
+  Flush();
+  const Surface s(image_);
+  const std::uint32_t pen = Argb(pen_.colour);
+  i64 x0 = penX_, y0 = penY_;
+  for (const PixelPoint& p : points) {
+    // A segment wholly beyond one edge paints nothing.
+    const bool beyond = (x0 < 0 && p.x < 0) || (y0 < 0 && p.y < 0) ||
+                        (x0 >= s.width && p.x >= s.width) || (y0 >= s.height && p.y >= s.height);
+    if (!beyond) WalkLine(s, x0, y0, p.x, p.y, pen, true);
+    x0 = p.x;
+    y0 = p.y;
+  }
+  penX_ = int(x0);
+  penY_ = int(y0);
+}
+
+void PainterCanvas::SelectTextFont(const std::string& face, int size) {
+  if (textSize_ == size && textFace_ == face) return;
+  textFace_ = face;
+  textSize_ = size;
+  textFont_ = QFont(QString::fromLatin1(face.data(), qsizetype(face.size())));
+  textFont_.setPointSize(size);
   textFont_.setStyleStrategy(QFont::NoAntialias);
   // Desktop text output places each character at its own advance, with no kerning pairs.
   textFont_.setKerning(false);
   const QFontMetrics metrics(textFont_, &image_);
   textAscent_ = metrics.ascent();
   textHeight_ = metrics.height();
+  textMaxWidth_ = metrics.maxWidth();
   advancesKnown_ = false;
 }
 
@@ -288,10 +635,65 @@ void PainterCanvas::MeasureAdvances() {
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
   ++changes_;
+  if (!Deferring()) {
+    PlainTextOut(x, y, text);
+    return;
+  }
+  if (text.empty() || font_.size <= 0 || x >= width_ || y >= height_) return;
+  SelectTextFont(font_.face, font_.size);
+  if (i64(y) + textHeight_ <= 0) return;
+  Batch& batch = *batch_;
+  // Fonts drawn in more than two colours (antialiased despite the request) blend with what lies
+  // beneath, so they are drawn at once.
+  const std::string fontKey = FontKey();
+  auto two = batch.twoColour.find(fontKey);
+  if (two == batch.twoColour.end()) {
+    std::string probe;
+    for (int c = 1; c < 256; ++c) probe += char(c);
+    batch.twoColour[fontKey] = true;
+    const bool ok = Text(0, 0, probe) != nullptr;
+    two = batch.twoColour.find(fontKey);
+    two->second = ok;
+  }
+  if (!two->second) {
+    Flush();
+    PlainTextOut(x, y, text);
+    return;
+  }
+  MeasureAdvances();
+  // A long text is cut around the bitmap by the plain path, which bounds its cost already.
+  if (text.size() > kLongText) {
+    Flush();
+    PlainTextOut(x, y, text);
+    return;
+  }
+  if (double(x) + double(text.size()) * (maxAdvance_ + 1) <= 0) return;
+  const std::string_view kept = text;
+  if (batch.fonts.empty() || batch.fonts.back().face != font_.face ||
+      batch.fonts.back().size != font_.size)
+    batch.fonts.push_back(font_);
+  Batch::Item item{{x, y, x, y}, Argb(font_.colour), Argb(brush_), Batch::Kind::kText};
+  item.font = std::uint32_t(batch.fonts.size() - 1);
+  item.offset = batch.bytes.size();
+  item.length = std::uint32_t(std::min<std::size_t>(kept.size(), UINT32_MAX));
+  batch.bytes.append(kept.data(), item.length);
+  // The box's width is not known before the text is laid out: reckon with all of the row.
+  const double reach = std::min<double>(double(kept.size()) * (maxAdvance_ + 1), width_);
+  batch.area += reach * textHeight_;
+  batch.items.push_back(item);
+  if (batch.items.size() >= kMaxBatchItems || batch.bytes.size() >= kMaxBatchTextBytes) DrawBatch();
+}
+
+std::string PainterCanvas::FontKey() const {
+  return textFace_ + '\0' + std::to_string(textSize_);
+}
+
+// The plain text path: laid out and drawn with QPainter on the bitmap itself.
+void PainterCanvas::PlainTextOut(int x, int y, std::string_view text) {
   if (image_.isNull() || text.empty() || font_.size <= 0) return;
   const i64 width = Width(), height = Height();
   if (x >= width || y >= height) return;
-  SelectTextFont();
+  SelectTextFont(font_.face, font_.size);
   if (i64(y) + textHeight_ <= 0) return;
 
   std::size_t first = 0, last = text.size();
@@ -332,6 +734,182 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
   painter.setFont(textFont_);
   painter.setPen(QColor::fromRgb(Argb(font_.colour)));
   painter.drawText(QPointF(startX, double(y) + textAscent_), laid);
+}
+
+// Drawn as the plain path would, on a white scratch picture in black, and read back as runs of
+// ink. Drawing at a whole-pixel offset gives the same pixels, so a short text's pixels are kept
+// for the next time its font and text repeat; one too large for that is drawn only where the
+// bitmap is.
+const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_view text) {
+  Batch& b = *batch_;
+  std::string key = FontKey();
+  key += '\0';
+  key.append(text.data(), text.size());
+  if (auto it = b.kept.find(key); it != b.kept.end()) return &it->second;
+
+  const QString laid = LatinText(text.data(), text.size());
+  const i64 wx = QFontMetrics(textFont_, &image_).horizontalAdvance(laid);
+  // Glyphs may reach beyond their advance and above or below the line. Drawn whole, the pixels
+  // are kept; cut to the bitmap, they hold for this place only.
+  const i64 mx = i64(textHeight_) + textMaxWidth_, my = textHeight_;
+  i64 left = -mx, top = -my, right = std::max<i64>(wx, 0) + mx, bottom = textHeight_ + my;
+  const bool keep = left >= -x && top >= -y && right <= i64(width_) - x &&
+                    bottom <= i64(height_) - y &&
+                    (right - left) * (bottom - top) <= kMaxTextScratch;
+  if (!keep) {
+    left = std::max(left, -x);
+    right = std::min(right, i64(width_) - x);
+    top = std::max(top, -y);
+    bottom = std::min(bottom, i64(height_) - y);
+  }
+  TextPixels out;
+  out.wx = wx;
+  out.wy = textHeight_;
+  if (left < right && top < bottom) {
+    QImage scratch(int(right - left), int(bottom - top), QImage::Format_RGB32);
+    scratch.setDotsPerMeterX(kDotsPerMeter);
+    scratch.setDotsPerMeterY(kDotsPerMeter);
+    scratch.fill(0xffffffffu);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(textFont_);
+    painter.setPen(QColor::fromRgb(0xff000000u));
+    painter.drawText(QPointF(double(-left), double(-top + textAscent_)), laid);
+    painter.end();
+    const int sw = scratch.width(), sh = scratch.height();
+    for (int row = 0; row < sh; ++row) {
+      const auto* px = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(row));
+      for (int col = 0; col < sw;) {
+        if (px[col] == 0xffffffffu) {
+          ++col;
+          continue;
+        }
+        if (px[col] != 0xff000000u) return nullptr;  // blended: not two colours
+        const int start = col;
+        while (col < sw && px[col] == 0xff000000u) ++col;
+        out.ink.push_back(
+            {std::int32_t(row + top), std::int32_t(start + left), std::int32_t(col + left)});
+      }
+    }
+  }
+  if (!keep) {
+    b.scratch = std::move(out);
+    return &b.scratch;
+  }
+  if (b.keptBytes + out.Bytes() + key.size() > kMaxKeptTextBytes) {
+    b.kept.clear();
+    b.keptBytes = 0;
+  }
+  b.keptBytes += out.Bytes() + key.size();
+  return &b.kept.emplace(std::move(key), std::move(out)).first->second;
+}
+
+void PainterCanvas::DrawBatch() {
+  Batch& b = *batch_;
+  if (b.items.empty()) return;
+  const Surface s(image_);
+  using Kind = Batch::Kind;
+  const auto itemText = [&](const Batch::Item& it) -> const TextPixels* {
+    const Font& f = b.fonts[it.font];
+    SelectTextFont(f.face, f.size);
+    const TextPixels* t =
+        Text(it.box.x1, it.box.y1, std::string_view(b.bytes).substr(it.offset, it.length));
+    // The plain path draws nothing of a text whose box ends left of the bitmap.
+    return t && it.box.x1 + t->wx > 0 ? t : nullptr;
+  };
+
+  if (b.area <= 4 * double(width_) * double(height_)) {
+    // Little overlap: in order, each shape as it comes.
+    for (const Batch::Item& it : b.items) {
+      const Box& x = it.box;
+      switch (it.kind) {
+        case Kind::kFill:
+          s.Box(x.x1, x.y1, x.x2, x.y2, it.brush);
+          break;
+        case Kind::kRect:
+          DrawRectangle(s, x, it.pen, it.brush);
+          break;
+        case Kind::kEllipse:
+          DrawEllipseFast(s, b, x, it.pen, it.brush);
+          break;
+        case Kind::kText:
+          if (const TextPixels* t = itemText(it)) {
+            s.Box(x.x1, x.y1, x.x1 + t->wx, x.y1 + t->wy, it.brush);
+            for (const TextPixels::Run& r : t->ink)
+              s.Span(x.y1 + r.y, x.x1 + r.x1, x.x1 + r.x2, it.pen);
+          }
+          break;
+      }
+    }
+    b.Clear();
+    return;
+  }
+
+  Cover c(s, b);
+  for (auto i = b.items.rbegin(); i != b.items.rend(); ++i) {
+    const Batch::Item& it = *i;
+    const Box& x = it.box;
+    const std::uint32_t pen = it.pen, brush = it.brush;
+    const i64 top = std::max<i64>(x.y1, 0), bottom = std::min<i64>(x.y2, height_);
+    switch (it.kind) {
+      case Kind::kFill:
+        for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1))
+          c.Span(y, x.x1, x.x2, [&](i64) { return brush; });
+        break;
+      case Kind::kRect:
+        for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
+          if (y == x.y1 || y == x.y2 - 1)
+            c.Span(y, x.x1, x.x2, [&](i64) { return pen; });
+          else
+            c.Span(y, x.x1, x.x2,
+                   [&](i64 col) { return col == x.x1 || col == x.x2 - 1 ? pen : brush; });
+        }
+        break;
+      case Kind::kEllipse: {
+        const i64 w = x.x2 - x.x1, h = x.y2 - x.y1;
+        // A stamp's rows are relative to the box's corner, the others are the bitmap's own.
+        const EllipseRow* rows;
+        i64 first, left;
+        if (w <= kMaxStamp && h <= kMaxStamp) {
+          rows = b.StampFor(w, h).rows.data();
+          first = x.y1;
+          left = x.x1;
+        } else {
+          EllipseRowsOf(EllipseRows(x), top, bottom, b.rowScratch);
+          rows = b.rowScratch.data();
+          first = top;
+          left = 0;
+        }
+        for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
+          const EllipseRow& r = rows[y - first];
+          if (r.a == r.d) continue;
+          const i64 pb = left + r.b, pc = left + r.c;
+          c.Span(y, left + r.a, left + r.d,
+                 [&](i64 col) { return col < pb || col >= pc ? pen : brush; });
+        }
+        break;
+      }
+      case Kind::kText: {
+        const Font& f = b.fonts[it.font];
+        SelectTextFont(f.face, f.size);
+        MeasureAdvances();
+        // Hidden whole: not laid out at all.
+        const i64 mx = i64(textHeight_) + textMaxWidth_, my = textHeight_;
+        const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
+        const i64 right = i64(std::min(double(x.x1) + reach, double(width_)));
+        if (c.Covered(x.x1 - mx, x.y1 - my, right, x.y1 + textHeight_ + my)) break;
+        const TextPixels* t = itemText(it);
+        if (!t) break;
+        for (const TextPixels::Run& r : t->ink)
+          c.Span(x.y1 + r.y, x.x1 + r.x1, x.x1 + r.x2, [&](i64) { return pen; });
+        const i64 boxBottom = std::min<i64>(x.y1 + t->wy, height_);
+        for (i64 y = c.NextRow(std::max<i64>(x.y1, 0)); y < boxBottom; y = c.NextRow(y + 1))
+          c.Span(y, x.x1, x.x1 + t->wx, [&](i64) { return brush; });
+        break;
+      }
+    }
+  }
+  b.Clear();
 }
 
 }  // namespace zelmora

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "board/canvas.h"
 
@@ -13,20 +16,31 @@ namespace zelmora {
 // A picture kept as a bitmap. Rectangles, ellipses and lines are set pixel by pixel without
 // antialiasing, clipped to the bitmap before any work, so that coordinates far outside it cost
 // nothing; texts are drawn with QPainter at 96 dots per inch on the brush colour.
+//
+// With the fast paths on, boxes, ellipses and texts are collected and drawn when something
+// needs the pixels (image(), a line, a change of the fast paths). A batch whose shapes cover the
+// bitmap many times over is drawn front to back: each pixel is written once, by the last shape
+// that covers it, and a shape already hidden whole costs no more than the test that says so.
 class PainterCanvas : public Canvas {
  public:
   PainterCanvas(int width, int height);
+  ~PainterCanvas() override;
+  PainterCanvas(PainterCanvas&&) noexcept;
+  PainterCanvas& operator=(PainterCanvas&&) noexcept;
 
-  const QImage& image() const { return image_; }
+  const QImage& image() const {
+    Flush();
+    return image_;
+  }
   // Counts the drawing calls, so that a control repaints only a picture that may have changed.
   std::uint64_t changes() const { return changes_; }
   // Off, every run and every shape is drawn one by one by the plain rasterizer: the pictures
   // that the fast paths are held against, pixel for pixel.
-  void SetFastPaths(bool on) { fastPaths_ = on; }
+  void SetFastPaths(bool on);
   bool fastPaths() const { return fastPaths_; }
 
-  int Width() const override { return image_.width(); }
-  int Height() const override { return image_.height(); }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
   void FillRect(int x1, int y1, int x2, int y2) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
@@ -34,12 +48,32 @@ class PainterCanvas : public Canvas {
   void Ellipse(int x1, int y1, int x2, int y2) override;
   void TextOut(int x, int y, std::string_view text) override;
 
+  void Dots(std::span<const PixelPoint> centres, std::int32_t r) override;
+  void Rectangles(std::span<const PixelRect> boxes) override;
+  void LinesTo(std::span<const PixelPoint> points) override;
+
+  // What a text leaves on the bitmap: its background box and its ink, both relative to the
+  // text's top-left corner.
+  struct TextPixels;
+  struct Batch;
+  struct Stamp;
+
  private:
   // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
-  void SelectTextFont();
+  void SelectTextFont(const std::string& face, int size);
+  std::string FontKey() const;
   void MeasureAdvances();
+  void PlainTextOut(int x, int y, std::string_view text);
+  // Draws what has been collected; const so that image() can be asked for at any time.
+  void Flush() const;
+  void DrawBatch();
+  // The pixels of a text drawn at (x, y), from the kept ones when the font and text repeat;
+  // null when this font cannot be drawn that way.
+  const TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);
+  bool Deferring() const;
 
   QImage image_;
+  int width_ = 0, height_ = 0;
   std::uint64_t changes_ = 0;
   bool fastPaths_ = true;
   int penX_ = 0, penY_ = 0;
@@ -47,12 +81,14 @@ class PainterCanvas : public Canvas {
   std::string textFace_;
   int textSize_ = 0;
   QFont textFont_;
-  int textAscent_ = 0, textHeight_ = 0;
+  int textAscent_ = 0, textHeight_ = 0, textMaxWidth_ = 0;
   // Per-byte advances, for finding the part of a long text that can reach the bitmap without
   // laying out the rest.
   bool advancesKnown_ = false;
   std::array<double, 256> advances_{};
   double maxAdvance_ = 0;
+
+  std::unique_ptr<Batch> batch_;
 };
 
 }  // namespace zelmora

@@ -123,4 +123,20 @@ void TeeCanvas::TextOut(int x, int y, std::string_view text) {
   second_.TextOut(x, y, text);
 }
 
+void TeeCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
+  Sync();
+  first_.Dots(centres, r);
+  second_.Dots(centres, r);
+}
+void TeeCanvas::Rectangles(std::span<const PixelRect> boxes) {
+  Sync();
+  first_.Rectangles(boxes);
+  second_.Rectangles(boxes);
+}
+void TeeCanvas::LinesTo(std::span<const PixelPoint> points) {
+  Sync();
+  first_.LinesTo(points);
+  second_.LinesTo(points);
+}
+
 }  // namespace zelmora

@@ -49,6 +49,10 @@ class TeeCanvas : public Canvas {
   void Rectangle(int x1, int y1, int x2, int y2) override;
   void Ellipse(int x1, int y1, int x2, int y2) override;
   void TextOut(int x, int y, std::string_view text) override;
+  // Runs go to both pictures as runs, so that each draws them its own fastest way.
+  void Dots(std::span<const PixelPoint> centres, std::int32_t r) override;
+  void Rectangles(std::span<const PixelRect> boxes) override;
+  void LinesTo(std::span<const PixelPoint> points) override;
 
  private:
   void Sync();

@@ -1,0 +1,381 @@
+// The fast paths against the plain rasterizer, pixel for pixel: random and extreme shapes, runs,
+// texts of every byte, and whole boards drawn through the passes in every mode and view.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/paintercanvas.h"
+#include "board/recordingcanvas.h"
+#include "search/nailsearch.h"
+#include "search/netsearch.h"
+#include "search/partsearch.h"
+#include "search/pinsearch.h"
+#include "search/pointquery.h"
+#include "search/redraw.h"
+#include "search/viewer.h"
+#include "tools/boardgen_lib.h"
+
+namespace zelmora {
+namespace {
+
+using i64 = std::int64_t;
+
+class FastPaths : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QGuiApplication::instance() != nullptr) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "paint_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+};
+
+// Reports the first few pixels that differ.
+void ExpectSame(const PainterCanvas& fast, const PainterCanvas& plain, const std::string& what) {
+  const QImage& a = fast.image();
+  const QImage& b = plain.image();
+  ASSERT_EQ(a.size(), b.size()) << what;
+  int wrong = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (p != q && ++wrong <= 5) {
+        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << std::hex << p
+                      << ", plain " << q;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+// Both pictures see the same calls; the second draws everything one by one.
+struct Pair {
+  PainterCanvas fast, plain;
+  TeeCanvas both;
+  Pair(int w, int h) : fast(w, h), plain(w, h), both(fast, plain) { plain.SetFastPaths(false); }
+};
+
+// Coordinates near the picture, far from it and at the ends of the range.
+class Coordinates {
+ public:
+  explicit Coordinates(std::uint64_t seed) : random_(seed) {}
+  int Pick(int size) {
+    switch (Below(8)) {
+      case 0:
+        return Extreme();
+      case 1:
+        return int(Between(-2000000000, 2000000000));
+      case 2:
+        return int(Between(-3 * i64(size), 4 * i64(size)));
+      default:
+        return int(Between(-20, size + 20));
+    }
+  }
+  int Extreme() {
+    const int v[] = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, -1, 0, 1};
+    return v[Below(7)];
+  }
+  i64 Between(i64 lo, i64 hi) { return std::uniform_int_distribution<i64>(lo, hi)(random_); }
+  int Below(int n) { return int(Between(0, n - 1)); }
+  std::mt19937_64& random() { return random_; }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+std::string RandomText(Coordinates& c, std::size_t maxLength) {
+  std::string s(std::size_t(c.Between(1, i64(maxLength))), ' ');
+  for (char& ch : s) ch = char(c.Between(1, 255));
+  return s;
+}
+
+const char* const kFaces[] = {"Times New Roman", "MS Sans Serif"};
+const Rgb kColours[] = {colours::kRed,   colours::kOlive, colours::kActiveCaption,
+                        colours::kBlack, colours::kWhite, colours::kYellow};
+
+// Random calls: single shapes, runs with shapes inside, across edges and outside, texts, and
+// heaps of shapes covering the picture many times over.
+void RandomCalls(Canvas& c, Coordinates& k, int calls) {
+  const int w = c.Width(), h = c.Height();
+  for (int i = 0; i < calls; ++i) {
+    const int op = k.Below(14);
+    switch (op) {
+      case 0:
+        c.SetPen(kColours[k.Below(6)]);
+        c.SetBrush(kColours[k.Below(6)]);
+        break;
+      case 1:
+        c.SetFont(kFaces[k.Below(2)], int(k.Between(-2, 30)), kColours[k.Below(6)]);
+        break;
+      case 2:
+        c.FillRect(k.Pick(w), k.Pick(h), k.Pick(w), k.Pick(h));
+        break;
+      case 3:
+        c.Rectangle(k.Pick(w), k.Pick(h), k.Pick(w), k.Pick(h));
+        break;
+      case 4:
+        c.Ellipse(k.Pick(w), k.Pick(h), k.Pick(w), k.Pick(h));
+        break;
+      case 5:
+        c.MoveTo(k.Pick(w), k.Pick(h));
+        break;
+      case 6:
+        c.LineTo(k.Pick(w), k.Pick(h));
+        break;
+      case 7:
+      case 8:
+        c.TextOut(k.Pick(w), k.Pick(h), RandomText(k, k.Below(4) ? 40 : 700));
+        break;
+      case 9: {
+        std::vector<PixelPoint> dots(std::size_t(k.Between(0, 300)));
+        for (PixelPoint& p : dots) p = {k.Pick(w), k.Pick(h)};
+        const std::int32_t radii[] = {0, 1, 2, 3, 7, -4, 40, 5000, INT_MAX, INT_MIN};
+        c.Dots(dots, k.Below(3) ? std::int32_t(k.Between(0, 12)) : radii[k.Below(10)]);
+        break;
+      }
+      case 10: {
+        std::vector<PixelRect> boxes(std::size_t(k.Between(0, 200)));
+        for (PixelRect& b : boxes) b = {k.Pick(w), k.Pick(h), k.Pick(w), k.Pick(h)};
+        c.Rectangles(boxes);
+        break;
+      }
+      case 11: {
+        std::vector<PixelPoint> points(std::size_t(k.Between(0, 50)));
+        for (PixelPoint& p : points) p = {k.Pick(w), k.Pick(h)};
+        c.LinesTo(points);
+        break;
+      }
+      case 12:
+        // Many boxes over the whole picture, each a little different, one call at a time.
+        for (int j = 0, n = int(k.Between(10, 300)); j < n; ++j)
+          c.Rectangle(int(k.Between(-30, 10)), int(k.Between(-30, 10)), w + int(k.Between(-10, 30)),
+                      h + int(k.Between(-10, 30)));
+        break;
+      case 13:
+        // Labels over circles, as a net's pins are marked.
+        for (int j = 0, n = int(k.Between(50, 600)); j < n; ++j) {
+          const int x = int(k.Between(-60, w)), y = int(k.Between(-20, h));
+          c.SetPen(kColours[j % 6]);
+          c.Ellipse(x - 3, y - 3, x + 3, y + 3);
+          c.SetFont("Times New Roman", 8 + j % 3, colours::kYellow);
+          c.TextOut(x + 5, y - 4, RandomText(k, 60));
+        }
+        break;
+    }
+  }
+}
+
+TEST_F(FastPaths, RandomCallsMatchThePlainPath) {
+  const struct { int w, h; } sizes[] = {{784, 490}, {287, 215}};
+  for (const auto& s : sizes) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+      Pair p(s.w, s.h);
+      Coordinates k(seed * 7919 + std::uint64_t(s.w));
+      RandomCalls(p.both, k, 60);
+      ExpectSame(p.fast, p.plain,
+                 std::to_string(s.w) + "x" + std::to_string(s.h) + " seed " + std::to_string(seed));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Every byte 1..255 in both faces at the mark sizes, alone in a row and heaped so that the texts
+// are drawn front to back.
+TEST_F(FastPaths, TextsOfEveryByteMatchThePlainPath) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += char(c);
+  for (const char* face : kFaces) {
+    for (int size = 4; size <= 48; size += size < 20 ? 1 : 7) {
+      for (int heap = 0; heap < 2; ++heap) {
+        Pair p(784, 490);
+        p.both.SetBrush(colours::kBlack);
+        p.both.SetFont(face, size, colours::kRed);
+        const int rows = heap ? 40 : 1;
+        for (int r = 0; r < rows; ++r) {
+          for (std::size_t i = 0; i < all.size(); i += 50) {
+            const int x = int(i % 200) - 30 + r * 7, y = -10 + r * 13 + int(i / 10);
+            p.both.TextOut(x, y, std::string_view(all).substr(i, 50 + r));
+            p.both.TextOut(784 - x, y + 1, std::string_view(all).substr(i));
+          }
+        }
+        ExpectSame(p.fast, p.plain,
+                   std::string(face) + " " + std::to_string(size) + (heap ? " heaped" : ""));
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Pictures taken between calls see every call before them, however the calls are collected.
+TEST_F(FastPaths, PicturesShowEveryCallBeforeThem) {
+  Pair p(287, 215);
+  for (int i = 0; i < 400; ++i) {
+    p.both.SetBrush(kColours[i % 6]);
+    p.both.Rectangle(-5 - i % 7, -3, 290 + i % 5, 220);
+  }
+  const QImage copy = p.fast.image();
+  ExpectSame(p.fast, p.plain, "boxes");
+  p.both.SetFont("Times New Roman", 12, colours::kRed);
+  p.both.TextOut(10, 10, "later");
+  p.both.FillRect(0, 0, 287, 215);
+  ExpectSame(p.fast, p.plain, "text and fill");
+  EXPECT_EQ(copy.pixel(20, 20), QColor::fromRgb(0xff000000u | kColours[399 % 6]).rgb());
+}
+
+// A recording of runs through a tee lists every shape of the run, as single calls would.
+TEST_F(FastPaths, TeeHandsRunsToBothPicturesAsTheirCalls) {
+  PainterCanvas picture(64, 48);
+  RecordingCanvas runs("R", 64, 48), singles("R", 64, 48);
+  TeeCanvas tee(picture, runs);
+  const std::vector<PixelPoint> dots{{1, 2}, {INT_MAX, 5}, {-3, INT_MIN}};
+  const std::vector<PixelRect> boxes{{0, 0, 5, 5}, {INT_MIN, 1, INT_MAX, 2}};
+  tee.SetPen(colours::kRed);
+  tee.Dots(dots, 4);
+  tee.Rectangles(boxes);
+  tee.MoveTo(3, 3);
+  tee.LinesTo(dots);
+  singles.SetPen(colours::kRed);
+  singles.Canvas::Dots(dots, 4);
+  singles.Canvas::Rectangles(boxes);
+  singles.MoveTo(3, 3);
+  singles.Canvas::LinesTo(dots);
+  EXPECT_EQ(runs.lines(), singles.lines());
+  EXPECT_EQ(runs.lines().size(), 3u + 2u + 1u + 3u);
+}
+
+// Both viewers draw on pictures of the program's sizes; the second draws plainly.
+struct Viewers {
+  PainterCanvas pictures[2][5] = {
+      {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
+      {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
+  };
+  Viewer v[2];
+  explicit Viewers(const std::string& board) {
+    for (int k = 0; k < 2; ++k) {
+      PainterCanvas* p = pictures[k];
+      for (int i = 0; i < 5; ++i) p[i].SetFastPaths(k == 0);
+      v[k].BoardFile = board;
+      v[k].pictures = {&p[0], &p[1], &p[2], &p[3], &p[4]};
+      v[k].Image1Visible = true;
+    }
+  }
+  void Each(const std::function<void(Viewer&)>& f) {
+    for (Viewer& x : v) f(x);
+  }
+  void Expect(const std::string& what) {
+    const char* const names[] = {"Image1", "Image2", "Image3", "Form8Image1", "Form8Image2"};
+    for (int i = 0; i < 5; ++i) ExpectSame(pictures[0][i], pictures[1][i], what + " " + names[i]);
+    EXPECT_EQ(v[0].status, v[1].status) << what;
+  }
+};
+
+struct Terms {
+  SearchTexts texts;
+  double clickX = 0, clickY = 0;
+};
+
+// Search terms from the generated records: the first nails, parts and pin, the biggest net.
+Terms TermsOf(const boardgen::GeneratedPair& g) {
+  Terms t;
+  for (std::size_t i = 0; i < 3 && i < g.nails.size(); ++i)
+    t.texts.nail[i] = std::to_string(g.nails[i * (g.nails.size() / 3)].number);
+  const auto& parts = g.board.parts;
+  for (std::size_t i = 0; i < 3 && i < parts.size(); ++i)
+    t.texts.parts[i] = parts[i * (parts.size() / 3)].ref;
+  for (const boardgen::Part& part : parts) {
+    if (part.pads.empty()) continue;
+    t.texts.pin = part.ref + "." + part.pads.front().number;
+    t.clickX = double(part.pads.front().at.x) / boardgen::kInch;
+    t.clickY = double(part.pads.front().at.y) / boardgen::kInch;
+    break;
+  }
+  t.texts.net = g.board.nets.empty() ? "GND" : g.board.nets.front();
+  return t;
+}
+
+void CheckBoard(const std::string& board, const Terms& terms) {
+  Viewers w(board);
+  w.Each([](Viewer& v) { FitAndDraw(v); });
+  w.Expect("fit");
+  w.Each([&](Viewer& v) { v.texts = terms.texts; });
+  const auto modes = [&](const std::string& view) {
+    w.Each([](Viewer& v) { RedrawView(v); });
+    w.Expect(view + " mode 1");
+    const std::pair<const char*, std::function<void(Viewer&)>> searches[] = {
+        {"nails", [](Viewer& v) { NailSearch(v); }},
+        {"pin", [](Viewer& v) { PinSearch(v); }},
+        {"parts", [](Viewer& v) { PartSearch(v); }},
+        {"net", [](Viewer& v) { NetSearch(v); }},
+        {"query",
+         [&](Viewer& v) {
+           const Mapping m = TopMapping(v.vs);
+           QueryPoint(v, SideKind::Top, m.RoundedX(terms.clickX), m.RoundedY(terms.clickY));
+         }},
+    };
+    for (const auto& [name, search] : searches) {
+      w.Each([&](Viewer& v) {
+        const ViewState before = v.vs;
+        try {
+          search(v);
+        } catch (const std::exception&) {
+        }
+        v.vs = before;  // the pin search centres on its pin
+        RedrawView(v);
+      });
+      w.Expect(view + " " + name);
+    }
+  };
+  modes("fit view");
+  w.Each([](Viewer& v) {
+    for (int i = 0; i < 4; ++i) ZoomIn(v.vs);
+  });
+  modes("zoomed in");
+  w.Each([](Viewer& v) {
+    for (int i = 0; i < 9; ++i) ZoomOut(v.vs);
+  });
+  modes("zoomed out");
+  w.Each([](Viewer& v) {
+    RestoreHome(v.vs);
+    Pan(v.vs, 700, -400);
+  });
+  modes("panned past the edges");
+  w.Each([](Viewer& v) {
+    Pan(v.vs, -1500, 900);
+    v.Image1Visible = false;
+  });
+  modes("panned the other way, bottom side shown");
+}
+
+TEST_F(FastPaths, ExampleBoardMatchesThePlainPathInEveryModeAndView) {
+  const std::string board = std::string(ZELMORA_EXAMPLES) + "/fixture-demo/demo.brd";
+  ASSERT_TRUE(std::filesystem::exists(board)) << board;
+  CheckBoard(board, TermsOf(boardgen::Render(boardgen::DemoBoard())));
+}
+
+TEST_F(FastPaths, GeneratedBoardMatchesThePlainPathInEveryModeAndView) {
+  boardgen::Options o;
+  o.pins = 3000;
+  o.seed = 5;
+  o.nets = {{"GND", 400}};
+  const boardgen::GeneratedPair g = boardgen::Generate(o);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zelmora-fast-" + std::to_string(::getpid()));
+  boardgen::WritePair(g, dir.string(), "gen");
+  CheckBoard((dir / "gen.brd").string(), TermsOf(g));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelmora
