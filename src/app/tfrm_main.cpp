@@ -504,6 +504,18 @@ Qt::DropAction BoardDropAction(const QDropEvent& e) {
   if (e.possibleActions() & Qt::LinkAction) return Qt::LinkAction;
   return Qt::IgnoreAction;
 }
+
+// Accepts a drag or a drop that brings one board, refuses any other; true when accepted.
+bool AnswerDrop(QDropEvent& e) {
+  const Qt::DropAction action = BoardDropAction(e);
+  if (action == Qt::IgnoreAction) {
+    e.ignore();
+    return false;
+  }
+  e.setDropAction(action);
+  e.accept();
+  return true;
+}
 }  // namespace
 
 void TFrm_Main::dragEnterEvent(QDragEnterEvent* e) {
@@ -511,23 +523,11 @@ void TFrm_Main::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void TFrm_Main::dragMoveEvent(QDragMoveEvent* e) {
-  const Qt::DropAction action = BoardDropAction(*e);
-  if (action == Qt::IgnoreAction) {
-    e->ignore();
-    return;
-  }
-  e->setDropAction(action);
-  e->accept();
+  AnswerDrop(*e);
 }
 
 void TFrm_Main::dropEvent(QDropEvent* e) {
-  const Qt::DropAction action = BoardDropAction(*e);
-  if (action == Qt::IgnoreAction) {
-    e->ignore();
-    return;
-  }
-  e->setDropAction(action);
-  e->accept();
+  if (!AnswerDrop(*e)) return;
   // Once the drop is over: its source waits for the answer, and an error box would hold it.
   QTimer::singleShot(0, this, [this, board = *DroppedBoard(*e->mimeData())] { OpenChosen(board); });
 }
