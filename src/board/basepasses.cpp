@@ -3,7 +3,6 @@
 #include <vector>
 
 namespace zelmora {
-
 OutlineBox ReadOutlineBox(BoardReader& r) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
     const ParsedOutline& o = parsed->Outline();
@@ -58,12 +57,13 @@ void DrawOutline(const Side& side) {
     std::vector<PixelPoint> run;
     run.reserve(o.rest.size());
     bool ended = false;
+    const PointMapping map(side.map);
     for (const BoardPoint& p : o.rest) {
       if (p.x == 1) {
         ended = true;
         break;
       }
-      run.push_back({side.map.RoundedX(p.x), side.map.RoundedY(p.y)});
+      run.push_back({map.RoundedX(p.x), map.RoundedY(p.y)});
     }
     c.LinesTo(run);
     if (!ended && o.failure.failed) r.FailNumberAt(o.failure.offset);
@@ -112,10 +112,10 @@ void DrawPads(const Side& side) {
   c.SetPen(colours::kActiveCaption, 1);
   if (const ParsedBoard* parsed = r.parsed()) {
     const ParsedPads& pads = parsed->Pads();
-    std::vector<PixelPoint> run;
-    run.reserve(pads.centres.size());
-    for (const BoardPoint& p : pads.centres)
-      run.push_back({side.map.RoundedX(p.x), side.map.RoundedY(p.y)});
+    std::vector<PixelPoint> run(pads.centres.size());
+    const PointMapping map(side.map);
+    for (std::size_t i = 0; i < run.size(); ++i)
+      run[i] = {map.RoundedX(pads.centres[i].x), map.RoundedY(pads.centres[i].y)};
     c.Dots(run, side.dotRadius);
     if (pads.failure.failed) r.FailNumberAt(pads.failure.offset);
     return;

@@ -150,6 +150,22 @@ double ClippedArea(const Box& b, i64 width, i64 height) {
 
 // A rectangle's rim and interior, as Rectangle draws them.
 void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint32_t brush) {
+  if (b.x1 >= 0 && b.y1 >= 0 && b.x2 <= s.width && b.y2 <= s.height) {
+    // Wholly inside, as most part boxes are: row by row, unclipped.
+    std::uint32_t* row = s.bits + b.y1 * s.stride;
+    std::fill(row + b.x1, row + b.x2, pen);
+    for (i64 y = b.y1 + 1; y < b.y2 - 1; ++y) {
+      row += s.stride;
+      row[b.x1] = pen;
+      if (b.x2 - 1 > b.x1 + 1) std::fill(row + b.x1 + 1, row + b.x2 - 1, brush);
+      row[b.x2 - 1] = pen;
+    }
+    if (b.y2 - 1 > b.y1) {
+      row = s.bits + (b.y2 - 1) * s.stride;
+      std::fill(row + b.x1, row + b.x2, pen);
+    }
+    return;
+  }
   s.Box(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1, brush);
   s.Span(b.y1, b.x1, b.x2, pen);
   s.Span(b.y2 - 1, b.x1, b.x2, pen);
@@ -195,6 +211,13 @@ constexpr std::size_t kMaxBatchItems = std::size_t(1) << 18;
 
 }  // namespace
 
+// Shapes that cover the bitmap at most this many times over are drawn in order, as they come;
+// beyond it, front to back, each pixel once.
+constexpr double kInOrderCover = 4;
+
+// The largest dot drawn from a list of its pixels.
+constexpr i64 kListedStamp = 8;
+
 struct PainterCanvas::Stamp {
   i64 w = 0, h = 0;
   std::vector<EllipseRow> rows;
@@ -225,6 +248,7 @@ struct PainterCanvas::Batch {
 
   std::vector<Stamp> stamps;
   std::vector<EllipseRow> rowScratch;
+  std::vector<i64> dotRim, dotInside;
   // Front to back: per row the next column not yet written, and the next row not yet full.
   std::vector<std::int32_t> next, rows;
 
@@ -493,7 +517,23 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
     Canvas::Rectangles(boxes);
     return;
   }
-  for (const PixelRect& r : boxes) Rectangle(r.x1, r.y1, r.x2, r.y2);
+  // A run that, with what is collected before it, covers the bitmap a few times at most is drawn
+  // at once, in order, as the batch would draw it: collecting it would only cost.
+  double area = batch_->area;
+  for (const PixelRect& r : boxes)
+    area += ClippedArea(Normalised(r.x1, r.y1, r.x2, r.y2), width_, height_);
+  if (area > kInOrderCover * double(width_) * double(height_)) {
+    for (const PixelRect& r : boxes) Rectangle(r.x1, r.y1, r.x2, r.y2);
+    return;
+  }
+  changes_ += boxes.size();
+  Flush();
+  const Surface s(image_);
+  const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
+  for (const PixelRect& r : boxes) {
+    const Box b = Normalised(r.x1, r.y1, r.x2, r.y2);
+    if (!b.Empty() && !Outside(b, width_, height_)) DrawRectangle(s, b, pen, brush);
+  }
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -534,6 +574,10 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (batch.items.size() >= kMaxBatchItems) DrawBatch();
 }
 
+// How many times over stamped dots may cover the bitmap: beyond it, drawing front to back writes
+// fewer pixels than stamping each dot.
+constexpr double kStampedCover = 16;
+
 void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   if (!Deferring()) {
     Canvas::Dots(centres, r);
@@ -541,15 +585,43 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   }
   const i64 n = -i64(r), size = 2 * std::abs(i64(r));
   const double side = double(std::min<i64>(size, std::max(width_, height_)));
-  // Few small dots over nothing collected are stamped at once; else they join the batch, which
-  // draws them front to back when they cover the bitmap many times over.
-  if (batch_->items.empty() && double(centres.size()) * side * side <= double(width_) * height_) {
+  // Dots that cover the bitmap a few times at most are stamped at once, over what is collected
+  // before them; else they join the batch, which draws them front to back.
+  if (double(centres.size()) * side * side <= kStampedCover * double(width_) * height_) {
     changes_ += centres.size();
     if (size == 0) return;
+    Flush();
     const Surface s(image_);
     const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
     const Stamp* stamp = size <= kMaxStamp ? &batch_->StampFor(size, size) : nullptr;
+    // Small dots wholly inside, as the pads of a whole board are: pixel by pixel from a list of
+    // offsets, which costs less than three short spans a row.
+    std::vector<i64>& rim = batch_->dotRim;
+    std::vector<i64>& inside = batch_->dotInside;
+    rim.clear();
+    inside.clear();
+    if (stamp && size <= kListedStamp) {
+      for (i64 dy = 0; dy < size; ++dy) {
+        const EllipseRow& row = stamp->rows[std::size_t(dy)];
+        for (i64 dx = row.a; dx < row.d; ++dx)
+          (dx < row.b || dx >= row.c ? rim : inside).push_back(dy * s.stride + dx);
+      }
+    }
+    const bool listed = !rim.empty();
+    // The smallest dot, a whole board's at the fit, when its stamp is all four pixels of rim.
+    const bool fullSquare = size == 2 && rim.size() == 4;
     for (const PixelPoint& p : centres) {
+      const i64 left = i64(p.x) - size / 2, top = i64(p.y) - size / 2;
+      if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
+        std::uint32_t* corner = s.bits + top * s.stride + left;
+        if (fullSquare) {
+          corner[0] = corner[1] = corner[s.stride] = corner[s.stride + 1] = pen;
+          continue;
+        }
+        for (const i64 offset : rim) corner[offset] = pen;
+        for (const i64 offset : inside) corner[offset] = brush;
+        continue;
+      }
       const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
       if (b.Empty() || Outside(b, s.width, s.height)) continue;
       if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
@@ -818,7 +890,7 @@ void PainterCanvas::DrawBatch() {
     return t && it.box.x1 + t->wx > 0 ? t : nullptr;
   };
 
-  if (b.area <= 4 * double(width_) * double(height_)) {
+  if (b.area <= kInOrderCover * double(width_) * double(height_)) {
     // Little overlap: in order, each shape as it comes.
     for (const Batch::Item& it : b.items) {
       const Box& x = it.box;

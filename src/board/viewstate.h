@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -11,14 +12,12 @@ namespace zelmora {
 inline std::int32_t Round(double v) {
   constexpr double kMin = std::numeric_limits<std::int32_t>::min();
   constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  if (v != v) return 0;
-  // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 leaves the nearest whole number,
-  // halves to even (the default rounding of the sum); beyond it every double is whole.
+  // Clamped first, so that the value is far below 2^51 in magnitude, where adding and taking
+  // away 1.5 * 2^52 leaves the nearest whole number, halves to even (the default rounding of the
+  // sum). Without branches: the mapping of every pad goes through here.
+  const double c = v != v ? 0.0 : std::min(std::max(v, kMin), kMax);
   constexpr double kShift = 6755399441055744.0;
-  const double r = v > -2251799813685248.0 && v < 2251799813685248.0 ? (v + kShift) - kShift : v;
-  if (r <= kMin) return std::numeric_limits<std::int32_t>::min();
-  if (r >= kMax) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
+  return static_cast<std::int32_t>((c + kShift) - kShift);
 }
 
 // Integer sums of the view that saturate instead of overflowing.
@@ -58,6 +57,20 @@ struct Mapping {
   double UnroundedY(double y) const { return (kind == SideKind::Top ? -y : y) * scale + offsetY; }
   std::int32_t RoundedX(double x) const { return Round(UnroundedX(x)); }
   std::int32_t RoundedY(double y) const { return Round(UnroundedY(y)); }
+};
+
+// A mapping with its factors as doubles, for loops over many points: the same products and sums
+// as Mapping's (a negated factor is the negated product), without converting the view's integers
+// again at every point.
+struct PointMapping {
+  explicit PointMapping(const Mapping& m)
+      : scaleX(m.scale),
+        offsetX(m.offsetX),
+        scaleY(m.kind == SideKind::Top ? -double(m.scale) : double(m.scale)),
+        offsetY(m.offsetY) {}
+  std::int32_t RoundedX(double x) const { return Round(x * scaleX + offsetX); }
+  std::int32_t RoundedY(double y) const { return Round(y * scaleY + offsetY); }
+  double scaleX, offsetX, scaleY, offsetY;
 };
 
 Mapping TopMapping(const ViewState& vs);
