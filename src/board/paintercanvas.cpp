@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -213,10 +214,14 @@ constexpr std::size_t kMaxBatchItems = std::size_t(1) << 18;
 
 // Shapes that cover the bitmap at most this many times over are drawn in order, as they come;
 // beyond it, front to back, each pixel once.
-constexpr double kInOrderCover = 4;
+constexpr double kInOrderCover = 16;
 
 // The largest dot drawn from a list of its pixels.
 constexpr i64 kListedStamp = 8;
+
+struct PainterCanvas::InkReach {
+  std::array<int, 256> above{}, below{};
+};
 
 struct PainterCanvas::Stamp {
   i64 w = 0, h = 0;
@@ -257,6 +262,7 @@ struct PainterCanvas::Batch {
   TextPixels scratch;
   // Fonts whose glyphs come out in two colours only, so that their pixels can be kept.
   std::unordered_map<std::string, bool> twoColour;
+  std::unordered_map<std::string, InkReach> ink;
 
   const Stamp& StampFor(i64 w, i64 h) {
     for (const Stamp& s : stamps)
@@ -586,8 +592,13 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   const i64 n = -i64(r), size = 2 * std::abs(i64(r));
   const double side = double(std::min<i64>(size, std::max(width_, height_)));
   // Dots that cover the bitmap a few times at most are stamped at once, over what is collected
-  // before them; else they join the batch, which draws them front to back.
-  if (double(centres.size()) * side * side <= kStampedCover * double(width_) * height_) {
+  // before them; else they join the batch, which draws them front to back. Only the dots that
+  // reach the bitmap count: zoomed in, most of a board's lie beyond its edges.
+  const i64 half = size / 2;
+  std::size_t reaching = 0;
+  for (const PixelPoint& p : centres)
+    reaching += p.x + half > 0 && p.y + half > 0 && p.x - half < width_ && p.y - half < height_;
+  if (double(reaching) * side * side <= kStampedCover * double(width_) * height_) {
     changes_ += centres.size();
     if (size == 0) return;
     Flush();
@@ -691,6 +702,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   textHeight_ = metrics.height();
   textMaxWidth_ = metrics.maxWidth();
   advancesKnown_ = false;
+  ink_ = nullptr;
 }
 
 void PainterCanvas::MeasureAdvances() {
@@ -703,6 +715,50 @@ void PainterCanvas::MeasureAdvances() {
     maxAdvance_ = std::max(maxAdvance_, advances_[c]);
   }
   advancesKnown_ = true;
+}
+
+// Every byte alone and between two f's (the ligatures of Latin fonts), drawn as texts are drawn,
+// each in a block of its own with room all round: the rows of ink above and below the cell. A
+// text's glyphs are the font's glyphs for its bytes, so that a text whose cell, widened by its
+// bytes' reach, is covered is hidden whole.
+void PainterCanvas::MeasureInk() {
+  if (ink_) return;
+  const auto key = FontKey();
+  if (auto it = batch_->ink.find(key); it != batch_->ink.end()) {
+    ink_ = &it->second;
+    return;
+  }
+  MeasureAdvances();
+  const int margin = textHeight_ + textMaxWidth_;
+  const int block = int(std::ceil(3 * (maxAdvance_ + 1))) + 2 * margin;
+  InkReach reach;
+  QImage scratch(block * 255, textHeight_ + 2 * margin, QImage::Format_RGB32);
+  scratch.setDotsPerMeterX(kDotsPerMeter);
+  scratch.setDotsPerMeterY(kDotsPerMeter);
+  for (const bool between : {false, true}) {
+    scratch.fill(0xffffffffu);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(textFont_);
+    painter.setPen(QColor::fromRgb(0xff000000u));
+    for (int c = 1; c < 256; ++c) {
+      const std::string probe = between ? std::string{'f', char(c), 'f'} : std::string(1, char(c));
+      painter.drawText(QPointF((c - 1) * block + margin, double(margin + textAscent_)),
+                       LatinText(probe.data(), probe.size()));
+    }
+    painter.end();
+    for (int row = 0; row < scratch.height(); ++row) {
+      const auto* px = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(row));
+      for (int c = 1; c < 256; ++c) {
+        const std::uint32_t* from = px + (c - 1) * block;
+        if (std::all_of(from, from + block, [](std::uint32_t v) { return v == 0xffffffffu; }))
+          continue;
+        reach.above[c] = std::max(reach.above[c], margin - row);
+        reach.below[c] = std::max(reach.below[c], row + 1 - margin - textHeight_);
+      }
+    }
+  }
+  ink_ = &batch_->ink.emplace(key, reach).first->second;
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
@@ -965,11 +1021,18 @@ void PainterCanvas::DrawBatch() {
         const Font& f = b.fonts[it.font];
         SelectTextFont(f.face, f.size);
         MeasureAdvances();
-        // Hidden whole: not laid out at all.
-        const i64 mx = i64(textHeight_) + textMaxWidth_, my = textHeight_;
+        MeasureInk();
+        // Hidden whole: not laid out at all. Its rows are known from its bytes' ink; its
+        // columns reckon with glyphs that reach well beyond their advances.
+        int above = 0, below = 0;
+        for (const char ch : std::string_view(b.bytes).substr(it.offset, it.length)) {
+          above = std::max(above, ink_->above[static_cast<unsigned char>(ch)]);
+          below = std::max(below, ink_->below[static_cast<unsigned char>(ch)]);
+        }
+        const i64 mx = i64(textHeight_) + textMaxWidth_;
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
         const i64 right = i64(std::min(double(x.x1) + reach, double(width_)));
-        if (c.Covered(x.x1 - mx, x.y1 - my, right, x.y1 + textHeight_ + my)) break;
+        if (c.Covered(x.x1 - mx, x.y1 - above, right, x.y1 + textHeight_ + below)) break;
         const TextPixels* t = itemText(it);
         if (!t) break;
         for (const TextPixels::Run& r : t->ink)

@@ -63,6 +63,7 @@ class PainterCanvas : public Canvas {
   void SelectTextFont(const std::string& face, int size);
   std::string FontKey() const;
   void MeasureAdvances();
+  void MeasureInk();
   void PlainTextOut(int x, int y, std::string_view text);
   // Draws what has been collected; const so that image() can be asked for at any time.
   void Flush() const;
@@ -87,6 +88,9 @@ class PainterCanvas : public Canvas {
   bool advancesKnown_ = false;
   std::array<double, 256> advances_{};
   double maxAdvance_ = 0;
+  // How far each byte's ink reaches above and below the cell, as drawn: see MeasureInk.
+  struct InkReach;
+  const InkReach* ink_ = nullptr;
 
   std::unique_ptr<Batch> batch_;
 };
