@@ -263,6 +263,11 @@ struct PainterCanvas::Batch {
   // Fonts whose glyphs come out in two colours only, so that their pixels can be kept.
   std::unordered_map<std::string, bool> twoColour;
   std::unordered_map<std::string, InkReach> ink;
+  struct Advances {
+    std::array<double, 256> of{};
+    double max = 0;
+  };
+  std::unordered_map<std::string, Advances> advances;
 
   const Stamp& StampFor(i64 w, i64 h) {
     for (const Stamp& s : stamps)
@@ -707,13 +712,19 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
 
 void PainterCanvas::MeasureAdvances() {
   if (advancesKnown_) return;
-  const QFontMetricsF metrics(textFont_, &image_);
-  maxAdvance_ = 0;
-  for (int c = 0; c < 256; ++c) {
-    const char byte = char(c);
-    advances_[c] = metrics.horizontalAdvance(LatinText(&byte, 1));
-    maxAdvance_ = std::max(maxAdvance_, advances_[c]);
+  // Kept per font: labels in alternating sizes would otherwise lay out 256 texts each.
+  auto [kept, added] = batch_->advances.try_emplace(FontKey());
+  if (added) {
+    const QFontMetricsF metrics(textFont_, &image_);
+    kept->second.max = 0;
+    for (int c = 0; c < 256; ++c) {
+      const char byte = char(c);
+      kept->second.of[c] = metrics.horizontalAdvance(LatinText(&byte, 1));
+      kept->second.max = std::max(kept->second.max, kept->second.of[c]);
+    }
   }
+  advances_ = kept->second.of;
+  maxAdvance_ = kept->second.max;
   advancesKnown_ = true;
 }
 
