@@ -54,8 +54,13 @@ const std::string& BoxesBoard() {
     const std::string dir = ScratchDir() + "/boxes";
     std::filesystem::create_directories(dir);
     std::string parts;
-    for (int i = 0; i < 20000; ++i)
-      parts += "P" + std::to_string(i) + "\n-90 100 -100 " + std::to_string(90 + i % 7) + "\n";
+    for (int i = 0; i < 20000; ++i) {
+      parts += 'P';
+      parts += std::to_string(i);
+      parts += "\n-90 100 -100 ";
+      parts += std::to_string(90 + i % 7);
+      parts += '\n';
+    }
     WriteBoard(dir + "/boxes.brd", parts, "", "", "");
     WriteBoard(dir + "/jet.CON", parts, "", "", "");
     return dir + "/boxes.brd";

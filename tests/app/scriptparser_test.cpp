@@ -10,7 +10,10 @@ namespace {
 // A command as one line of text: its kind and the fields that kind uses.
 std::string Describe(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
-  const std::string at = " " + std::to_string(c.x) + " " + std::to_string(c.y);
+  std::string at = " ";
+  at += std::to_string(c.x);
+  at += ' ';
+  at += std::to_string(c.y);
   const std::string text = " \"" + c.text + "\"";
   switch (c.kind) {
     case K::Open:

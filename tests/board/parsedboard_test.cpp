@@ -202,7 +202,11 @@ TEST(ParsedBoard, AgreesWithReadingWhereverOneByteIsSpoilt) {
     for (std::size_t at = 0; at < kExample.size(); ++at) {
       std::string board = kExample;
       board[at] = spoil;
-      ExpectSameSessions(board, board, "'" + std::string(1, spoil) + "' at " + std::to_string(at));
+      std::string where = "'";
+      where += spoil;
+      where += "' at ";
+      where += std::to_string(at);
+      ExpectSameSessions(board, board, where);
     }
   }
 }
