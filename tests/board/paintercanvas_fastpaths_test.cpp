@@ -324,7 +324,10 @@ void CheckBoard(const std::string& board, const Terms& terms) {
            QueryPoint(v, SideKind::Top, m.RoundedX(terms.clickX), m.RoundedY(terms.clickY));
          }},
     };
-    for (const auto& [name, search] : searches) {
+    for (const auto& entry : searches) {
+      // Named, not bound: clang 14 cannot capture a structured binding.
+      const char* const name = entry.first;
+      const auto& search = entry.second;
       w.Each([&](Viewer& v) {
         const ViewState before = v.vs;
         try {

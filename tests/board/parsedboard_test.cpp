@@ -85,7 +85,9 @@ std::vector<std::string> Session(const std::string& top, const std::string& bott
       v.Image1Visible = !v.Image1Visible;
     }
     v.DisplayMode = DisplayMode::PlainBoard;
-    for (const auto& [x, y] : {std::pair{392, 245}, {235, 311}, {0, 0}, {783, 489}}) {
+    for (const auto& point : {std::pair{392, 245}, {235, 311}, {0, 0}, {783, 489}}) {
+      // Named, not bound: clang 14 cannot capture a structured binding.
+      const int x = point.first, y = point.second;
       step("query top", [&] { QueryPoint(v, SideKind::Top, x, y); });
       step("query bottom", [&] { QueryPoint(v, SideKind::Bottom, x, y); });
     }
