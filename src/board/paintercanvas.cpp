@@ -237,6 +237,61 @@ struct PainterCanvas::TextPixels {
   std::size_t Bytes() const { return sizeof(*this) + ink.size() * sizeof(Run); }
 };
 
+// A font's glyphs as drawText leaves them: a glyph's pixels depend only on its byte and on the
+// 64th of a pixel its pen stands at, and are placed at the pen's whole pixel, the pens at the sums
+// of the advances. Texts put together from them match drawText unless they hold a sequence that
+// is shaped into other glyphs (ligatures), found once per font and listed as bad pairs and
+// triples.
+struct PainterCanvas::GlyphSet {
+  struct Image {
+    // The ink's box, relative to the pen's whole pixel and the text's top, and its pixels.
+    std::int32_t left = 0, top = 0, w = 0, h = 0;
+    std::vector<std::uint8_t> bits;
+    bool Ink(i64 col, i64 row) const {
+      col -= left;
+      row -= top;
+      return col >= 0 && col < w && row >= 0 && row < h && bits[std::size_t(row * w + col)];
+    }
+  };
+  bool usable = false;
+  std::array<i64, 256> advance{};  // 64ths of a pixel
+  std::array<bool, 256> rendered{};
+  std::vector<std::int32_t> index = std::vector<std::int32_t>(256 * 64, -1);
+  std::vector<Image> images;
+  std::vector<std::uint64_t> badPairs = std::vector<std::uint64_t>(65536 / 64, 0);
+  std::vector<std::uint32_t> badTriples;  // sorted
+  // Bytes that shaping looks through, so that the bytes on either side may join however far
+  // apart (a soft hyphen between two f's still makes their ligature): a text holding one is
+  // drawn whole. Byte 0 too, which Qt does not draw as a character.
+  std::array<bool, 256> whole{};
+  std::size_t bytes = 0;
+
+  const Image& ImageAt(unsigned char byte, i64 pen) const {
+    return images[std::size_t(index[std::size_t(byte) * 64 + std::size_t(pen & 63)])];
+  }
+  bool BadPair(unsigned a, unsigned b) const {
+    const unsigned k = a << 8 | b;
+    return (badPairs[k >> 6] >> (k & 63)) & 1;
+  }
+  void MarkPair(unsigned a, unsigned b) {
+    const unsigned k = a << 8 | b;
+    badPairs[k >> 6] |= std::uint64_t(1) << (k & 63);
+  }
+  bool BadTriple(unsigned a, unsigned b, unsigned c) const {
+    return std::binary_search(badTriples.begin(), badTriples.end(), a << 16 | b << 8 | c);
+  }
+  // Whether the text may be put together from glyphs: no byte 0, no bad sequence.
+  bool Composable(std::string_view text) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (whole[p[i]]) return false;
+      if (i > 0 && BadPair(p[i - 1], p[i])) return false;
+      if (i > 1 && !badTriples.empty() && BadTriple(p[i - 2], p[i - 1], p[i])) return false;
+    }
+    return true;
+  }
+};
+
 struct PainterCanvas::Batch {
   enum class Kind : std::uint8_t { kFill, kRect, kEllipse, kText };
   struct Item {
@@ -268,6 +323,11 @@ struct PainterCanvas::Batch {
     double max = 0;
   };
   std::unordered_map<std::string, Advances> advances;
+  std::unordered_map<std::string, GlyphSet> glyphs;
+  std::size_t glyphBytes = 0;
+  // A text's pens' whole pixels and images, as it is put together.
+  std::vector<i64> pens;
+  std::vector<const GlyphSet::Image*> penImages;
 
   const Stamp& StampFor(i64 w, i64 h) {
     for (const Stamp& s : stamps)
@@ -435,6 +495,25 @@ class Cover {
     if (Find(p, 0) == w_) rows_[y] = std::int32_t(y + 1);
   }
 
+  // For each column of [x1, x2) in row y not yet written, colour(x, c) says whether to write c.
+  template <typename Colour>
+  void Visit(i64 y, i64 x1, i64 x2, Colour colour) {
+    x1 = std::max<i64>(x1, 0);
+    x2 = std::min(x2, w_);
+    if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
+    std::int32_t* p = next_ + y * (w_ + 1);
+    std::uint32_t* px = s_.bits + y * s_.stride;
+    bool wrote = false;
+    for (i64 x = Find(p, x1); x < x2; x = Find(p, x + 1)) {
+      std::uint32_t c;
+      if (!colour(x, c)) continue;
+      px[x] = c;
+      p[x] = std::int32_t(x + 1);
+      wrote = true;
+    }
+    if (wrote && Find(p, 0) == w_) rows_[y] = std::int32_t(y + 1);
+  }
+
   // Whether every pixel of [x1, x2) x [y1, y2) has been written.
   bool Covered(i64 x1, i64 y1, i64 x2, i64 y2) {
     x1 = std::max<i64>(x1, 0);
@@ -460,6 +539,65 @@ class Cover {
   std::int32_t* next_;
   std::int32_t* rows_;
 };
+
+// A text put together from its glyphs, front to back: each pixel not yet written within reach of
+// its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
+// the glyphs near a pixel are asked, so that a text hidden but for a corner costs little more
+// than summing its advances.
+void DrawComposed(Cover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64 x1, i64 y1,
+                  std::string_view text, i64 cellHeight, i64 height, std::uint32_t pen,
+                  std::uint32_t brush) {
+  std::vector<i64>& pens = b.pens;
+  std::vector<const PainterCanvas::GlyphSet::Image*>& images = b.penImages;
+  pens.clear();
+  images.clear();
+  i64 at = 64 * x1;
+  i64 minLeft = std::numeric_limits<i64>::max(), maxRight = std::numeric_limits<i64>::min();
+  i64 top = 0, bottom = cellHeight;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    const PainterCanvas::GlyphSet::Image& im = g.ImageAt(byte, at);
+    const i64 px = at >> 6;
+    at += g.advance[byte];
+    if (im.w == 0) continue;
+    pens.push_back(px);
+    images.push_back(&im);
+    minLeft = std::min<i64>(minLeft, im.left);
+    maxRight = std::max<i64>(maxRight, im.left + im.w);
+    top = std::min<i64>(top, im.top);
+    bottom = std::max<i64>(bottom, im.top + im.h);
+  }
+  const i64 boxRight = x1 + ((at - 64 * x1 + 32) >> 6);
+  // The plain path draws nothing of a text whose box ends left of the bitmap.
+  if (boxRight <= 0) return;
+  i64 left = x1, right = boxRight;
+  if (!pens.empty()) {
+    left = std::min(left, pens.front() + minLeft);
+    right = std::max(right, pens.back() + maxRight);
+  }
+  const i64 n = i64(pens.size());
+  const i64 first = std::clamp<i64>(y1 + top, 0, height),
+            last = std::clamp<i64>(y1 + bottom, 0, height);
+  for (i64 y = c.NextRow(first); y < last; y = c.NextRow(y + 1)) {
+    const i64 row = y - y1;
+    const bool boxRow = row >= 0 && row < cellHeight;
+    c.Visit(y, left, right, [&](i64 x, std::uint32_t& colour) {
+      // The glyphs whose ink may hold column x have their pens in [x - maxRight + 1, x - minLeft].
+      for (i64 i = std::lower_bound(pens.begin(), pens.end(), x - maxRight + 1) - pens.begin();
+           i < n && pens[std::size_t(i)] <= x - minLeft; ++i) {
+        if (images[std::size_t(i)]->Ink(x - pens[std::size_t(i)], row)) {
+          colour = pen;
+          return true;
+        }
+      }
+      if (boxRow && x >= x1 && x < boxRight) {
+        colour = brush;
+        return true;
+      }
+      return false;
+    });
+  }
+}
 
 }  // namespace
 
@@ -708,6 +846,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   textMaxWidth_ = metrics.maxWidth();
   advancesKnown_ = false;
   ink_ = nullptr;
+  glyphs_ = nullptr;
 }
 
 void PainterCanvas::MeasureAdvances() {
@@ -770,6 +909,215 @@ void PainterCanvas::MeasureInk() {
     }
   }
   ink_ = &batch_->ink.emplace(key, reach).first->second;
+}
+
+namespace {
+
+// Every ordered pair of the bytes 1..255 once: the de Bruijn sequence of the Lyndon words of
+// length one and two in order.
+std::string PairSequence() {
+  std::string out;
+  for (int i = 1; i < 256; ++i) {
+    out += char(i);
+    for (int j = i + 1; j < 256; ++j) {
+      out += char(i);
+      out += char(j);
+    }
+  }
+  out += char(1);
+  return out;
+}
+
+// A scratch picture for drawing texts in black on white, as the bitmap is set up.
+QImage TextScratch(i64 w, i64 h) {
+  QImage scratch(int(w), int(h), QImage::Format_RGB32);
+  scratch.setDotsPerMeterX(kDotsPerMeter);
+  scratch.setDotsPerMeterY(kDotsPerMeter);
+  scratch.fill(0xffffffffu);
+  return scratch;
+}
+
+void BlackPen(QPainter& painter, const QFont& font) {
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgb(0xff000000u));
+}
+
+}  // namespace
+
+// One byte at each 64th of a pixel, each in a block of its own with a rim that must stay white;
+// false when a glyph reaches the rim or is blended.
+bool PainterCanvas::RenderGlyphs(GlyphSet& g, int byte) {
+  if (g.rendered[byte]) return true;
+  g.rendered[byte] = true;
+  const i64 mx = i64(textHeight_) + textMaxWidth_;
+  const int above = ink_->above[byte], below = ink_->below[byte];
+  const i64 block = (g.advance[byte] >> 6) + 2 * mx + 4,
+            rows = i64(textHeight_) + above + below + 2;
+  QImage scratch = TextScratch(block * 64, rows);
+  const char ch = char(byte);
+  const QString laid = LatinText(&ch, 1);
+  {
+    QPainter painter(&scratch);
+    BlackPen(painter, textFont_);
+    for (int f = 0; f < 64; ++f)
+      painter.drawText(
+          QPointF(double(f * block + mx + 1) + f / 64.0, double(above + 1 + textAscent_)), laid);
+  }
+  const std::size_t first = g.images.size();
+  for (int f = 0; f < 64; ++f) {
+    i64 l = block, r = -1, t = rows, b = -1;
+    for (i64 row = 0; row < rows; ++row) {
+      const auto* px =
+          reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(int(row))) + f * block;
+      for (i64 col = 0; col < block; ++col) {
+        if (px[col] == 0xffffffffu) continue;
+        if (px[col] != 0xff000000u) return false;
+        l = std::min(l, col), r = std::max(r, col), t = std::min(t, row), b = std::max(b, row);
+      }
+    }
+    GlyphSet::Image im;
+    if (r >= 0) {
+      if (l == 0 || r == block - 1 || t == 0 || b == rows - 1) return false;
+      im.left = std::int32_t(l - (mx + 1));
+      im.top = std::int32_t(t - (above + 1));
+      im.w = std::int32_t(r - l + 1);
+      im.h = std::int32_t(b - t + 1);
+      im.bits.resize(std::size_t(im.w * im.h));
+      for (i64 row = t; row <= b; ++row) {
+        const auto* px =
+            reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(int(row))) + f * block;
+        for (i64 col = l; col <= r; ++col)
+          im.bits[std::size_t((row - t) * im.w + col - l)] = px[col] == 0xff000000u;
+      }
+    }
+    std::size_t k = first;
+    while (k < g.images.size() &&
+           !(g.images[k].left == im.left && g.images[k].top == im.top && g.images[k].w == im.w &&
+             g.images[k].h == im.h && g.images[k].bits == im.bits))
+      ++k;
+    if (k == g.images.size()) {
+      g.bytes += sizeof(im) + im.bits.size();
+      g.images.push_back(std::move(im));
+    }
+    g.index[std::size_t(byte) * 64 + std::size_t(f)] = std::int32_t(k);
+  }
+  return true;
+}
+
+// The text drawn by drawText against the text put together from its glyphs, pixel for pixel, and
+// its advance against the sum of its bytes'.
+bool PainterCanvas::ComposesAsDrawn(const GlyphSet& g, std::string_view text) {
+  const QString laid = LatinText(text.data(), text.size());
+  int above = 0, below = 0;
+  i64 total = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    above = std::max(above, ink_->above[c]);
+    below = std::max(below, ink_->below[c]);
+    total += g.advance[c];
+  }
+  if (QFontMetricsF(textFont_, &image_).horizontalAdvance(laid) * 64 != double(total) ||
+      QFontMetrics(textFont_, &image_).horizontalAdvance(laid) != (total + 32) >> 6)
+    return false;
+  const i64 mx = i64(textHeight_) + textMaxWidth_;
+  const i64 w = (total >> 6) + 2 * mx + 4, h = i64(textHeight_) + above + below + 2;
+  const i64 x0 = mx + 1, y0 = above + 1;
+  std::vector<std::uint8_t> expected(std::size_t(w * h), 0);
+  i64 at = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const GlyphSet::Image& im = g.ImageAt(c, at);
+    const i64 px = x0 + (at >> 6);
+    at += g.advance[c];
+    for (i64 row = 0; row < im.h; ++row) {
+      for (i64 col = 0; col < im.w; ++col) {
+        if (!im.bits[std::size_t(row * im.w + col)]) continue;
+        const i64 ex = px + im.left + col, ey = y0 + im.top + row;
+        if (ex < 0 || ex >= w || ey < 0 || ey >= h) return false;
+        expected[std::size_t(ey * w + ex)] = 1;
+      }
+    }
+  }
+  QImage scratch = TextScratch(w, h);
+  {
+    QPainter painter(&scratch);
+    BlackPen(painter, textFont_);
+    painter.drawText(QPointF(double(x0), double(y0 + textAscent_)), laid);
+  }
+  for (i64 row = 0; row < h; ++row) {
+    const auto* px = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(int(row)));
+    for (i64 col = 0; col < w; ++col) {
+      if (px[col] != (expected[std::size_t(row * w + col)] ? 0xff000000u : 0xffffffffu))
+        return false;
+    }
+  }
+  return true;
+}
+
+const PainterCanvas::GlyphSet& PainterCanvas::Glyphs() {
+  if (glyphs_) return *glyphs_;
+  Batch& b = *batch_;
+  const std::string key = FontKey();
+  if (auto it = b.glyphs.find(key); it != b.glyphs.end()) return *(glyphs_ = &it->second);
+  if (b.glyphBytes > kMaxKeptTextBytes) {
+    b.glyphs.clear();
+    b.glyphBytes = 0;
+  }
+  GlyphSet& g = b.glyphs[key];
+  glyphs_ = &g;
+  g.whole[0] = true;
+  g.usable = CheckGlyphs(g);
+  b.glyphBytes += g.bytes;
+  return g;
+}
+
+// Every byte at every 64th, then every pair of bytes in context, 256 bytes at a time. Where a
+// stretch differs, each of its pairs and triples is tried alone; the ones that differ are listed,
+// and the pieces of the stretch between them must then match. Anything else unexplained keeps
+// the font on the whole-text path.
+bool PainterCanvas::CheckGlyphs(GlyphSet& g) {
+  MeasureAdvances();
+  MeasureInk();
+  for (int c = 0; c < 256; ++c) {
+    const double a = advances_[c] * 64;
+    if (!(a >= 0 && a < 1e9 && a == std::floor(a))) return false;
+    g.advance[c] = i64(a);
+  }
+  for (int c = 1; c < 256; ++c) {
+    if (!RenderGlyphs(g, c)) return false;
+  }
+  const std::string seq = PairSequence();
+  const auto seqByte = [&](std::size_t i) { return static_cast<unsigned char>(seq[i]); };
+  for (std::size_t at = 0; at + 1 < seq.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(256, seq.size() - at);
+    if (ComposesAsDrawn(g, std::string_view(seq).substr(at, n))) continue;
+    // Breaks between bytes i - 1 and i of the stretch.
+    std::vector<bool> breakBefore(n + 1, false);
+    for (std::size_t i = at; i + 1 < at + n; ++i) {
+      if (ComposesAsDrawn(g, std::string_view(seq).substr(i, 2))) continue;
+      g.MarkPair(seqByte(i), seqByte(i + 1));
+      breakBefore[i + 1 - at] = true;
+    }
+    for (std::size_t i = at; i + 2 < at + n; ++i) {
+      if (breakBefore[i + 1 - at] || breakBefore[i + 2 - at]) continue;
+      if (ComposesAsDrawn(g, std::string_view(seq).substr(i, 3))) continue;
+      g.badTriples.push_back(std::uint32_t(seqByte(i)) << 16 | std::uint32_t(seqByte(i + 1)) << 8 |
+                             seqByte(i + 2));
+      breakBefore[i + 2 - at] = true;
+    }
+    std::size_t from = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+      if (i < n && !breakBefore[i]) continue;
+      if (!ComposesAsDrawn(g, std::string_view(seq).substr(at + from, i - from))) return false;
+      from = i;
+    }
+  }
+  std::sort(g.badTriples.begin(), g.badTriples.end());
+  g.badTriples.erase(std::unique(g.badTriples.begin(), g.badTriples.end()), g.badTriples.end());
+  for (const std::uint32_t t : g.badTriples)
+    if (g.BadPair(t >> 16, t & 255)) g.whole[t >> 8 & 255] = true;
+  return true;
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
@@ -1044,6 +1392,11 @@ void PainterCanvas::DrawBatch() {
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
         const i64 right = i64(std::min(double(x.x1) + reach, double(width_)));
         if (c.Covered(x.x1 - mx, x.y1 - above, right, x.y1 + textHeight_ + below)) break;
+        const std::string_view text = std::string_view(b.bytes).substr(it.offset, it.length);
+        if (const GlyphSet& g = Glyphs(); g.usable && g.Composable(text)) {
+          DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, height_, pen, brush);
+          break;
+        }
         const TextPixels* t = itemText(it);
         if (!t) break;
         for (const TextPixels::Run& r : t->ink)

@@ -57,6 +57,7 @@ class PainterCanvas : public Canvas {
   struct TextPixels;
   struct Batch;
   struct Stamp;
+  struct GlyphSet;
 
  private:
   // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
@@ -71,6 +72,12 @@ class PainterCanvas : public Canvas {
   // The pixels of a text drawn at (x, y), from the kept ones when the font and text repeat;
   // null when this font cannot be drawn that way.
   const TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);
+  // The font's glyphs, each drawn once per 64th of a pixel, and whether texts may be put
+  // together from them; built on first use.
+  const GlyphSet& Glyphs();
+  bool CheckGlyphs(GlyphSet& g);
+  bool RenderGlyphs(GlyphSet& g, int byte);
+  bool ComposesAsDrawn(const GlyphSet& g, std::string_view text);
   bool Deferring() const;
 
   QImage image_;
@@ -91,6 +98,7 @@ class PainterCanvas : public Canvas {
   // How far each byte's ink reaches above and below the cell, as drawn: see MeasureInk.
   struct InkReach;
   const InkReach* ink_ = nullptr;
+  GlyphSet* glyphs_ = nullptr;
 
   std::unique_ptr<Batch> batch_;
 };

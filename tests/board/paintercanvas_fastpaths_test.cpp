@@ -218,6 +218,88 @@ TEST_F(FastPaths, TextsOfEveryByteMatchThePlainPath) {
   }
 }
 
+// Texts that glyphs put together one by one would get wrong: ligatures, also through a soft
+// hyphen, accented capitals reaching above the cell, glyphs overhanging their neighbours, each
+// byte between two f's, short and long. Heaped front to back (boxes under them cover the picture
+// many times over), each later copy a little lower and further right so that only the corners of
+// the earlier ones show, and cut at every edge.
+TEST_F(FastPaths, TextsThatJoinOrOverhangMatchThePlainPath) {
+  std::vector<std::string> texts = {
+      "ff",
+      "fi",
+      "fl",
+      "ffi",
+      "ffl",
+      "office affluent fjord",
+      "f\xad"
+      "f",
+      "f\xad\xad"
+      "f",
+      "f\xad\xad\xad"
+      "l",
+      "f\tf",
+      "\xc0\xc1\xc2\xc3\xc4\xc5\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd1\xd2\xd3\xd4\xd5\xd6\xd9\xda"
+      "\xdb\xdc\xdd",
+      "Wj\xc5y\xffgQ_|",
+      "f",
+      std::string(300, 'f'),
+      std::string(205, 'W')};
+  for (int from = 1; from < 256; from += 50) {
+    std::string between;
+    for (int c = from; c < std::min(from + 50, 256); ++c) between += {'f', char(c), 'f', 'i'};
+    texts.push_back(between);
+  }
+  const int n = int(texts.size());
+  for (const char* face : kFaces) {
+    for (int size = 4; size <= 48; size += size < 20 ? 1 : 7) {
+      // A row of each text's own, with two bands of all of them cut at the top and bottom.
+      const int pitch = 2 * size + 8, w = 240, h = pitch * (n + 2);
+      Pair p(w, h);
+      for (int i = 0; i < 20; ++i) {
+        p.both.SetBrush(kColours[i % 6]);
+        p.both.Rectangle(1, 1, w - 1, h - 1);
+      }
+      const auto draw = [&](int k, int x, int y, const std::string& t) {
+        p.both.SetBrush(kColours[k % 6]);
+        p.both.SetFont(face, size, kColours[(k + 3) % 6]);
+        p.both.TextOut(x, y, t);
+      };
+      for (int i = 0; i < n; ++i) {
+        draw(i, -40 + 11 * i, -pitch / 2 + i % 3, texts[i]);
+        draw(i + 1, -40 + 11 * i, h - pitch / 3 - i % 3, texts[i]);
+        for (const int x : {-40, -3, 2, 100, w - 12, w - 1})
+          for (int r = 0; r < 3; ++r)
+            draw(i + r + x + 40, x + r, pitch * (i + 1) + r * (size / 4 + 1), texts[i]);
+      }
+      ExpectSame(p.fast, p.plain, std::string(face) + " " + std::to_string(size));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A net's pins named at the fit, closer than a pixel apart: each later label starts a little
+// lower or further right, so that of most only a corner shows, or a corner and an end.
+TEST_F(FastPaths, LabelsShowingOnlyTheirCornersMatchThePlainPath) {
+  for (const char* face : kFaces) {
+    for (const int size : {5, 8, 13}) {
+      Pair p(200, 120);
+      for (int i = 0; i < 6000; ++i) {
+        std::string name(std::size_t(8 + i * 37 % 40), 'x');
+        for (std::size_t k = 0; k < name.size(); ++k) name[k] = char('A' + (k * 7 + i) % 26);
+        name.replace(0, std::to_string(i).size(), std::to_string(i));
+        if (i % 7 == 0) name[5] = 'f', name[6] = 'f', name[7] = 'i';
+        const int x = 10 + (i % 100) * 78 / 100, y = 5 + (i / 100) * 47 / 100;
+        p.both.SetPen(colours::kRed);
+        p.both.Ellipse(x - 2, y - 2, x + 2, y + 2);
+        p.both.SetFont(face, size, kColours[i % 6]);
+        p.both.TextOut(x + 3, y - 1, name);
+      }
+      ExpectSame(p.fast, p.plain, std::string(face) + " " + std::to_string(size));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Pictures taken between calls see every call before them, however the calls are collected.
 TEST_F(FastPaths, PicturesShowEveryCallBeforeThem) {
   Pair p(287, 215);
