@@ -323,8 +323,6 @@ struct PainterCanvas::Batch {
     double max = 0;
   };
   std::unordered_map<std::string, Advances> advances;
-  std::unordered_map<std::string, GlyphSet> glyphs;
-  std::size_t glyphBytes = 0;
   // A text's pens' whole pixels and images, as it is put together.
   std::vector<i64> pens;
   std::vector<const GlyphSet::Image*> penImages;
@@ -1055,21 +1053,38 @@ bool PainterCanvas::ComposesAsDrawn(const GlyphSet& g, std::string_view text) {
   return true;
 }
 
+namespace {
+
+// A font's glyphs depend on the font alone (every bitmap has the same resolution), so the
+// pictures of the process share them; a canvas holds on to the set it uses.
+struct SharedGlyphs {
+  std::unordered_map<std::string, std::shared_ptr<PainterCanvas::GlyphSet>> sets;
+  std::size_t bytes = 0;
+};
+
+SharedGlyphs& GlyphCache() {
+  static SharedGlyphs cache;
+  return cache;
+}
+
+}  // namespace
+
 const PainterCanvas::GlyphSet& PainterCanvas::Glyphs() {
   if (glyphs_) return *glyphs_;
-  Batch& b = *batch_;
+  SharedGlyphs& cache = GlyphCache();
   const std::string key = FontKey();
-  if (auto it = b.glyphs.find(key); it != b.glyphs.end()) return *(glyphs_ = &it->second);
-  if (b.glyphBytes > kMaxKeptTextBytes) {
-    b.glyphs.clear();
-    b.glyphBytes = 0;
+  if (auto it = cache.sets.find(key); it != cache.sets.end()) return *(glyphs_ = it->second);
+  if (cache.bytes > kMaxKeptTextBytes) {
+    cache.sets.clear();
+    cache.bytes = 0;
   }
-  GlyphSet& g = b.glyphs[key];
-  glyphs_ = &g;
-  g.whole[0] = true;
-  g.usable = CheckGlyphs(g);
-  b.glyphBytes += g.bytes;
-  return g;
+  auto g = std::make_shared<GlyphSet>();
+  g->whole[0] = true;
+  g->usable = CheckGlyphs(*g);
+  cache.bytes += g->bytes;
+  cache.sets.emplace(key, g);
+  glyphs_ = g;
+  return *g;
 }
 
 // Every byte at every 64th, then every pair of bytes in context, 256 bytes at a time. Where a

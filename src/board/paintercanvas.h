@@ -98,7 +98,7 @@ class PainterCanvas : public Canvas {
   // How far each byte's ink reaches above and below the cell, as drawn: see MeasureInk.
   struct InkReach;
   const InkReach* ink_ = nullptr;
-  GlyphSet* glyphs_ = nullptr;
+  std::shared_ptr<GlyphSet> glyphs_;
 
   std::unique_ptr<Batch> batch_;
 };
