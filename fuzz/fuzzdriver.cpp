@@ -69,6 +69,7 @@ void Try(F&& f) {
 // fuzzer's time limit.
 constexpr i64 kPixelBudget = 150'000'000;
 constexpr i64 kTextCost = 20'000;
+constexpr i64 kBitmaps = 3;
 
 struct Budget {
   i64 left = kPixelBudget;
@@ -77,9 +78,9 @@ struct Budget {
   // ends the bitmaps' drawing for the input.
   bool Spend(i64 cost) {
     if (paused) return false;
-    if (2 * cost > left) left = 0;
+    if (kBitmaps * cost > left) left = 0;
     if (left == 0) return false;
-    left -= 2 * cost;
+    left -= kBitmaps * cost;
     return true;
   }
 };
@@ -92,16 +93,19 @@ i64 ClippedArea(i64 w, i64 h, i64 x1, i64 y1, i64 x2, i64 y2) {
   return (r - l) * (b - t) + 1;
 }
 
-// One picture drawn three ways: recorded, on a bitmap with the fast paths and on a bitmap drawn
-// shape by shape. Runs are handed on as runs, so that the fast bitmap may take its fast paths.
+// One picture drawn four ways: recorded, on a bitmap with the fast paths, on one with the fast
+// paths always front to back (which a small input would otherwise never reach) and on one drawn
+// shape by shape. Runs are handed on as runs, so that the fast bitmaps may take their fast paths.
 class Picture : public Canvas {
  public:
   Picture(const char* name, int width, int height, Budget& budget)
       : name_(name),
         recording_(name, width, height, [](const std::string&) {}),
         fast_(width, height),
+        frontToBack_(width, height),
         plain_(width, height),
         budget_(budget) {
+    frontToBack_.SetFrontToBackAlways(true);
     plain_.SetFastPaths(false);
   }
 
@@ -142,20 +146,23 @@ class Picture : public Canvas {
     Each(i64(points.size()) * LineCost() + 1, [&](Canvas& c) { c.LinesTo(points); });
   }
 
-  // The two bitmaps must agree after every step that drew on them.
+  // The bitmaps must agree after every step that drew on them.
   void Check(const char* step) {
     if (fast_.changes() == checked_) return;
     checked_ = fast_.changes();
-    const QImage &a = fast_.image(), &b = plain_.image();
-    const std::size_t row = std::size_t(a.width()) * 4;
-    for (int y = 0; y < a.height(); ++y) {
-      if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) == 0) continue;
-      int x = 0;
-      while (a.pixel(x, y) == b.pixel(x, y)) ++x;
-      std::fprintf(stderr,
-                   "%s after %s: the fast paths drew pixel (%d, %d) %06x, shape by shape %06x\n",
-                   name_, step, x, y, a.pixel(x, y) & 0xffffffu, b.pixel(x, y) & 0xffffffu);
-      std::abort();
+    const QImage& b = plain_.image();
+    const std::size_t row = std::size_t(b.width()) * 4;
+    for (const auto& [fast, how] : {std::pair{&fast_, "the fast paths"},
+                                    std::pair{&frontToBack_, "the fast paths front to back"}}) {
+      const QImage& a = fast->image();
+      for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) == 0) continue;
+        int x = 0;
+        while (a.pixel(x, y) == b.pixel(x, y)) ++x;
+        std::fprintf(stderr, "%s after %s: %s drew pixel (%d, %d) %06x, shape by shape %06x\n",
+                     name_, step, how, x, y, a.pixel(x, y) & 0xffffffu, b.pixel(x, y) & 0xffffffu);
+        std::abort();
+      }
     }
   }
 
@@ -165,12 +172,12 @@ class Picture : public Canvas {
   }
   i64 LineCost() const { return i64(Width()) + Height(); }
 
-  // Once over budget the bitmaps stay as they are, both alike.
+  // Once over budget the bitmaps stay as they are, all alike.
   template <typename F>
   void Each(i64 cost, F&& draw) {
     const bool painting = budget_.Spend(cost);
     for (Canvas* c : {static_cast<Canvas*>(&recording_), static_cast<Canvas*>(&fast_),
-                      static_cast<Canvas*>(&plain_)}) {
+                      static_cast<Canvas*>(&frontToBack_), static_cast<Canvas*>(&plain_)}) {
       if (c != &recording_ && !painting) break;
       CopyCanvasState(*this, *c);
       draw(*c);
@@ -179,7 +186,7 @@ class Picture : public Canvas {
 
   const char* name_;
   RecordingCanvas recording_;
-  PainterCanvas fast_, plain_;
+  PainterCanvas fast_, frontToBack_, plain_;
   Budget& budget_;
   std::uint64_t checked_ = 0;
 };

@@ -13,8 +13,8 @@ void StartPictureFonts();
 // are the board file, up to the second its "jet.CON" (the same bytes when there is no NUL), and
 // after the second the moves of the view (a fixed tour of the view's extremes when there is none
 // and no moves after an empty one). Every pass is drawn on recordings and on bitmaps, each bitmap
-// twice, with the fast paths and shape by shape; pictures that differ abort. Errors of the
-// program's own are expected; anything else is a finding.
+// three times: with the fast paths, with them always front to back, and shape by shape; pictures
+// that differ abort. Errors of the program's own are expected; anything else is a finding.
 void DriveBoardBytes(const std::uint8_t* data, std::size_t size);
 
 // Arbitrary bytes read as a script: refused with "line N: reason" or understood as commands, in

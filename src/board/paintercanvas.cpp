@@ -618,6 +618,11 @@ void PainterCanvas::SetFastPaths(bool on) {
   fastPaths_ = on;
 }
 
+void PainterCanvas::SetFrontToBackAlways(bool on) {
+  Flush();
+  frontToBackAlways_ = on;
+}
+
 bool PainterCanvas::Deferring() const {
   return fastPaths_ && width_ > 0 && height_ > 0;
 }
@@ -669,7 +674,7 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
   double area = batch_->area;
   for (const PixelRect& r : boxes)
     area += ClippedArea(Normalised(r.x1, r.y1, r.x2, r.y2), width_, height_);
-  if (area > kInOrderCover * double(width_) * double(height_)) {
+  if (frontToBackAlways_ || area > kInOrderCover * double(width_) * double(height_)) {
     for (const PixelRect& r : boxes) Rectangle(r.x1, r.y1, r.x2, r.y2);
     return;
   }
@@ -739,7 +744,8 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   std::size_t reaching = 0;
   for (const PixelPoint& p : centres)
     reaching += p.x + half > 0 && p.y + half > 0 && p.x - half < width_ && p.y - half < height_;
-  if (double(reaching) * side * side <= kStampedCover * double(width_) * height_) {
+  if (!frontToBackAlways_ &&
+      double(reaching) * side * side <= kStampedCover * double(width_) * height_) {
     changes_ += centres.size();
     if (size == 0) return;
     Flush();
@@ -1320,7 +1326,7 @@ void PainterCanvas::DrawBatch() {
     return t && it.box.x1 + t->wx > 0 ? t : nullptr;
   };
 
-  if (b.area <= kInOrderCover * double(width_) * double(height_)) {
+  if (!frontToBackAlways_ && b.area <= kInOrderCover * double(width_) * double(height_)) {
     // Little overlap: in order, each shape as it comes.
     for (const Batch::Item& it : b.items) {
       const Box& x = it.box;

@@ -38,6 +38,9 @@ class PainterCanvas : public Canvas {
   // that the fast paths are held against, pixel for pixel.
   void SetFastPaths(bool on);
   bool fastPaths() const { return fastPaths_; }
+  // For the fuzzers and tests: every run collected and every batch drawn front to back, however
+  // little it covers, so that small pictures reach the paths that only big ones take.
+  void SetFrontToBackAlways(bool on);
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -84,6 +87,7 @@ class PainterCanvas : public Canvas {
   int width_ = 0, height_ = 0;
   std::uint64_t changes_ = 0;
   bool fastPaths_ = true;
+  bool frontToBackAlways_ = false;
   int penX_ = 0, penY_ = 0;
 
   std::string textFace_;

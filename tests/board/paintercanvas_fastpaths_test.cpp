@@ -338,16 +338,23 @@ TEST_F(FastPaths, TeeHandsRunsToBothPicturesAsTheirCalls) {
 }
 
 // Both viewers draw on pictures of the program's sizes; the second draws plainly.
+// The same viewer three times: with the fast paths, drawn shape by shape, and with the fast
+// paths always front to back (which the boards' own overlaps seldom call for).
 struct Viewers {
-  PainterCanvas pictures[2][5] = {
+  static constexpr int kFast = 0, kPlain = 1, kFrontToBack = 2;
+  PainterCanvas pictures[3][5] = {
+      {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
       {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
       {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
   };
-  Viewer v[2];
+  Viewer v[3];
   explicit Viewers(const std::string& board) {
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
       PainterCanvas* p = pictures[k];
-      for (int i = 0; i < 5; ++i) p[i].SetFastPaths(k == 0);
+      for (int i = 0; i < 5; ++i) {
+        p[i].SetFastPaths(k != kPlain);
+        p[i].SetFrontToBackAlways(k == kFrontToBack);
+      }
       v[k].BoardFile = board;
       v[k].pictures = {&p[0], &p[1], &p[2], &p[3], &p[4]};
       v[k].Image1Visible = true;
@@ -358,8 +365,12 @@ struct Viewers {
   }
   void Expect(const std::string& what) {
     const char* const names[] = {"Image1", "Image2", "Image3", "Form8Image1", "Form8Image2"};
-    for (int i = 0; i < 5; ++i) ExpectSame(pictures[0][i], pictures[1][i], what + " " + names[i]);
-    EXPECT_EQ(v[0].status, v[1].status) << what;
+    for (const int k : {kFast, kFrontToBack}) {
+      const std::string how = k == kFast ? " " : " front to back ";
+      for (int i = 0; i < 5; ++i)
+        ExpectSame(pictures[k][i], pictures[kPlain][i], what + how + names[i]);
+      EXPECT_EQ(v[k].status, v[kPlain].status) << what << how;
+    }
   }
 };
 
