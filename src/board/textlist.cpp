@@ -1,0 +1,54 @@
+#include "board/textlist.h"
+
+#include <functional>
+
+namespace zelmora {
+
+void TextList::Append(const BoardReader& r, std::string_view text) {
+  // Places are 32 bits: a run of copies that would grow past them starts anew (a copied text
+  // ends where the next begins, so that even one longer than 32 bits is held whole).
+  constexpr std::size_t kMax = 0xffffffffu;
+  const std::shared_ptr<const FileBytes>& kept = r.kept();
+  std::size_t offset = 0;
+  bool inKept = false;
+  if (kept && text.size() <= kMax) {
+    const std::less_equal<const char*> le;
+    const char* begin = kept->buffer.get();
+    const char* end = begin + kept->size;
+    if (text.empty()) {
+      inKept = true;
+    } else if (le(begin, text.data()) && le(text.data() + text.size(), end)) {
+      offset = static_cast<std::size_t>(text.data() - begin);
+      inKept = offset <= kMax;
+    }
+  }
+  if (inKept) {
+    if (runs_.empty() || runs_.back().bytes != kept)
+      runs_.push_back({pieces_.size(), kept, std::string()});
+  } else {
+    if (runs_.empty() || runs_.back().bytes || runs_.back().own.size() + text.size() > kMax)
+      runs_.push_back({pieces_.size(), nullptr, std::string()});
+    offset = runs_.back().own.size();
+    runs_.back().own.append(text);
+  }
+  pieces_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(text.size())});
+  chars_ += text.size();
+}
+
+void TextList::AppendJoined(std::string& out, std::string_view before,
+                            std::string_view after) const {
+  for (std::size_t k = 0; k < runs_.size(); ++k) {
+    const Run& run = runs_[k];
+    const char* base = run.bytes ? run.bytes->buffer.get() : run.own.data();
+    const std::size_t last = k + 1 < runs_.size() ? runs_[k + 1].first : pieces_.size();
+    for (std::size_t i = run.first; i < last; ++i) {
+      const std::size_t at = pieces_[i].offset;
+      const std::size_t length = run.bytes
+                                     ? pieces_[i].length
+                                     : (i + 1 < last ? pieces_[i + 1].offset : run.own.size()) - at;
+      out.append(before).append(base + at, length).append(after);
+    }
+  }
+}
+
+}  // namespace zelmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/boardreader.h"
+
+namespace zelmora {
+
+// Texts read from board files, collected to be joined into one line later. A text that lies in
+// the reader's kept bytes is held as its place there (8 bytes, the bytes kept alive with it), so
+// that a list of a million long names costs no second copy until it is joined, and then one of
+// exactly its size.
+class TextList {
+ public:
+  void Clear() {
+    runs_.clear();
+    pieces_.clear();
+    pieces_.shrink_to_fit();
+    chars_ = 0;
+  }
+  bool empty() const { return pieces_.empty(); }
+  std::size_t size() const { return pieces_.size(); }
+
+  // `text` as `r` returned it; it need only live through the call.
+  void Append(const BoardReader& r, std::string_view text);
+  // The length of every text with `before` and `after` about each.
+  std::size_t JoinedSize(std::string_view before, std::string_view after) const {
+    return chars_ + pieces_.size() * (before.size() + after.size());
+  }
+  // Appends every text in order to `out`, each between `before` and `after`.
+  void AppendJoined(std::string& out, std::string_view before, std::string_view after) const;
+
+ private:
+  struct Piece {
+    std::uint32_t offset = 0, length = 0;
+  };
+  // Pieces from `first` on, up to the next run's first, are places in `bytes`, or in `own` for
+  // texts that are no part of kept bytes (copied lines, readers over the caller's bytes).
+  struct Run {
+    std::size_t first = 0;
+    std::shared_ptr<const FileBytes> bytes;
+    std::string own;
+  };
+  std::vector<Run> runs_;
+  std::vector<Piece> pieces_;
+  std::size_t chars_ = 0;
+};
+
+// Empties `line` to be filled again with `length` characters, in its own buffer unless that is
+// more than twice as large: a long line's room serves the next one instead of a second copy.
+inline void ClearForLength(std::string& line, std::size_t length) {
+  if (line.capacity() / 2 > length) std::string().swap(line);
+  line.clear();
+  line.reserve(length);
+}
+
+}  // namespace zelmora
