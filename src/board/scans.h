@@ -19,7 +19,7 @@ template <typename Match>
 bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && !r.AtEnd()) {
     // From the file version's index of line starts: the same lines, without finding their ends.
-    const std::vector<std::uint32_t>& starts = parsed->LineStarts();
+    const std::vector<std::uint32_t>& starts = parsed->LineStarts(r.offset());
     auto at = std::lower_bound(starts.begin(), starts.end(), r.offset());
     if (at != starts.end() && *at == r.offset()) {
       for (std::size_t i = static_cast<std::size_t>(at - starts.begin()); i < starts.size(); ++i) {
