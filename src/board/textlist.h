@@ -11,25 +11,25 @@
 namespace zelmora {
 
 // Texts read from board files, collected to be joined into one line later. A text that lies in
-// the reader's kept bytes is held as its place there (8 bytes, the bytes kept alive with it), so
-// that a list of a million long names costs no second copy until it is joined, and then one of
+// the reader's kept bytes is held as its place there (8 bytes; the list keeps those bytes alive),
+// so that a list of a million long names costs no second copy until it is joined, and then one of
 // exactly its size.
 class TextList {
  public:
   void Clear() {
     runs_.clear();
-    pieces_.clear();
-    pieces_.shrink_to_fit();
-    chars_ = 0;
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    size_ = chars_ = 0;
   }
-  bool empty() const { return pieces_.empty(); }
-  std::size_t size() const { return pieces_.size(); }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
 
   // `text` as `r` returned it; it need only live through the call.
   void Append(const BoardReader& r, std::string_view text);
   // The length of every text with `before` and `after` about each.
   std::size_t JoinedSize(std::string_view before, std::string_view after) const {
-    return chars_ + pieces_.size() * (before.size() + after.size());
+    return chars_ + size_ * (before.size() + after.size());
   }
   // Appends every text in order to `out`, each between `before` and `after`.
   void AppendJoined(std::string& out, std::string_view before, std::string_view after) const;
@@ -45,9 +45,14 @@ class TextList {
     std::shared_ptr<const FileBytes> bytes;
     std::string own;
   };
+  // Pieces in blocks of a fixed size, so that a growing list frees nothing (no holes left in the
+  // heap) and never holds two copies of itself.
+  static constexpr std::size_t kBlock = 8192;
+  const Piece& At(std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+
   std::vector<Run> runs_;
-  std::vector<Piece> pieces_;
-  std::size_t chars_ = 0;
+  std::vector<std::unique_ptr<Piece[]>> blocks_;
+  std::size_t size_ = 0, chars_ = 0;
 };
 
 // Empties `line` to be filled again with `length` characters, in its own buffer unless that is
