@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/blocklist.h"
+
 namespace zelmora {
 
 // What the passes read from one version of a board file, parsed once, section by section on
@@ -54,7 +56,7 @@ struct ParsedPin {
   double x = 0, y = 0;
 };
 struct ParsedPins {
-  std::vector<ParsedPin> records;
+  BlockList<ParsedPin> records;
   SectionFailure failure;
   // Where the reading stands after the last record, and after the section.
   std::size_t afterLast = 0, end = 0;

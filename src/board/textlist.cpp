@@ -23,17 +23,15 @@ void TextList::Append(const BoardReader& r, std::string_view text) {
     }
   }
   if (inKept) {
-    if (runs_.empty() || runs_.back().bytes != kept) runs_.push_back({size_, kept, std::string()});
+    if (runs_.empty() || runs_.back().bytes != kept)
+      runs_.push_back({pieces_.size(), kept, std::string()});
   } else {
     if (runs_.empty() || runs_.back().bytes || runs_.back().own.size() + text.size() > kMax)
-      runs_.push_back({size_, nullptr, std::string()});
+      runs_.push_back({pieces_.size(), nullptr, std::string()});
     offset = runs_.back().own.size();
     runs_.back().own.append(text);
   }
-  if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<Piece[]>(kBlock));
-  blocks_.back()[size_ % kBlock] = {static_cast<std::uint32_t>(offset),
-                                    static_cast<std::uint32_t>(text.size())};
-  ++size_;
+  pieces_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(text.size())});
   chars_ += text.size();
 }
 
@@ -42,11 +40,12 @@ void TextList::AppendJoined(std::string& out, std::string_view before,
   for (std::size_t k = 0; k < runs_.size(); ++k) {
     const Run& run = runs_[k];
     const char* base = run.bytes ? run.bytes->buffer.get() : run.own.data();
-    const std::size_t last = k + 1 < runs_.size() ? runs_[k + 1].first : size_;
+    const std::size_t last = k + 1 < runs_.size() ? runs_[k + 1].first : pieces_.size();
     for (std::size_t i = run.first; i < last; ++i) {
-      const std::size_t at = At(i).offset;
-      const std::size_t length =
-          run.bytes ? At(i).length : (i + 1 < last ? At(i + 1).offset : run.own.size()) - at;
+      const std::size_t at = pieces_[i].offset;
+      const std::size_t length = run.bytes
+                                     ? pieces_[i].length
+                                     : (i + 1 < last ? pieces_[i + 1].offset : run.own.size()) - at;
       out.append(before).append(base + at, length).append(after);
     }
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/blocklist.h"
 #include "board/boardreader.h"
 
 namespace zelmora {
@@ -18,18 +19,17 @@ class TextList {
  public:
   void Clear() {
     runs_.clear();
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    size_ = chars_ = 0;
+    pieces_.clear();
+    chars_ = 0;
   }
-  bool empty() const { return size_ == 0; }
-  std::size_t size() const { return size_; }
+  bool empty() const { return pieces_.empty(); }
+  std::size_t size() const { return pieces_.size(); }
 
   // `text` as `r` returned it; it need only live through the call.
   void Append(const BoardReader& r, std::string_view text);
   // The length of every text with `before` and `after` about each.
   std::size_t JoinedSize(std::string_view before, std::string_view after) const {
-    return chars_ + size_ * (before.size() + after.size());
+    return chars_ + pieces_.size() * (before.size() + after.size());
   }
   // Appends every text in order to `out`, each between `before` and `after`.
   void AppendJoined(std::string& out, std::string_view before, std::string_view after) const;
@@ -45,14 +45,9 @@ class TextList {
     std::shared_ptr<const FileBytes> bytes;
     std::string own;
   };
-  // Pieces in blocks of a fixed size, so that a growing list frees nothing (no holes left in the
-  // heap) and never holds two copies of itself.
-  static constexpr std::size_t kBlock = 8192;
-  const Piece& At(std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-
   std::vector<Run> runs_;
-  std::vector<std::unique_ptr<Piece[]>> blocks_;
-  std::size_t size_ = 0, chars_ = 0;
+  BlockList<Piece> pieces_;
+  std::size_t chars_ = 0;
 };
 
 // Empties `line` to be filled again with `length` characters, in its own buffer unless that is
