@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench/fixtures.h"
-#include "board/heap.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -370,8 +369,6 @@ void Register(const std::vector<std::int64_t>& sizes) {
 }  // namespace zelmora::bench
 
 int main(int argc, char** argv) {
-  // As the program does, so that peak memory is measured as it has it.
-  zelmora::KeepLargeBlocksOutOfTheHeap();
   // The marks' texts need fonts; no display is needed for pictures in memory.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);

@@ -13,13 +13,10 @@
 #include <string>
 
 #include "bench/fixtures.h"
-#include "board/heap.h"
 #include "search/netsearch.h"
 
 int main(int argc, char** argv) {
   using namespace zelmora;
-  // As the program does, so that peak memory is measured as it has it.
-  KeepLargeBlocksOutOfTheHeap();
   std::int64_t pins = 100000;
   bool reference = false;
   std::string board, then;

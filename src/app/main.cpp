@@ -17,7 +17,6 @@
 #include "app/scriptparser.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
-#include "board/heap.h"
 
 namespace {
 
@@ -84,7 +83,6 @@ int RunViewer(const CommandLine& o, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zelmora::KeepLargeBlocksOutOfTheHeap();
   const auto parsed = zelmora::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* done = std::get_if<zelmora::CommandLineExit>(&parsed)) {
     std::fputs(done->out.c_str(), stdout);
