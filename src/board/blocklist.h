@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zelmora {
@@ -17,6 +18,13 @@ class BlockList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const T& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  // The items in blocks, for loops that go through them all: block k holds items from
+  // k * kBlock on.
+  std::size_t blocks() const { return blocks_.size(); }
+  std::span<const T> block(std::size_t k) const {
+    return {blocks_[k].get(), k + 1 < blocks_.size() ? kBlock : size_ - k * kBlock};
+  }
+  static constexpr std::size_t kBlock = 8192;
   void push_back(const T& value) {
     if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
     blocks_.back()[size_ % kBlock] = value;
@@ -29,7 +37,6 @@ class BlockList {
   }
 
  private:
-  static constexpr std::size_t kBlock = 8192;
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
 };

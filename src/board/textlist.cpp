@@ -4,10 +4,10 @@
 
 namespace zelmora {
 
-void TextList::Append(const BoardReader& r, std::string_view text) {
+void TextList::AppendElsewhere(const BoardReader& r, std::string_view text) {
   // Places are 32 bits: a run of copies that would grow past them starts anew (a copied text
   // ends where the next begins, so that even one longer than 32 bits is held whole).
-  constexpr std::size_t kMax = 0xffffffffu;
+  constexpr std::size_t kMax = kMaxPlace;
   const std::shared_ptr<const FileBytes>& kept = r.kept();
   std::size_t offset = 0;
   bool inKept = false;

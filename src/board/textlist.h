@@ -26,7 +26,21 @@ class TextList {
   std::size_t size() const { return pieces_.size(); }
 
   // `text` as `r` returned it; it need only live through the call.
-  void Append(const BoardReader& r, std::string_view text);
+  void Append(const BoardReader& r, std::string_view text) {
+    // Most often the next place in the bytes of the last run.
+    const FileBytes* kept = r.kept().get();
+    if (kept && !runs_.empty() && runs_.back().bytes.get() == kept) {
+      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text.data()) -
+                                reinterpret_cast<std::uintptr_t>(kept->buffer.get());
+      if (at <= kMaxPlace && at <= kept->size && text.size() <= kept->size - at) {
+        pieces_.push_back(
+            {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size())});
+        chars_ += text.size();
+        return;
+      }
+    }
+    AppendElsewhere(r, text);
+  }
   // The length of every text with `before` and `after` about each.
   std::size_t JoinedSize(std::string_view before, std::string_view after) const {
     return chars_ + pieces_.size() * (before.size() + after.size());
@@ -35,6 +49,8 @@ class TextList {
   void AppendJoined(std::string& out, std::string_view before, std::string_view after) const;
 
  private:
+  static constexpr std::size_t kMaxPlace = 0xffffffffu;
+  void AppendElsewhere(const BoardReader& r, std::string_view text);
   struct Piece {
     std::uint32_t offset = 0, length = 0;
   };
