@@ -1,5 +1,6 @@
 #include "board/textlist.h"
 
+#include <cstring>
 #include <functional>
 
 namespace zelmora {
@@ -37,6 +38,14 @@ void TextList::AppendElsewhere(const BoardReader& r, std::string_view text) {
 
 void TextList::AppendJoined(std::string& out, std::string_view before,
                             std::string_view after) const {
+  // Sized once and filled by copies: a list of many short names joins at the speed of copying.
+  const std::size_t from = out.size();
+  out.resize(from + JoinedSize(before, after));
+  char* to = out.data() + from;
+  const auto put = [&to](const char* text, std::size_t n) {
+    std::memcpy(to, text, n);
+    to += n;
+  };
   for (std::size_t k = 0; k < runs_.size(); ++k) {
     const Run& run = runs_[k];
     const char* base = run.bytes ? run.bytes->buffer.get() : run.own.data();
@@ -46,7 +55,9 @@ void TextList::AppendJoined(std::string& out, std::string_view before,
       const std::size_t length = run.bytes
                                      ? pieces_[i].length
                                      : (i + 1 < last ? pieces_[i + 1].offset : run.own.size()) - at;
-      out.append(before).append(base + at, length).append(after);
+      if (!before.empty()) put(before.data(), before.size());
+      put(base + at, length);
+      if (!after.empty()) put(after.data(), after.size());
     }
   }
 }
