@@ -1,5 +1,6 @@
 #include "board/textlist.h"
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -42,22 +43,39 @@ void TextList::AppendJoined(std::string& out, std::string_view before,
   const std::size_t from = out.size();
   out.resize(from + JoinedSize(before, after));
   char* to = out.data() + from;
-  const auto put = [&to](const char* text, std::size_t n) {
-    std::memcpy(to, text, n);
+  char* const end = out.data() + out.size();
+  // A short text is copied as a fixed 32 bytes where both sides have them: what lands past its
+  // end is written over by the texts after it, as the line is filled to its end.
+  constexpr std::size_t kShort = 32;
+  const auto put = [&to, end](const char* text, std::size_t n, const char* textEnd) {
+    if (n <= kShort && end - to >= std::ptrdiff_t(kShort) &&
+        textEnd - text >= std::ptrdiff_t(kShort))
+      std::memcpy(to, text, kShort);
+    else
+      std::memcpy(to, text, n);
     to += n;
+  };
+  const auto separator = [&to](std::string_view s) {
+    if (s.size() == 1) {
+      *to++ = s[0];
+    } else {
+      std::memcpy(to, s.data(), s.size());
+      to += s.size();
+    }
   };
   for (std::size_t k = 0; k < runs_.size(); ++k) {
     const Run& run = runs_[k];
     const char* base = run.bytes ? run.bytes->buffer.get() : run.own.data();
+    const char* baseEnd = base + (run.bytes ? run.bytes->size : run.own.size());
     const std::size_t last = k + 1 < runs_.size() ? runs_[k + 1].first : pieces_.size();
     for (std::size_t i = run.first; i < last; ++i) {
       const std::size_t at = pieces_[i].offset;
       const std::size_t length = run.bytes
                                      ? pieces_[i].length
                                      : (i + 1 < last ? pieces_[i + 1].offset : run.own.size()) - at;
-      if (!before.empty()) put(before.data(), before.size());
-      put(base + at, length);
-      if (!after.empty()) put(after.data(), after.size());
+      if (!before.empty()) separator(before);
+      put(base + at, length, baseEnd);
+      if (!after.empty()) separator(after);
     }
   }
 }

@@ -50,6 +50,28 @@ TEST(TextList, JoinsLinesOfKeptCopiedAndCallersBytesInOrder) {
   EXPECT_EQ(joined, "");
 }
 
+// Many texts of every length up to past the short copy, from kept bytes and from copies, join
+// as plain concatenation does.
+TEST(TextList, ALongListJoinsAsConcatenation) {
+  std::string bytes, expected;
+  for (int i = 0; i < 300; ++i) bytes += std::string(i % 41, char('a' + i % 26)) + "\n";
+  std::shared_ptr<const FileBytes> kept = Kept(bytes);
+  const std::string copy = bytes;
+  for (const bool fromKept : {true, false}) {
+    BoardReader r = fromKept ? BoardReader(kept, "a") : BoardReader(copy);
+    TextList list;
+    expected = "[";
+    while (!r.AtEnd()) {
+      const std::string_view line = r.ReadLine();
+      list.Append(r, line);
+      expected.append(", ").append(line).append(";");
+    }
+    std::string joined = "[";
+    list.AppendJoined(joined, ", ", ";");
+    EXPECT_EQ(joined, expected) << fromKept;
+  }
+}
+
 TEST(TextList, ClearForLengthKeepsARoomThatFitsAndDropsOneFarTooLarge) {
   std::string line(1000, 'x');
   const char* const room = line.data();
