@@ -58,6 +58,8 @@ class BoardReader {
   void SeekTo(std::size_t offset) { pos_ = offset < end_ ? offset : end_; }
   // The parsed form of the bytes, when the reader may use it; null otherwise.
   const ParsedBoard* parsed() const { return parsed_; }
+  // The kept bytes read, if the reader was made over them; null otherwise.
+  const std::shared_ptr<const FileBytes>& kept() const { return keep_; }
   // Raises "Invalid numeric input" as a read number does, with the reader at `offset`: where
   // the byte reading would have stood when it raised.
   [[noreturn]] void FailNumberAt(std::size_t offset);

@@ -102,12 +102,14 @@ const ParsedPins& ParsedBoard::Pins() const {
   return pins_.emplace(std::move(p));
 }
 
-const std::vector<std::uint32_t>& ParsedBoard::LineStarts() const {
-  if (lineStarts_) return *lineStarts_;
+const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) const {
+  if (lineStarts_ && lineStartsFrom_ <= from) return *lineStarts_;
+  lineStarts_.reset();
   std::vector<std::uint32_t> starts;
   const char* const base = bytes_.data();
   const std::size_t n = bytes_.size();
-  for (std::size_t at = 0; at < n;) {
+  lineStartsFrom_ = from;
+  for (std::size_t at = from; at < n;) {
     starts.push_back(static_cast<std::uint32_t>(at));
     const void* lf = std::memchr(base + at, '\n', n - at);
     if (!lf) {

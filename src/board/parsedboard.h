@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/blocklist.h"
+
 namespace zelmora {
 
 // What the passes read from one version of a board file, parsed once, section by section on
@@ -54,7 +56,7 @@ struct ParsedPin {
   double x = 0, y = 0;
 };
 struct ParsedPins {
-  std::vector<ParsedPin> records;
+  BlockList<ParsedPin> records;
   SectionFailure failure;
   // Where the reading stands after the last record, and after the section.
   std::size_t afterLast = 0, end = 0;
@@ -80,8 +82,10 @@ class ParsedBoard {
   std::size_t AfterMarker(int digit) const;
   static constexpr std::size_t kNoMarker = static_cast<std::size_t>(-1);
 
-  // The offset of every line's first byte, in order, for the line-by-line scans.
-  const std::vector<std::uint32_t>& LineStarts() const;
+  // The offset of every line's first byte from `from` on (itself the first), in order, for the
+  // line-by-line scans. It may begin before `from`: it is kept from the earliest offset asked
+  // for, so that scans after a late marker index only the lines they can read.
+  const std::vector<std::uint32_t>& LineStarts(std::size_t from) const;
   // Line i of LineStarts(), without its line end.
   std::string_view Line(const std::vector<std::uint32_t>& starts, std::size_t i) const {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : lastLineEnd_;
@@ -102,6 +106,7 @@ class ParsedBoard {
   mutable std::optional<ParsedPins> pins_;
   mutable std::array<std::optional<std::size_t>, 5> markers_;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
+  mutable std::size_t lineStartsFrom_ = 0;
   mutable std::size_t lastLineEnd_ = 0;
 };
 

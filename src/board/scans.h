@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,7 @@ template <typename Match>
 bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && !r.AtEnd()) {
     // From the file version's index of line starts: the same lines, without finding their ends.
-    const std::vector<std::uint32_t>& starts = parsed->LineStarts();
+    const std::vector<std::uint32_t>& starts = parsed->LineStarts(r.offset());
     auto at = std::lower_bound(starts.begin(), starts.end(), r.offset());
     if (at != starts.end() && *at == r.offset()) {
       for (std::size_t i = static_cast<std::size_t>(at - starts.begin()); i < starts.size(); ++i) {
@@ -58,11 +59,14 @@ template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
     const ParsedPins& pins = parsed->Pins();
-    for (std::size_t i = 0; i < pins.records.size(); ++i) {
-      const ParsedPin& q = pins.records[i];
-      const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
-                        parsed->Text(q.net, q.netLength)};
-      if (!visit(p)) return r.SeekTo(pins.After(i));
+    for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
+      const std::span<const ParsedPin> block = pins.records.block(k);
+      for (std::size_t j = 0; j < block.size(); ++j) {
+        const ParsedPin& q = block[j];
+        const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
+                          parsed->Text(q.net, q.netLength)};
+        if (!visit(p)) return r.SeekTo(pins.After(k * pins.records.kBlock + j));
+      }
     }
     if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
     return r.SeekTo(pins.end);

@@ -10,11 +10,18 @@ namespace {
 
 constexpr Rgb kSearchRims[3] = {colours::kRed, colours::kYellow, colours::kWhite};
 
-std::string StatusLine(const Viewer& v, int k, NailFlavour flavour) {
+void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
   const NailState& n = v.nail;
   const bool search = flavour == NailFlavour::Search;
-  return "$" + v.texts.nail[k] + (search ? " " : "   ") + n.NailLabel[k] + (search ? "  " : " ") +
-         n.NailNet[k] + (search ? "  " : " ") + n.NailPinList[k];
+  const std::string_view gap1 = search ? " " : "   ", gap2 = search ? "  " : " ";
+  const std::string& text = v.texts.nail[k];
+  std::string& line = v.status[k];
+  ClearForLength(line, 1 + text.size() + gap1.size() + n.NailLabel[k].size() + gap2.size() +
+                           n.NailNet[k].size() + gap2.size() +
+                           n.NailPinList[k].JoinedSize(" ", ""));
+  line.append("$").append(text).append(gap1).append(n.NailLabel[k]).append(gap2);
+  line.append(n.NailNet[k]).append(gap2);
+  n.NailPinList[k].AppendJoined(line, " ", "");
 }
 
 }  // namespace
@@ -55,7 +62,7 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
   for (int k = 0; k < 3; ++k) {
     if (v.texts.nail[k].empty()) continue;
     const Side side = v.SideOf(kind);
-    if (side.top()) v.nail.NailPinList[k].clear();
+    if (side.top()) v.nail.NailPinList[k].Clear();
     BoardReader r = side.Open();
     const std::string& net = v.nail.NailNet[k];
     const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colours::kWhite;
@@ -63,10 +70,11 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
       if (!EqualsNoCase(p.net, net)) return true;
       CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y), colours::kYellow,
                        p.name);
-      v.nail.NailPinList[k].append(" ").append(p.name);
+      v.nail.NailPinList[k].Append(r, p.name);
       return true;
     });
-    v.status[k] = StatusLine(v, k, flavour);
+    SetStatusLine(v, k, flavour);
+    if (!side.top()) v.nail.NailPinList[k].Clear();
   }
 }
 

@@ -10,7 +10,8 @@ void MarkNet(Viewer& v, SideKind kind) {
   const std::string& text = v.texts.net;
   if (text.empty()) return;
   const Side side = v.SideOf(kind);
-  std::string netName, list;
+  std::string netName;
+  TextList list;
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
   ForEachPinRecord(r, [&](const PinRecord& p) {
@@ -18,10 +19,13 @@ void MarkNet(Viewer& v, SideKind kind) {
     netName.assign(p.net);
     c.SetPenColour(colours::kYellow);
     DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);
-    list.append(" ").append(p.name);
+    list.Append(r, p.name);
     return true;
   });
-  v.status[0] = netName + "  " + list;
+  std::string& line = v.status[0];
+  ClearForLength(line, netName.size() + 2 + list.JoinedSize(" ", ""));
+  line.append(netName).append("  ");
+  list.AppendJoined(line, " ", "");
 }
 
 void NetSearch(Viewer& v) {

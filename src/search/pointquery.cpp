@@ -10,9 +10,9 @@ namespace zelmora {
 
 namespace {
 
-// The net's other pins in yellow; with `label`, the queried pin itself in white and named.
-std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
-  std::string list;
+// The net's other pins in yellow, their names into `list` where one is given; with `label`, the
+// queried pin itself in white and named.
+void MarkQueryNet(Viewer& v, const Side& side, bool label, TextList* list) {
   Canvas& c = *side.canvas;
   BoardReader r = side.Open();
   ForEachPinRecord(r, [&](const PinRecord& p) {
@@ -21,13 +21,12 @@ std::string MarkQueryNet(Viewer& v, const Side& side, bool label) {
     if (!EqualsExact(p.name, v.query.QueryPinName)) {
       c.SetPenColour(colours::kYellow);
       DrawDot(c, x, y, side.dotRadius);
-      list.append(p.name).append(" ");
+      if (list) list->Append(r, p.name);
     } else if (label) {
       CirclePinAndName(side, colours::kWhite, x, y, colours::kRed, v.query.QueryPinName);
     }
     return true;
   });
-  return list;
 }
 
 struct PinHit {
@@ -65,16 +64,21 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   v.query.QueryPinName = hit->name;
   v.query.QueryNetName = hit->net;
   v.DisplayMode = DisplayMode::PointQuery;
-  const std::string list = MarkQueryNet(v, side, false);
-  v.status[0] = v.query.QueryPinName + "  " + v.query.QueryNetName + "  " + list;
+  TextList list;
+  MarkQueryNet(v, side, false, &list);
+  std::string& line = v.status[0];
+  ClearForLength(line, v.query.QueryPinName.size() + 2 + v.query.QueryNetName.size() + 2 +
+                           list.JoinedSize("", " "));
+  line.append(v.query.QueryPinName).append("  ").append(v.query.QueryNetName).append("  ");
+  list.AppendJoined(line, "", " ");
   return true;
 }
 
 void ReplayPointQuery(Viewer& v) {
   DrawBase(v.TopSide());
-  MarkQueryNet(v, v.TopSide(), true);
+  MarkQueryNet(v, v.TopSide(), true, nullptr);
   DrawBase(v.BottomSide());
-  MarkQueryNet(v, v.BottomSide(), true);
+  MarkQueryNet(v, v.BottomSide(), true, nullptr);
 }
 
 }  // namespace zelmora

@@ -14,6 +14,9 @@ void FitAndDraw(Viewer& v) {
   // Only this board's files stay kept: the last board's bytes go before the new ones are read,
   // and a board that fails to load leaves nothing behind.
   v.store.KeepOnly(v.BoardFile, v.BottomFile());
+  // Nor do the nail lists a failed search left hold the last board's bytes (no line reads
+  // them before a top pin pass empties them).
+  for (TextList& list : v.nail.NailPinList) list.Clear();
   try {
     OutlineBox box;
     {

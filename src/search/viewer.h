@@ -8,6 +8,7 @@
 #include "board/canvas.h"
 #include "board/filestore.h"
 #include "board/side.h"
+#include "board/textlist.h"
 #include "board/viewstate.h"
 
 namespace zelmora {
@@ -30,11 +31,12 @@ struct SearchTexts {
 };
 
 // What the nail search keeps between events, one entry per slot. Each slot lists its own net's
-// pins: the list is emptied when the slot's top pin pass begins and both pin passes append.
+// pins: the list is emptied when the slot's top pin pass begins and both pin passes append
+// (only the status lines read it: the bottom pass lets it go once its line is made).
 struct NailState {
   std::array<std::string, 3> NailNet;
   std::array<std::string, 3> NailLabel;
-  std::array<std::string, 3> NailPinList;
+  std::array<TextList, 3> NailPinList;
 };
 
 struct PinState {

@@ -51,8 +51,11 @@ std::vector<std::string> Session(const std::string& top, const std::string& bott
       << ' ' << vs.BoardMaxX << ' ' << vs.BoardMinY << ' ' << vs.BoardMaxY << " magnifier "
       << v.magnifier.visible << v.magnifier.shows;
     for (const std::string& x : v.status) s << " |" << x;
-    for (int k = 0; k < 3; ++k)
-      s << " |" << v.nail.NailNet[k] << '/' << v.nail.NailLabel[k] << '/' << v.nail.NailPinList[k];
+    for (int k = 0; k < 3; ++k) {
+      std::string pins;
+      v.nail.NailPinList[k].AppendJoined(pins, " ", "");
+      s << " |" << v.nail.NailNet[k] << '/' << v.nail.NailLabel[k] << '/' << pins;
+    }
     s << " |" << v.pin.PinNetName << '/' << v.pin.PinLine4 << '/' << v.query.QueryPinName << '/'
       << v.query.QueryNetName;
     log.push_back(s.str());

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/blocklist.h"
+#include "board/boardreader.h"
+
+namespace zelmora {
+
+// Texts read from board files, collected to be joined into one line later. A text that lies in
+// the reader's kept bytes is held as its place there (8 bytes; the list keeps those bytes alive),
+// so that a list of a million long names costs no second copy until it is joined, and then one of
+// exactly its size.
+class TextList {
+ public:
+  void Clear() {
+    runs_.clear();
+    pieces_.clear();
+    chars_ = 0;
+  }
+  bool empty() const { return pieces_.empty(); }
+  std::size_t size() const { return pieces_.size(); }
+
+  // `text` as `r` returned it; it need only live through the call.
+  void Append(const BoardReader& r, std::string_view text) {
+    // Most often the next place in the bytes of the last run.
+    const FileBytes* kept = r.kept().get();
+    if (kept && !runs_.empty() && runs_.back().bytes.get() == kept) {
+      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text.data()) -
+                                reinterpret_cast<std::uintptr_t>(kept->buffer.get());
+      if (at <= kMaxPlace && at <= kept->size && text.size() <= kept->size - at) {
+        pieces_.push_back(
+            {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size())});
+        chars_ += text.size();
+        return;
+      }
+    }
+    AppendElsewhere(r, text);
+  }
+  // The length of every text with `before` and `after` about each.
+  std::size_t JoinedSize(std::string_view before, std::string_view after) const {
+    return chars_ + pieces_.size() * (before.size() + after.size());
+  }
+  // Appends every text in order to `out`, each between `before` and `after`.
+  void AppendJoined(std::string& out, std::string_view before, std::string_view after) const;
+
+ private:
+  static constexpr std::size_t kMaxPlace = 0xffffffffu;
+  void AppendElsewhere(const BoardReader& r, std::string_view text);
+  struct Piece {
+    std::uint32_t offset = 0, length = 0;
+  };
+  // Pieces from `first` on, up to the next run's first, are places in `bytes`, or in `own` for
+  // texts that are no part of kept bytes (copied lines, readers over the caller's bytes).
+  struct Run {
+    std::size_t first = 0;
+    std::shared_ptr<const FileBytes> bytes;
+    std::string own;
+  };
+  std::vector<Run> runs_;
+  BlockList<Piece> pieces_;
+  std::size_t chars_ = 0;
+};
+
+// Empties `line` to be filled again with `length` characters, in its own buffer unless that is
+// more than twice as large: a long line's room serves the next one instead of a second copy.
+inline void ClearForLength(std::string& line, std::size_t length) {
+  if (line.capacity() / 2 > length) std::string().swap(line);
+  line.clear();
+  line.reserve(length);
+}
+
+}  // namespace zelmora
