@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "board/parsedboard.h"
+
 namespace zelmora {
 OutlineBox ReadOutlineBox(BoardReader& r) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {

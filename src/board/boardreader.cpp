@@ -164,9 +164,14 @@ bool BoardReader::SkipToMarker(std::string_view marker) {
                                                  markers::kNailsEnd};
     for (int k = 0; k < 5; ++k) {
       if (marker != kFive[k]) continue;
-      const std::size_t after = parsed_->AfterMarker(k + 1);
-      pos_ = after == ParsedBoard::kNoMarker ? end_ : after;
-      return after != ParsedBoard::kNoMarker;
+      constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+      std::optional<std::size_t>& after = keep_->markerEnds[std::size_t(k)];
+      if (!after) {
+        BoardReader r = OverNormalised(keep_->view());
+        after = r.SkipToMarker(marker) ? r.offset() : kNone;
+      }
+      pos_ = *after == kNone ? end_ : *after;
+      return *after != kNone;
     }
   }
   if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "board/parsedboard.h"
-
 namespace zelmora {
+
+// The records of a file version, parsed once (board/parsedboard.h); the reader only hands them on.
+class ParsedBoard;
 
 // The section markers of a board file, compared as whole lines.
 namespace markers {
@@ -28,7 +31,10 @@ struct FileBytes {
   std::size_t size = 0;
   bool loneCR = false;  // whether a CR is left inside a line
   // The passes' records of this version; none where a CR is left inside a line.
-  std::unique_ptr<ParsedBoard> parsed;
+  std::shared_ptr<const ParsedBoard> parsed;
+  // Where the first line from the top that equals each marker ends ("1 1 1 1" ... "5 5 5 5"),
+  // found the first time a reader with the parsed form asks.
+  mutable std::array<std::optional<std::size_t>, 5> markerEnds;
 
   std::string_view view() const { return {buffer.get(), size}; }
 };

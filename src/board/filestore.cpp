@@ -13,6 +13,7 @@
 
 #include "board/boarderror.h"
 #include "board/compare.h"
+#include "board/parsedboard.h"
 
 namespace zelmora {
 
@@ -115,7 +116,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, const std::
   bytes->buffer = std::move(buf);
   bytes->size = got;
   if (!bytes->loneCR && got <= ParsedBoard::kMaxBytes)
-    bytes->parsed = std::make_unique<ParsedBoard>(bytes->view());
+    bytes->parsed = std::make_shared<const ParsedBoard>(bytes->view());
   return bytes;
 }
 

@@ -9,9 +9,6 @@ namespace zelmora {
 
 namespace {
 
-constexpr std::string_view kMarkers[] = {markers::kOutlineEnd, markers::kPartsEnd,
-                                         markers::kPadsEnd, markers::kPinsEnd, markers::kNailsEnd};
-
 // Runs `read` over the bytes as a pass would, noting where it raised "Invalid numeric input".
 template <typename Read>
 SectionFailure ReadSection(std::string_view bytes, Read&& read) {
@@ -121,15 +118,6 @@ const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) cons
     ++at;
   }
   return lineStarts_.emplace(std::move(starts));
-}
-
-std::size_t ParsedBoard::AfterMarker(int digit) const {
-  std::optional<std::size_t>& slot = markers_[static_cast<std::size_t>(digit - 1)];
-  if (!slot) {
-    BoardReader r = BoardReader::OverNormalised(bytes_);
-    slot = r.SkipToMarker(kMarkers[digit - 1]) ? r.offset() : kNoMarker;
-  }
-  return *slot;
 }
 
 }  // namespace zelmora

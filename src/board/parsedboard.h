@@ -77,10 +77,6 @@ class ParsedBoard {
   const ParsedBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
   const ParsedPins& Pins() const;
-  // The offset after the first line from the top that equals the marker `digit` ("1 1 1 1" for
-  // 1 ... "5 5 5 5" for 5), or kNoMarker when there is none.
-  std::size_t AfterMarker(int digit) const;
-  static constexpr std::size_t kNoMarker = static_cast<std::size_t>(-1);
 
   // The offset of every line's first byte from `from` on (itself the first), in order, for the
   // line-by-line scans. It may begin before `from`: it is kept from the earliest offset asked
@@ -104,7 +100,6 @@ class ParsedBoard {
   mutable std::optional<ParsedBoxes> boxes_;
   mutable std::optional<ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
-  mutable std::array<std::optional<std::size_t>, 5> markers_;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
   mutable std::size_t lastLineEnd_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/boardreader.h"
+#include "board/parsedboard.h"
 
 namespace zelmora {
 
