@@ -25,33 +25,6 @@ namespace {
 
 enum class Op { Open, Redraw, NailOk, PinOk, PartOk, NetOk, QueryOk };
 
-// Mode 0 leaves the board closed; the others open it and run the search that shows the mode.
-void Enter(ImplHarness& h, int mode) {
-  if (mode == 0) return;
-  FitAndDraw(h.v);
-  h.SetSearchTexts();
-  switch (mode) {
-    case 2:
-      NailSearch(h.v);
-      break;
-    case 3:
-      PinSearch(h.v);
-      break;
-    case 5:
-      PartSearch(h.v);
-      break;
-    case 6:
-      NetSearch(h.v);
-      break;
-    case 7:
-      if (!QueryPoint(h.v, SideKind::Top, h.ClickX(), h.ClickY()))
-        throw std::runtime_error("the click hits no pin");
-      break;
-    default:
-      break;
-  }
-}
-
 void Enter(RefHarness& h, int mode) {
   if (mode == 0) return;
   RefFitAndDraw(h.v);

@@ -166,29 +166,6 @@ void NailNet(benchmark::State& s, bool fast) {
 }
 
 // The pairs' redraws with the pictures read back, as the program repaints after each key.
-void Enter(ImplHarness& h, int mode) {
-  FitAndDraw(h.v);
-  h.SetSearchTexts();
-  switch (mode) {
-    case 2:
-      NailSearch(h.v);
-      break;
-    case 3:
-      PinSearch(h.v);
-      break;
-    case 5:
-      PartSearch(h.v);
-      break;
-    case 6:
-      NetSearch(h.v);
-      break;
-    case 7:
-      QueryPoint(h.v, SideKind::Top, h.ClickX(), h.ClickY());
-      break;
-    default:
-      break;
-  }
-}
 
 void PaintedRedraw(benchmark::State& s, int mode, bool fast) {
   try {

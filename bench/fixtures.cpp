@@ -12,6 +12,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "search/nailsearch.h"
+#include "search/netsearch.h"
+#include "search/partsearch.h"
+#include "search/pinsearch.h"
+#include "search/pointquery.h"
+#include "search/redraw.h"
+
 namespace zelmora::bench {
 
 boardgen::Options PairOptions(std::int64_t pins) {
@@ -167,6 +174,32 @@ long PeakMemoryKb() {
 }
 long CurrentMemoryKb() {
   return StatusKb("VmRSS:");
+}
+
+void Enter(ImplHarness& h, int mode) {
+  if (mode == 0) return;
+  FitAndDraw(h.v);
+  h.SetSearchTexts();
+  switch (mode) {
+    case 2:
+      NailSearch(h.v);
+      break;
+    case 3:
+      PinSearch(h.v);
+      break;
+    case 5:
+      PartSearch(h.v);
+      break;
+    case 6:
+      NetSearch(h.v);
+      break;
+    case 7:
+      if (!QueryPoint(h.v, SideKind::Top, h.ClickX(), h.ClickY()))
+        throw std::runtime_error("the click hits no pin");
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace zelmora::bench

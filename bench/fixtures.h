@@ -61,6 +61,10 @@ struct RefHarness {
 // Empty when both report the same status lines, mode, side and view; else what differs.
 std::string Disagreement(const ImplHarness& a, const RefHarness& b);
 
+// Mode 0 leaves the board closed; the others open it and run the search that shows the mode
+// (the point query must hit a pin).
+void Enter(ImplHarness& h, int mode);
+
 // Peak resident memory so far (VmHWM of /proc/self/status), in kB; -1 when unknown.
 long PeakMemoryKb();
 long CurrentMemoryKb();

@@ -23,6 +23,7 @@
 #include "search/pointquery.h"
 #include "search/redraw.h"
 #include "search/viewer.h"
+#include "support/guiapp.h"
 #include "tools/boardgen_lib.h"
 
 namespace zelmora {
@@ -32,14 +33,7 @@ using i64 = std::int64_t;
 
 class FastPaths : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QGuiApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "paint_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { test::StartGuiApplication(); }
 };
 
 // Reports the first few pixels that differ.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/guiapp.h"
+
 namespace zelmora {
 namespace {
 
@@ -568,15 +570,7 @@ class PainterCanvasText : public ::testing::Test {
   static constexpr const char* kFace = "DejaVu Sans";
   static constexpr int kSize = 12;
 
-  static void SetUpTestSuite() {
-    if (QGuiApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "paint_tests";
-    static char* argv[] = {name, nullptr};
-    // Left alive for the whole run: later tests and Qt's own globals rely on it.
-    new QGuiApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { test::StartGuiApplication(); }
 
   static PainterCanvas MakeTextCanvas() {
     PainterCanvas c(kWidth, kHeight);
