@@ -60,7 +60,7 @@ TEST(TextList, ALongListJoinsAsConcatenation) {
   for (const bool fromKept : {true, false}) {
     BoardReader r = fromKept ? BoardReader(kept, "a") : BoardReader(copy);
     TextList list;
-    expected = "[";
+    expected.assign(1, '[');
     while (!r.AtEnd()) {
       const std::string_view line = r.ReadLine();
       list.Append(r, line);
