@@ -6,7 +6,7 @@
 
 namespace zelmora {
 OutlineBox ReadOutlineBox(BoardReader& r) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Outline().kept) {
     const ParsedOutline& o = parsed->Outline();
     if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
     OutlineBox box{o.first.x, o.first.x, o.first.y, o.first.y};
@@ -51,7 +51,7 @@ void DrawOutline(const Side& side) {
     side.strip->FillRect(0, 0, side.strip->Width(), side.strip->Height());
   }
   BoardReader r = side.Open();
-  if (const ParsedBoard* parsed = r.parsed()) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && parsed->Outline().kept) {
     const ParsedOutline& o = parsed->Outline();
     if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
     c.SetPen(colours::kRed, 1);
@@ -112,7 +112,7 @@ void DrawPads(const Side& side) {
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
   c.SetPen(colours::kActiveCaption, 1);
-  if (const ParsedBoard* parsed = r.parsed()) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && parsed->Pads().kept) {
     const ParsedPads& pads = parsed->Pads();
     std::vector<PixelPoint> run(pads.centres.size());
     const PointMapping map(side.map);

@@ -21,6 +21,12 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
+// Whether `points` parsed from `text` bytes may be kept (see kAlwaysKeptPointBytes).
+bool WorthKeeping(std::size_t points, std::size_t text) {
+  const std::size_t bytes = points * sizeof(BoardPoint);
+  return bytes <= kAlwaysKeptPointBytes || bytes <= text;
+}
+
 }  // namespace
 
 const ParsedOutline& ParsedBoard::Outline() const {
@@ -28,14 +34,23 @@ const ParsedOutline& ParsedBoard::Outline() const {
   ParsedOutline o;
   o.failure = ReadSection(bytes_, [&](BoardReader& r) {
     r.ReadLine();
+    const std::size_t start = r.offset();
     r.ReadPoint(o.first.x, o.first.y);
     o.hasFirst = true;
     double x, y;
     while (r.ReadPoint(x, y)) {
       if (x == 1 && y == 1) break;
       o.rest.push_back({x, y});
+      if (!WorthKeeping(o.rest.size(), r.offset() - start)) {
+        o.kept = false;
+        break;
+      }
     }
   });
+  if (!o.kept) {
+    o = ParsedOutline();
+    o.kept = false;
+  }
   return outline_.emplace(std::move(o));
 }
 
@@ -60,12 +75,21 @@ const ParsedPads& ParsedBoard::Pads() const {
   ParsedPads p;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
     r.SkipToMarker(markers::kPartsEnd);
+    const std::size_t start = r.offset();
     double x, y;
     while (r.ReadPoint(x, y)) {
       if (x == 3 && y == 3) break;
       p.centres.push_back({x, y});
+      if (!WorthKeeping(p.centres.size(), r.offset() - start)) {
+        p.kept = false;
+        break;
+      }
     }
   });
+  if (!p.kept) {
+    p = ParsedPads();
+    p.kept = false;
+  }
   return pads_.emplace(std::move(p));
 }
 

@@ -29,7 +29,13 @@ struct SectionFailure {
 
 // The outline as the fit and the outline pass read it: line 2's point (read unconditionally)
 // and the points after it up to, not including, (1, 1).
+// A list of points is kept only while it is no bigger than the text it came from, or small: a
+// file of millions of short lines ("2 -2") would otherwise cost more than its bytes again. The
+// passes then read such a section's bytes, as without a parsed form.
+inline constexpr std::size_t kAlwaysKeptPointBytes = std::size_t(32) << 20;
+
 struct ParsedOutline {
+  bool kept = true;       // false: too big to keep; read the bytes
   bool hasFirst = false;  // false: the first point's reading failed
   BoardPoint first;
   std::vector<BoardPoint> rest;
@@ -46,6 +52,7 @@ struct ParsedBoxes {
 };
 
 struct ParsedPads {
+  bool kept = true;                 // false: too big to keep; read the bytes
   std::vector<BoardPoint> centres;  // up to, not including, (3, 3)
   SectionFailure failure;
 };

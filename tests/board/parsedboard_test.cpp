@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,40 @@ TEST(ParsedBoard, ServesTheKeptBytesOfAFileWithoutCRsInLines) {
   EXPECT_EQ(s.Open(dir.Write("cr.brd", "H\n0 0\r1\n")).parsed(), nullptr);
   s.UseParsed(false);
   EXPECT_EQ(s.Open(dir.path() / "lf.brd").parsed(), nullptr);
+}
+
+// A point list bigger than its text (and than a fixed floor) is not kept: the passes read those
+// bytes instead, so that millions of short lines cost no more than the file itself.
+TEST(ParsedBoard, KeepsNoPointListBiggerThanItsText) {
+  const struct {
+    const char* name;
+    std::size_t points;
+    const char* line;
+    bool kept;
+  } kCases[] = {
+      {"small", 1000, "2 -2\n", true},
+      {"at the floor", kAlwaysKeptPointBytes / sizeof(BoardPoint) - 1, "2 -2\n", true},
+      {"past the floor, short lines", kAlwaysKeptPointBytes / sizeof(BoardPoint) + 10, "2 -2\n",
+       false},
+      {"past the floor, long lines", kAlwaysKeptPointBytes / sizeof(BoardPoint) + 10,
+       "2.000000000000 -2.00000000000\n", true},
+  };
+  for (const auto& c : kCases) {
+    std::string points;
+    points.reserve(c.points * std::strlen(c.line));
+    for (std::size_t i = 0; i < c.points; ++i) points += c.line;
+    const std::string outline = "BOARD\n" + points + "1 1 1 1\n2 2 2 2\n" + points + "3 3 3 3\n";
+    const ParsedBoard parsed(outline);
+    EXPECT_EQ(parsed.Outline().kept, c.kept) << c.name;
+    EXPECT_EQ(parsed.Pads().kept, c.kept) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(parsed.Outline().rest.size() + 1, c.points) << c.name;
+      EXPECT_EQ(parsed.Pads().centres.size(), c.points) << c.name;
+    } else {
+      EXPECT_TRUE(parsed.Outline().rest.empty()) << c.name;
+      EXPECT_TRUE(parsed.Pads().centres.empty()) << c.name;
+    }
+  }
 }
 
 TEST(ParsedBoard, AgreesWithReadingTheFixtures) {
