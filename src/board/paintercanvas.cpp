@@ -216,6 +216,10 @@ constexpr std::size_t kMaxBatchItems = std::size_t(1) << 18;
 // beyond it, front to back, each pixel once.
 constexpr double kInOrderCover = 16;
 
+// The tallest font whose glyphs are drawn one by one to learn their ink and how they compose;
+// taller ones (marks far into a zoom) keep the whole-text path and the widest margins.
+constexpr int kMaxMeasuredTextHeight = 64;
+
 // The largest dot drawn from a list of its pixels.
 constexpr i64 kListedStamp = 8;
 
@@ -883,9 +887,16 @@ void PainterCanvas::MeasureInk() {
     return;
   }
   MeasureAdvances();
+  InkReach reach;
+  if (textHeight_ > kMaxMeasuredTextHeight) {
+    // Too big to draw every byte of: the reach of any glyph, as wide as the whole cell.
+    reach.above.fill(textHeight_);
+    reach.below.fill(textHeight_);
+    ink_ = &batch_->ink.emplace(key, reach).first->second;
+    return;
+  }
   const int margin = textHeight_ + textMaxWidth_;
   const int block = int(std::ceil(3 * (maxAdvance_ + 1))) + 2 * margin;
-  InkReach reach;
   QImage scratch(block * 255, textHeight_ + 2 * margin, QImage::Format_RGB32);
   scratch.setDotsPerMeterX(kDotsPerMeter);
   scratch.setDotsPerMeterY(kDotsPerMeter);
@@ -1086,7 +1097,8 @@ const PainterCanvas::GlyphSet& PainterCanvas::Glyphs() {
   }
   auto g = std::make_shared<GlyphSet>();
   g->whole[0] = true;
-  g->usable = CheckGlyphs(*g);
+  // Large fonts are drawn as whole texts: checking every glyph and pair would cost seconds.
+  g->usable = textHeight_ <= kMaxMeasuredTextHeight && CheckGlyphs(*g);
   cache.bytes += g->bytes;
   cache.sets.emplace(key, g);
   glyphs_ = g;
