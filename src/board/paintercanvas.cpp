@@ -573,7 +573,10 @@ void DrawComposed(Cover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64 x1, 
   // The plain path draws nothing of a text whose box ends left of the bitmap.
   if (boxRight <= 0) return;
   i64 left = x1, right = boxRight;
-  if (!pens.empty()) {
+  if (pens.empty()) {
+    // No glyph has ink (blanks only): the box alone, and no bounds beyond the range to ask with.
+    minLeft = maxRight = 0;
+  } else {
     left = std::min(left, pens.front() + minLeft);
     right = std::max(right, pens.back() + maxRight);
   }
