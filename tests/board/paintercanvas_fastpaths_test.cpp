@@ -96,6 +96,17 @@ std::string RandomText(Coordinates& c, std::size_t maxLength) {
 }
 
 const char* const kFaces[] = {"Times New Roman", "MS Sans Serif"};
+
+// The mark sizes: each up to 20, then every 7th. Under the sanitizers, whose full stacks make a
+// font's glyph checks cost seconds, every third below 20; the plain build takes them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSmallSizeStep = 3;
+#else
+constexpr int kSmallSizeStep = 1;
+#endif
+int NextMarkSize(int size) {
+  return size + (size < 20 ? kSmallSizeStep : 7);
+}
 const Rgb kColours[] = {colours::kRed,   colours::kOlive, colours::kActiveCaption,
                         colours::kBlack, colours::kWhite, colours::kYellow};
 
@@ -191,7 +202,7 @@ TEST_F(FastPaths, TextsOfEveryByteMatchThePlainPath) {
   std::string all;
   for (int c = 1; c < 256; ++c) all += char(c);
   for (const char* face : kFaces) {
-    for (int size = 4; size <= 48; size += size < 20 ? 1 : 7) {
+    for (int size = 4; size <= 48; size = NextMarkSize(size)) {
       for (int heap = 0; heap < 2; ++heap) {
         Pair p(784, 490);
         p.both.SetBrush(colours::kBlack);
@@ -245,7 +256,7 @@ TEST_F(FastPaths, TextsThatJoinOrOverhangMatchThePlainPath) {
   }
   const int n = int(texts.size());
   for (const char* face : kFaces) {
-    for (int size = 4; size <= 48; size += size < 20 ? 1 : 7) {
+    for (int size = 4; size <= 48; size = NextMarkSize(size)) {
       // A row of each text's own, with two bands of all of them cut at the top and bottom.
       const int pitch = 2 * size + 8, w = 240, h = pitch * (n + 2);
       Pair p(w, h);
