@@ -39,17 +39,17 @@ QFont CellFont(QFont f, int height) {
 
 }  // namespace
 
-QFont FormFont(const FontSpec& spec) {
-  QFont f(QString::fromUtf8(spec.face));
-  f.setBold(spec.style & kBold);
-  f.setItalic(spec.style & kItalic);
-  f.setUnderline(spec.style & kUnderline);
-  return CellFont(f, spec.height);
+QFont FormFont(const ControlFont& font) {
+  QFont f(QString::fromUtf8(font.face));
+  f.setBold(font.style & kBold);
+  f.setItalic(font.style & kItalic);
+  f.setUnderline(font.style & kUnderline);
+  return CellFont(f, font.height);
 }
 
-void SetFormFont(QWidget* w, const FontSpec& spec) {
-  w->setFont(FormFont(spec));
-  w->setProperty(kFontHeight, spec.height);
+void SetFormFont(QWidget* w, const ControlFont& font) {
+  w->setFont(FormFont(font));
+  w->setProperty(kFontHeight, font.height);
 }
 
 int FormFontHeight(const QWidget* w) {
@@ -84,7 +84,7 @@ TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColo
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                  const QColor& colour, const FontSpec& font) {
+                  const QColor& colour, const ControlFont& font) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   SetFormFont(label, font);
@@ -103,7 +103,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                        const FontSpec& font) {
+                        const ControlFont& font) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);

@@ -35,20 +35,20 @@ enum FontStyle : unsigned { kRegular = 0, kBold = 1, kItalic = 2, kUnderline = 4
 // A font as the forms give it. Its height is that of the font's character cell in pixels,
 // ascent plus descent by the font's own metrics, so that a line of text shows whole in a
 // control of that height; the marks' texts on the pictures are sized in points instead.
-struct FontSpec {
+struct ControlFont {
   const char* face;
   int height;
   unsigned style = kRegular;
 };
 
-// The font of a spec: the largest pixel size whose cell is no higher than the spec's height (a
+// The font of a control: the largest pixel size whose cell is no higher than the given height (a
 // face whose cells step over that height gets the next lower cell).
-QFont FormFont(const FontSpec& spec);
-// Sets a control's font from a spec and keeps the height with the control.
-void SetFormFont(QWidget* w, const FontSpec& spec);
+QFont FormFont(const ControlFont& font);
+// Sets a control's font and keeps its height with the control.
+void SetFormFont(QWidget* w, const ControlFont& font);
 // The height the control's font was set from; 0 where the control takes its parent's font.
 int FormFontHeight(const QWidget* w);
-// Gives a control whose font was set from a spec the same face and style at another height.
+// Gives a control whose font was set here the same face and style at another height.
 void SetFormFontHeight(QWidget* w, int height);
 inline QColor ToColour(Rgb c) {
   return QColor(QRgb(c));
@@ -59,11 +59,11 @@ void SetTextColour(QWidget* w, const QColor& c);
 TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColor& background,
                   const QString& caption = {});
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                  const QColor& colour, const FontSpec& font);
+                  const QColor& colour, const ControlFont& font);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry);
 // Never a default button: Enter reaches a search only through the edit boxes' key handlers.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                        const FontSpec& font);
+                        const ControlFont& font);
 
 // The character a key press types, as the desktop's key handlers receive it: Enter is 13, other
 // keys their Latin-1 byte; 0 for keys that type nothing, and for Tab, which moves the focus

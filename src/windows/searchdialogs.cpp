@@ -17,7 +17,7 @@ ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, co
 
   Panel1 =
       MakePanel(this, "Panel1", {16, 14, 241, 150}, ToColour(colours::kBlack), layout.panelCaption);
-  const FontSpec caption{faces::kSongTi, 16, kBold | kItalic};
+  const ControlFont caption{faces::kSongTi, 16, kBold | kItalic};
   const auto label = [&](const char* name, int slot, int y, Rgb colour) {
     return MakeLabel(Panel1, name, QStringLiteral("%1(%2)").arg(layout.slotWord).arg(slot),
                      {24, y, layout.labelWidth, 16}, ToColour(colour), caption);
@@ -29,7 +29,7 @@ ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, co
   Edit2 = MakeEdit(Panel1, "Edit2", {96, 64, 121, 21});
   Edit3 = MakeEdit(Panel1, "Edit3", {96, 104, 121, 21});
 
-  const FontSpec button{faces::kLiShu, 14, kBold | kItalic};
+  const ControlFont button{faces::kLiShu, 14, kBold | kItalic};
   ok = MakeButton(this, "ok", QStringLiteral("OK"), {32, 184, 75, 25}, button);
   cancel_ = MakeButton(this, layout.cancelName, QStringLiteral("Cancel"),
                        {layout.cancelX, 184, 75, 25}, button);
@@ -100,7 +100,7 @@ OneBoxSearchDialog::OneBoxSearchDialog(WindowHost& host, QWidget* parent, const 
                      ToColour(colours::kRed), {faces::kSongTi, 16, kBold | kItalic});
   Edit1 = MakeEdit(Panel1, "Edit1", {layout.editX, 48, 121, 21});
 
-  const FontSpec button{faces::kLiShu, 14, kBold | kItalic};
+  const ControlFont button{faces::kLiShu, 14, kBold | kItalic};
   ok = MakeButton(this, "ok", QStringLiteral("OK"), {32, 176, 75, 25}, button);
   Button2 = MakeButton(this, "Button2", QStringLiteral("Cancel"), {168, 176, 75, 25}, button);
 

@@ -1,5 +1,5 @@
 // Board files rewritten, truncated or removed under an open viewer: every redraw shows the file
-// as it is now or the specified error, and the viewer keeps working.
+// as it is now or the error it calls for, and the viewer keeps working.
 #include <QApplication>
 #include <QLineEdit>
 #include <QtTest>

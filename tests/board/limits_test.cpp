@@ -1,4 +1,4 @@
-// Inputs at the edges of what a board file can hold: every one gets the specified error or a
+// Inputs at the edges of what a board file can hold: every one gets the error it calls for or a
 // drawing, in time linear in its size.
 #include <gtest/gtest.h>
 
