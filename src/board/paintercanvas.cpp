@@ -355,6 +355,18 @@ namespace {
 
 using Batch = PainterCanvas::Batch;
 
+// Adds a shape inside or across the bitmap to the batch; true when the batch is full and must be
+// drawn. A box over the whole bitmap hides everything collected before it.
+bool Collect(Batch& batch, const Box& b, std::uint32_t pen, std::uint32_t brush, Batch::Kind kind,
+             i64 width, i64 height) {
+  if (Outside(b, width, height)) return false;
+  if (kind != Batch::Kind::kEllipse && b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width && b.y2 >= height)
+    batch.Clear();
+  batch.items.push_back({b, pen, brush, kind});
+  batch.area += ClippedArea(b, width, height);
+  return batch.items.size() >= kMaxBatchItems;
+}
+
 // An ellipse from its stamp: rows of three spans at the box's corner.
 void StampEllipse(const Surface& s, const PainterCanvas::Stamp& st, i64 x1, i64 y1,
                   std::uint32_t pen, std::uint32_t brush) {
@@ -483,18 +495,10 @@ class Cover {
   // Writes colour(x) to the columns of [x1, x2) in row y not yet written.
   template <typename Colour>
   void Span(i64 y, i64 x1, i64 x2, Colour colour) {
-    x1 = std::max<i64>(x1, 0);
-    x2 = std::min(x2, w_);
-    if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
-    std::int32_t* p = next_ + y * (w_ + 1);
-    std::uint32_t* px = s_.bits + y * s_.stride;
-    i64 x = Find(p, x1);
-    if (x >= x2) return;
-    for (; x < x2; x = Find(p, x + 1)) {
-      px[x] = colour(x);
-      p[x] = std::int32_t(x + 1);
-    }
-    if (Find(p, 0) == w_) rows_[y] = std::int32_t(y + 1);
+    Visit(y, x1, x2, [&](i64 x, std::uint32_t& c) {
+      c = colour(x);
+      return true;
+    });
   }
 
   // For each column of [x1, x2) in row y not yet written, colour(x, c) says whether to write c.
@@ -646,13 +650,7 @@ void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
     Surface(image_).Box(b.x1, b.y1, b.x2, b.y2, Argb(brush_));
     return;
   }
-  if (Outside(b, width_, height_)) return;
-  Batch& batch = *batch_;
-  // A box over the whole bitmap hides everything before it.
-  if (b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width_ && b.y2 >= height_) batch.Clear();
-  batch.items.push_back({b, 0, Argb(brush_), Batch::Kind::kFill});
-  batch.area += ClippedArea(b, width_, height_);
-  if (batch.items.size() >= kMaxBatchItems) DrawBatch();
+  if (Collect(*batch_, b, 0, Argb(brush_), Batch::Kind::kFill, width_, height_)) DrawBatch();
 }
 
 void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -663,12 +661,8 @@ void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     DrawRectangle(Surface(image_), b, Argb(pen_.colour), Argb(brush_));
     return;
   }
-  if (Outside(b, width_, height_)) return;
-  Batch& batch = *batch_;
-  if (b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width_ && b.y2 >= height_) batch.Clear();
-  batch.items.push_back({b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kRect});
-  batch.area += ClippedArea(b, width_, height_);
-  if (batch.items.size() >= kMaxBatchItems) DrawBatch();
+  if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kRect, width_, height_))
+    DrawBatch();
 }
 
 void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
@@ -726,11 +720,8 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     }
     return;
   }
-  if (Outside(b, width_, height_)) return;
-  Batch& batch = *batch_;
-  batch.items.push_back({b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse});
-  batch.area += ClippedArea(b, width_, height_);
-  if (batch.items.size() >= kMaxBatchItems) DrawBatch();
+  if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse, width_, height_))
+    DrawBatch();
 }
 
 // How many times over stamped dots may cover the bitmap: beyond it, drawing front to back writes
