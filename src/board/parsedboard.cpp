@@ -27,6 +27,18 @@ bool WorthKeeping(std::size_t points, std::size_t text) {
   return bytes <= kAlwaysKeptPointBytes || bytes <= text;
 }
 
+// Points up to, not including, (stop, stop), their text counted from `start`; false as soon as
+// they are not worth keeping.
+bool ReadPointList(BoardReader& r, double stop, std::size_t start, std::vector<BoardPoint>& out) {
+  double x, y;
+  while (r.ReadPoint(x, y)) {
+    if (x == stop && y == stop) break;
+    out.push_back({x, y});
+    if (!WorthKeeping(out.size(), r.offset() - start)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const ParsedOutline& ParsedBoard::Outline() const {
@@ -37,15 +49,7 @@ const ParsedOutline& ParsedBoard::Outline() const {
     const std::size_t start = r.offset();
     r.ReadPoint(o.first.x, o.first.y);
     o.hasFirst = true;
-    double x, y;
-    while (r.ReadPoint(x, y)) {
-      if (x == 1 && y == 1) break;
-      o.rest.push_back({x, y});
-      if (!WorthKeeping(o.rest.size(), r.offset() - start)) {
-        o.kept = false;
-        break;
-      }
-    }
+    o.kept = ReadPointList(r, 1, start, o.rest);
   });
   if (!o.kept) {
     o = ParsedOutline();
@@ -75,16 +79,7 @@ const ParsedPads& ParsedBoard::Pads() const {
   ParsedPads p;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
     r.SkipToMarker(markers::kPartsEnd);
-    const std::size_t start = r.offset();
-    double x, y;
-    while (r.ReadPoint(x, y)) {
-      if (x == 3 && y == 3) break;
-      p.centres.push_back({x, y});
-      if (!WorthKeeping(p.centres.size(), r.offset() - start)) {
-        p.kept = false;
-        break;
-      }
-    }
+    p.kept = ReadPointList(r, 3, r.offset(), p.centres);
   });
   if (!p.kept) {
     p = ParsedPads();
