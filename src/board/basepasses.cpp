@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/parsedboard.h"
+#include "board/pointmap.h"
 
 namespace zelmora {
 OutlineBox ReadOutlineBox(BoardReader& r) {
@@ -88,12 +89,8 @@ void DrawPartBoxes(const Side& side) {
   c.SetPen(colours::kOlive, 1);
   if (const ParsedBoard* parsed = r.parsed()) {
     const ParsedBoxes& parts = parsed->PartBoxes();
-    std::vector<PixelRect> run;
-    run.reserve(parts.boxes.size());
-    for (const ParsedBox& p : parts.boxes) {
-      const PixelBox b = MapBox(side.map, p.x1, p.x2, p.y1, p.y2, side.boxMargin);
-      run.push_back({b.left, b.upper, b.right, b.lower});
-    }
+    std::vector<PixelRect> run(parts.boxes.size());
+    MapBoxes(side.map, parts.boxes, side.boxMargin, run.data());
     c.Rectangles(run);
     if (parts.failure.failed) r.FailNumberAt(parts.failure.offset);
     return;
@@ -115,9 +112,7 @@ void DrawPads(const Side& side) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && parsed->Pads().kept) {
     const ParsedPads& pads = parsed->Pads();
     std::vector<PixelPoint> run(pads.centres.size());
-    const PointMapping map(side.map);
-    for (std::size_t i = 0; i < run.size(); ++i)
-      run[i] = {map.RoundedX(pads.centres[i].x), map.RoundedY(pads.centres[i].y)};
+    MapPoints(side.map, pads.centres, run.data());
     c.Dots(run, side.dotRadius);
     if (pads.failure.failed) r.FailNumberAt(pads.failure.offset);
     return;
