@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/vectorstate.h"
+
 namespace zelmora {
 namespace {
 
@@ -666,6 +668,7 @@ void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
+  ClearUpperVectorState();
   if (!Deferring()) {
     Canvas::Rectangles(boxes);
     return;
@@ -729,6 +732,7 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 constexpr double kStampedCover = 16;
 
 void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
+  ClearUpperVectorState();
   if (!Deferring()) {
     Canvas::Dots(centres, r);
     return;
@@ -811,6 +815,7 @@ void PainterCanvas::LineTo(int x, int y) {
 }
 
 void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
+  ClearUpperVectorState();
   if (!fastPaths_) {
     Canvas::LinesTo(points);
     return;
@@ -1319,6 +1324,7 @@ const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_v
 }
 
 void PainterCanvas::DrawBatch() {
+  ClearUpperVectorState();
   Batch& b = *batch_;
   if (b.items.empty()) return;
   const Surface s(image_);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "board/side.h"
+#include "board/vectorstate.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +29,7 @@ inline __m128i RoundPair(__m128d v) {
 }  // namespace
 
 void MapPoints(const Mapping& map, std::span<const BoardPoint> points, PixelPoint* out) {
+  ClearUpperVectorState();
   const PointMapping m(map);
   const __m128d scale = _mm_set_pd(m.scaleY, m.scaleX);
   const __m128d offset = _mm_set_pd(m.offsetY, m.offsetX);
@@ -40,6 +42,7 @@ void MapPoints(const Mapping& map, std::span<const BoardPoint> points, PixelPoin
 
 void MapBoxes(const Mapping& map, std::span<const ParsedBox> boxes, std::int32_t margin,
               PixelRect* out) {
+  ClearUpperVectorState();
   const PointMapping m(map);
   const __m128d scaleX = _mm_set1_pd(m.scaleX), offsetX = _mm_set1_pd(m.offsetX);
   const __m128d scaleY = _mm_set1_pd(m.scaleY), offsetY = _mm_set1_pd(m.offsetY);
