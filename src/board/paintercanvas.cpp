@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -315,8 +316,10 @@ struct PainterCanvas::Batch {
   std::vector<Stamp> stamps;
   std::vector<EllipseRow> rowScratch;
   std::vector<i64> dotRim, dotInside;
-  // Front to back: per row the next column not yet written, and the next row not yet full.
-  std::vector<std::int32_t> next, rows;
+  // Front to back: per row a mask of the columns not yet written and their count, and the next
+  // row not yet full.
+  std::vector<std::uint64_t> freeColumns;
+  std::vector<std::int32_t> rowFree, rows;
 
   std::unordered_map<std::string, TextPixels> kept;
   std::size_t keptBytes = 0;
@@ -475,32 +478,43 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
 }
 
 // Front to back: each pixel is written by the first shape that reaches it, which is the last
-// one drawn over it. Per row a forest finds the next column not yet written in near-constant
-// time, and one over the rows skips rows already full.
+// one drawn over it. Per row a mask of the columns not yet written finds the next one a word at
+// a time (the masks of a whole bitmap stay in the nearer caches, where a pointer per pixel would
+// not), and a forest over the rows skips rows already full.
 class Cover {
  public:
-  Cover(const Surface& s, Batch& b) : s_(s), w_(s.width), h_(s.height) {
-    b.next.resize(std::size_t((w_ + 1) * h_));
+  Cover(const Surface& s, Batch& b)
+      : s_(s), w_(s.width), h_(s.height), words_((s.width + 63) / 64) {
+    b.freeColumns.assign(std::size_t(words_ * h_), ~u64(0));
+    b.rowFree.assign(std::size_t(h_), std::int32_t(w_));
     b.rows.resize(std::size_t(h_ + 1));
-    next_ = b.next.data();
+    free_ = b.freeColumns.data();
+    rowFree_ = b.rowFree.data();
     rows_ = b.rows.data();
-    for (i64 y = 0; y < h_; ++y) {
-      std::int32_t* p = next_ + y * (w_ + 1);
-      for (i64 x = 0; x <= w_; ++x) p[x] = std::int32_t(x);
-    }
+    // Columns past the width are never free.
+    if (w_ % 64 != 0)
+      for (i64 y = 0; y < h_; ++y) free_[y * words_ + words_ - 1] = (u64(1) << (w_ % 64)) - 1;
     for (i64 y = 0; y <= h_; ++y) rows_[y] = std::int32_t(y);
   }
 
   i64 NextRow(i64 y) { return Find(rows_, y); }
   bool Full(i64 y) const { return rows_[y] != y; }
 
-  // Writes colour(x) to the columns of [x1, x2) in row y not yet written.
+  // Writes colour(x) to the columns of [x1, x2) in row y not yet written, a run of free columns
+  // at a time.
   template <typename Colour>
   void Span(i64 y, i64 x1, i64 x2, Colour colour) {
-    Visit(y, x1, x2, [&](i64 x, std::uint32_t& c) {
-      c = colour(x);
-      return true;
-    });
+    x1 = std::max<i64>(x1, 0);
+    x2 = std::min(x2, w_);
+    if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
+    const u64* row = free_ + y * words_;
+    std::uint32_t* px = s_.bits + y * s_.stride;
+    for (i64 x = NextFree(row, x1, x2); x < x2;) {
+      const i64 end = NextTaken(row, x, x2);
+      for (i64 k = x; k < end; ++k) px[k] = colour(k);
+      Take(y, x, end);
+      x = NextFree(row, end, x2);
+    }
   }
 
   // For each column of [x1, x2) in row y not yet written, colour(x, c) says whether to write c.
@@ -509,17 +523,14 @@ class Cover {
     x1 = std::max<i64>(x1, 0);
     x2 = std::min(x2, w_);
     if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
-    std::int32_t* p = next_ + y * (w_ + 1);
+    const u64* row = free_ + y * words_;
     std::uint32_t* px = s_.bits + y * s_.stride;
-    bool wrote = false;
-    for (i64 x = Find(p, x1); x < x2; x = Find(p, x + 1)) {
+    for (i64 x = NextFree(row, x1, x2); x < x2; x = NextFree(row, x + 1, x2)) {
       std::uint32_t c;
       if (!colour(x, c)) continue;
       px[x] = c;
-      p[x] = std::int32_t(x + 1);
-      wrote = true;
+      Take(y, x, x + 1);
     }
-    if (wrote && Find(p, 0) == w_) rows_[y] = std::int32_t(y + 1);
   }
 
   // Whether every pixel of [x1, x2) x [y1, y2) has been written.
@@ -530,11 +541,43 @@ class Cover {
     y2 = std::min(y2, h_);
     if (x1 >= x2) return true;
     for (i64 y = NextRow(y1); y < y2; y = NextRow(y + 1))
-      if (Find(next_ + y * (w_ + 1), x1) < x2) return false;
+      if (NextFree(free_ + y * words_, x1, x2) < x2) return false;
     return true;
   }
 
  private:
+  // The first free column of [x, limit) in a row's mask, or limit.
+  static i64 NextFree(const u64* row, i64 x, i64 limit) {
+    if (x >= limit) return limit;
+    i64 i = x / 64;
+    u64 word = row[i] & (~u64(0) << (x % 64));
+    while (word == 0) {
+      if (++i * 64 >= limit) return limit;
+      word = row[i];
+    }
+    return std::min(i * 64 + std::countr_zero(word), limit);
+  }
+  // The first written column of [x, limit), or limit.
+  static i64 NextTaken(const u64* row, i64 x, i64 limit) {
+    i64 i = x / 64;
+    u64 word = ~row[i] & (~u64(0) << (x % 64));
+    while (word == 0) {
+      if (++i * 64 >= limit) return limit;
+      word = ~row[i];
+    }
+    return std::min(i * 64 + std::countr_zero(word), limit);
+  }
+  // Marks the free columns [x1, x2) of row y written.
+  void Take(i64 y, i64 x1, i64 x2) {
+    u64* row = free_ + y * words_;
+    for (i64 i = x1 / 64; i * 64 < x2; ++i) {
+      const i64 lo = std::max(x1, i * 64) - i * 64, hi = std::min(x2, i * 64 + 64) - i * 64;
+      const u64 bits = (hi == 64 ? ~u64(0) : (u64(1) << hi) - 1) & (~u64(0) << lo);
+      row[i] &= ~bits;
+    }
+    rowFree_[y] -= std::int32_t(x2 - x1);
+    if (rowFree_[y] == 0) rows_[y] = std::int32_t(y + 1);
+  }
   static i64 Find(std::int32_t* p, i64 x) {
     while (p[x] != x) {
       p[x] = p[p[x]];
@@ -543,8 +586,9 @@ class Cover {
     return x;
   }
   const Surface& s_;
-  i64 w_, h_;
-  std::int32_t* next_;
+  i64 w_, h_, words_;
+  u64* free_;
+  std::int32_t* rowFree_;
   std::int32_t* rows_;
 };
 
