@@ -815,7 +815,8 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
     // The smallest dot, a whole board's at the fit, when its stamp is all four pixels of rim.
     const bool fullSquare = size == 2 && rim.size() == 4;
     for (const PixelPoint& p : centres) {
-      const i64 left = i64(p.x) - size / 2, top = i64(p.y) - size / 2;
+      const i64 left = i64(p.x) - half, top = i64(p.y) - half;
+      if (left + size <= 0 || top + size <= 0 || left >= s.width || top >= s.height) continue;
       if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
         std::uint32_t* corner = s.bits + top * s.stride + left;
         if (fullSquare) {
@@ -835,8 +836,13 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
     }
     return;
   }
-  for (const PixelPoint& p : centres)
-    Ellipse(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
+  changes_ += centres.size();
+  const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
+  for (const PixelPoint& p : centres) {
+    const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
+    if (!b.Empty() && Collect(*batch_, b, pen, brush, Batch::Kind::kEllipse, width_, height_))
+      DrawBatch();
+  }
 }
 
 void PainterCanvas::MoveTo(int x, int y) {
