@@ -76,6 +76,12 @@ void Step(ImplHarness& h, Op op) {
       QueryPoint(h.v, SideKind::Top, h.ClickX(), h.ClickY());
       break;
   }
+  // Then the pictures on view are read, as the window's repaint reads them: the main picture
+  // shown and the status strip. A picture drawn with its pixels left to be set until they are
+  // asked for costs its full drawing here, as it does on screen.
+  PainterCanvas& shown = h.v.Image1Visible ? h.image1 : h.image2;
+  benchmark::DoNotOptimize(shown.image().constBits());
+  benchmark::DoNotOptimize(h.image3.image().constBits());
 }
 
 void Step(RefHarness& h, Op op) {
