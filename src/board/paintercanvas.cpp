@@ -212,6 +212,8 @@ constexpr i64 kMaxTextScratch = i64(1) << 22;
 constexpr std::size_t kMaxKeptTextBytes = std::size_t(32) << 20;
 constexpr std::size_t kMaxBatchTextBytes = std::size_t(32) << 20;
 constexpr std::size_t kMaxBatchItems = std::size_t(1) << 18;
+// Runs kept for drawing later are drawn at once beyond this.
+constexpr std::size_t kMaxRunBytes = std::size_t(64) << 20;
 
 }  // namespace
 
@@ -311,7 +313,41 @@ struct PainterCanvas::Batch {
   std::vector<Item> items;
   std::string bytes;
   std::vector<Font> fonts;
-  double area = 0;
+  double area = 0;  // of the items since the last run
+
+  // Runs of lines, boxes and stamped dots, kept to be drawn in their place among the items: a
+  // run stands after the first `end` items, and those since the run before it are drawn as a
+  // batch of their own, of `area`, as they would have been had the run been drawn at once.
+  struct Run {
+    enum class Kind : std::uint8_t { kLines, kRects, kDots } kind;
+    std::uint32_t pen = 0, brush = 0;
+    std::int32_t r = 0;
+    i64 x0 = 0, y0 = 0;  // the pen where a run of lines starts
+    std::size_t end = 0;
+    double area = 0;
+    std::vector<PixelPoint> points;
+    std::vector<PixelRect> boxes;
+  };
+  std::vector<Run> runs;
+  std::size_t runBytes = 0;
+
+  Run& AddRun(Run::Kind kind, std::uint32_t pen, std::uint32_t brush) {
+    Run& run = runs.emplace_back();
+    run.kind = kind;
+    run.pen = pen;
+    run.brush = brush;
+    run.end = items.size();
+    run.area = area;
+    area = 0;
+    return run;
+  }
+  // True when the runs kept have grown too large and must be drawn.
+  bool RunAdded() {
+    const Run& run = runs.back();
+    runBytes +=
+        sizeof(Run) + run.points.size() * sizeof(PixelPoint) + run.boxes.size() * sizeof(PixelRect);
+    return runBytes >= kMaxRunBytes;
+  }
 
   std::vector<Stamp> stamps;
   std::vector<EllipseRow> rowScratch;
@@ -353,6 +389,8 @@ struct PainterCanvas::Batch {
     bytes.clear();
     fonts.clear();
     area = 0;
+    runs.clear();
+    runBytes = 0;
   }
 };
 
@@ -685,7 +723,8 @@ bool PainterCanvas::Deferring() const {
 }
 
 void PainterCanvas::Flush() const {
-  if (batch_ && !batch_->items.empty()) const_cast<PainterCanvas*>(this)->DrawBatch();
+  if (batch_ && (!batch_->items.empty() || !batch_->runs.empty()))
+    const_cast<PainterCanvas*>(this)->DrawBatch();
 }
 
 void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
@@ -727,13 +766,15 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
     return;
   }
   changes_ += boxes.size();
-  Flush();
-  const Surface s(image_);
-  const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
+  // Kept, as dots are, with only the boxes that reach the bitmap.
+  Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kRects, Argb(pen_.colour), Argb(brush_));
   for (const PixelRect& r : boxes) {
     const Box b = Normalised(r.x1, r.y1, r.x2, r.y2);
-    if (!b.Empty() && !Outside(b, width_, height_)) DrawRectangle(s, b, pen, brush);
+    if (!b.Empty() && !Outside(b, width_, height_))
+      run.boxes.push_back(
+          {std::int32_t(b.x1), std::int32_t(b.y1), std::int32_t(b.x2), std::int32_t(b.y2)});
   }
+  if (batch_->RunAdded()) DrawBatch();
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -771,6 +812,79 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     DrawBatch();
 }
 
+namespace {
+
+// A run of dots of radius r stamped one after the other, as Ellipse draws each.
+void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centres, i64 r,
+               std::uint32_t pen, std::uint32_t brush) {
+  const i64 n = -r, size = 2 * std::abs(r), half = size / 2;
+  const PainterCanvas::Stamp* stamp = size <= kMaxStamp ? &batch.StampFor(size, size) : nullptr;
+  // Small dots wholly inside, as the pads of a whole board are: pixel by pixel from a list of
+  // offsets, which costs less than three short spans a row.
+  std::vector<i64>& rim = batch.dotRim;
+  std::vector<i64>& inside = batch.dotInside;
+  rim.clear();
+  inside.clear();
+  if (stamp && size <= kListedStamp) {
+    for (i64 dy = 0; dy < size; ++dy) {
+      const EllipseRow& row = stamp->rows[std::size_t(dy)];
+      for (i64 dx = row.a; dx < row.d; ++dx)
+        (dx < row.b || dx >= row.c ? rim : inside).push_back(dy * s.stride + dx);
+    }
+  }
+  const bool listed = !rim.empty();
+  // The smallest dot, a whole board's at the fit, when its stamp is all four pixels of rim.
+  const bool fullSquare = size == 2 && rim.size() == 4;
+  for (const PixelPoint& p : centres) {
+    const i64 left = i64(p.x) - half, top = i64(p.y) - half;
+    if (left + size <= 0 || top + size <= 0 || left >= s.width || top >= s.height) continue;
+    if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
+      std::uint32_t* corner = s.bits + top * s.stride + left;
+      if (fullSquare) {
+        corner[0] = corner[1] = corner[s.stride] = corner[s.stride + 1] = pen;
+        continue;
+      }
+      for (const i64 offset : rim) corner[offset] = pen;
+      for (const i64 offset : inside) corner[offset] = brush;
+      continue;
+    }
+    const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
+    if (b.Empty() || Outside(b, s.width, s.height)) continue;
+    if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
+      StampEllipse(s, *stamp, b.x1, b.y1, pen, brush);
+    else
+      DrawEllipseFast(s, batch, b, pen, brush);
+  }
+}
+
+// A kept run, drawn as it would have been when it came.
+void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run) {
+  switch (run.kind) {
+    case Batch::Run::Kind::kLines: {
+      i64 x0 = run.x0, y0 = run.y0;
+      for (const PixelPoint& p : run.points) {
+        // A segment wholly beyond one edge paints nothing.
+        const bool beyond = (x0 < 0 && p.x < 0) || (y0 < 0 && p.y < 0) ||
+                            (x0 >= s.width && p.x >= s.width) ||
+                            (y0 >= s.height && p.y >= s.height);
+        if (!beyond) WalkLine(s, x0, y0, p.x, p.y, run.pen, true);
+        x0 = p.x;
+        y0 = p.y;
+      }
+      break;
+    }
+    case Batch::Run::Kind::kRects:
+      for (const PixelRect& r : run.boxes)
+        DrawRectangle(s, Box{r.x1, r.y1, r.x2, r.y2}, run.pen, run.brush);
+      break;
+    case Batch::Run::Kind::kDots:
+      StampDots(s, batch, run.points, run.r, run.pen, run.brush);
+      break;
+  }
+}
+
+}  // namespace
+
 // How many times over stamped dots may cover the bitmap: beyond it, drawing front to back writes
 // fewer pixels than stamping each dot.
 constexpr double kStampedCover = 16;
@@ -787,53 +901,35 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   // before them; else they join the batch, which draws them front to back. Only the dots that
   // reach the bitmap count: zoomed in, most of a board's lie beyond its edges.
   const i64 half = size / 2;
+  // p.x + half > 0 and p.x - half < width_ (and the same for y), tested in 32 bits and without
+  // branches, so that the loops run as vector loops.
+  const std::int32_t low = std::int32_t(-half);
+  const std::int32_t highX = Sat(width_ + half - 1), highY = Sat(height_ + half - 1);
+  const auto reaches = [&](const PixelPoint& p) {
+    return (p.x > low) & (p.y > low) & (p.x <= highX) & (p.y <= highY);
+  };
   std::size_t reaching = 0;
-  for (const PixelPoint& p : centres)
-    reaching += p.x + half > 0 && p.y + half > 0 && p.x - half < width_ && p.y - half < height_;
+  for (const PixelPoint& p : centres) reaching += reaches(p);
   if (!frontToBackAlways_ &&
       double(reaching) * side * side <= kStampedCover * double(width_) * height_) {
     changes_ += centres.size();
     if (size == 0) return;
-    Flush();
-    const Surface s(image_);
-    const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
-    const Stamp* stamp = size <= kMaxStamp ? &batch_->StampFor(size, size) : nullptr;
-    // Small dots wholly inside, as the pads of a whole board are: pixel by pixel from a list of
-    // offsets, which costs less than three short spans a row.
-    std::vector<i64>& rim = batch_->dotRim;
-    std::vector<i64>& inside = batch_->dotInside;
-    rim.clear();
-    inside.clear();
-    if (stamp && size <= kListedStamp) {
-      for (i64 dy = 0; dy < size; ++dy) {
-        const EllipseRow& row = stamp->rows[std::size_t(dy)];
-        for (i64 dx = row.a; dx < row.d; ++dx)
-          (dx < row.b || dx >= row.c ? rim : inside).push_back(dy * s.stride + dx);
+    // Kept to be drawn when the pixels are asked for: a picture drawn again before then, as the
+    // one not on view is at every key, costs only the copy of the dots that reach it.
+    Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kDots, Argb(pen_.colour), Argb(brush_));
+    run.r = r;
+    if (reaching == centres.size()) {
+      run.points.assign(centres.begin(), centres.end());
+    } else {
+      run.points.resize(centres.size());
+      std::size_t k = 0;
+      for (const PixelPoint& p : centres) {
+        run.points[k] = p;
+        k += reaches(p);
       }
+      run.points.resize(k);
     }
-    const bool listed = !rim.empty();
-    // The smallest dot, a whole board's at the fit, when its stamp is all four pixels of rim.
-    const bool fullSquare = size == 2 && rim.size() == 4;
-    for (const PixelPoint& p : centres) {
-      const i64 left = i64(p.x) - half, top = i64(p.y) - half;
-      if (left + size <= 0 || top + size <= 0 || left >= s.width || top >= s.height) continue;
-      if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
-        std::uint32_t* corner = s.bits + top * s.stride + left;
-        if (fullSquare) {
-          corner[0] = corner[1] = corner[s.stride] = corner[s.stride + 1] = pen;
-          continue;
-        }
-        for (const i64 offset : rim) corner[offset] = pen;
-        for (const i64 offset : inside) corner[offset] = brush;
-        continue;
-      }
-      const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
-      if (b.Empty() || Outside(b, s.width, s.height)) continue;
-      if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
-        StampEllipse(s, *stamp, b.x1, b.y1, pen, brush);
-      else
-        DrawEllipseFast(s, *batch_, b, pen, brush);
-    }
+    if (batch_->RunAdded()) DrawBatch();
     return;
   }
   changes_ += centres.size();
@@ -872,20 +968,13 @@ void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
   }
   changes_ += points.size();
   if (points.empty()) return;
-  Flush();
-  const Surface s(image_);
-  const std::uint32_t pen = Argb(pen_.colour);
-  i64 x0 = penX_, y0 = penY_;
-  for (const PixelPoint& p : points) {
-    // A segment wholly beyond one edge paints nothing.
-    const bool beyond = (x0 < 0 && p.x < 0) || (y0 < 0 && p.y < 0) ||
-                        (x0 >= s.width && p.x >= s.width) || (y0 >= s.height && p.y >= s.height);
-    if (!beyond) WalkLine(s, x0, y0, p.x, p.y, pen, true);
-    x0 = p.x;
-    y0 = p.y;
-  }
-  penX_ = int(x0);
-  penY_ = int(y0);
+  Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kLines, Argb(pen_.colour), 0);
+  run.x0 = penX_;
+  run.y0 = penY_;
+  run.points.assign(points.begin(), points.end());
+  penX_ = points.back().x;
+  penY_ = points.back().y;
+  if (batch_->RunAdded()) DrawBatch();
 }
 
 void PainterCanvas::SelectTextFont(const std::string& face, int size) {
@@ -1376,7 +1465,19 @@ const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_v
 void PainterCanvas::DrawBatch() {
   ClearUpperVectorState();
   Batch& b = *batch_;
-  if (b.items.empty()) return;
+  std::size_t first = 0;
+  for (const Batch::Run& run : b.runs) {
+    DrawItems(first, run.end, run.area);
+    DrawRun(Surface(image_), b, run);
+    first = run.end;
+  }
+  DrawItems(first, b.items.size(), b.area);
+  b.Clear();
+}
+
+void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) {
+  if (first == last) return;
+  Batch& b = *batch_;
   const Surface s(image_);
   using Kind = Batch::Kind;
   const auto itemText = [&](const Batch::Item& it) -> const TextPixels* {
@@ -1388,9 +1489,12 @@ void PainterCanvas::DrawBatch() {
     return t && it.box.x1 + t->wx > 0 ? t : nullptr;
   };
 
-  if (!frontToBackAlways_ && b.area <= kInOrderCover * double(width_) * double(height_)) {
+  const auto begin = b.items.begin() + std::ptrdiff_t(first);
+  const auto end = b.items.begin() + std::ptrdiff_t(last);
+  if (!frontToBackAlways_ && area <= kInOrderCover * double(width_) * double(height_)) {
     // Little overlap: in order, each shape as it comes.
-    for (const Batch::Item& it : b.items) {
+    for (auto i = begin; i != end; ++i) {
+      const Batch::Item& it = *i;
       const Box& x = it.box;
       switch (it.kind) {
         case Kind::kFill:
@@ -1411,12 +1515,11 @@ void PainterCanvas::DrawBatch() {
           break;
       }
     }
-    b.Clear();
     return;
   }
 
   Cover c(s, b);
-  for (auto i = b.items.rbegin(); i != b.items.rend(); ++i) {
+  for (auto i = std::make_reverse_iterator(end); i != std::make_reverse_iterator(begin); ++i) {
     const Batch::Item& it = *i;
     const Box& x = it.box;
     const std::uint32_t pen = it.pen, brush = it.brush;
@@ -1491,7 +1594,6 @@ void PainterCanvas::DrawBatch() {
       }
     }
   }
-  b.Clear();
 }
 
 }  // namespace zelmora

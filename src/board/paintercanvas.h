@@ -17,8 +17,9 @@ namespace zelmora {
 // antialiasing, clipped to the bitmap before any work, so that coordinates far outside it cost
 // nothing; texts are drawn with QPainter at 96 dots per inch on the brush colour.
 //
-// With the fast paths on, boxes, ellipses and texts are collected and drawn when something
-// needs the pixels (image(), a line, a change of the fast paths). A batch whose shapes cover the
+// With the fast paths on, boxes, ellipses, texts and runs of shapes are collected and drawn when
+// something needs the pixels (image(), a single line, a change of the fast paths); a picture
+// covered whole again before that drops what it had collected. A batch whose shapes cover the
 // bitmap many times over is drawn front to back: each pixel is written once, by the last shape
 // that covers it, and a shape already hidden whole costs no more than the test that says so.
 class PainterCanvas : public Canvas {
@@ -71,7 +72,10 @@ class PainterCanvas : public Canvas {
   void PlainTextOut(int x, int y, std::string_view text);
   // Draws what has been collected; const so that image() can be asked for at any time.
   void Flush() const;
+  // Draws the kept runs and the items, in order.
   void DrawBatch();
+  // Items [first, last), which cover `area`: in order, or front to back when they overlap much.
+  void DrawItems(std::size_t first, std::size_t last, double area);
   // The pixels of a text drawn at (x, y), from the kept ones when the font and text repeat;
   // null when this font cannot be drawn that way.
   const TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);

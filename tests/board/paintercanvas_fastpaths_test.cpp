@@ -321,6 +321,37 @@ TEST_F(FastPaths, PicturesShowEveryCallBeforeThem) {
   EXPECT_EQ(copy.pixel(20, 20), QColor::fromRgb(0xff000000u | kColours[399 % 6]).rgb());
 }
 
+// Runs of dots, boxes and lines left to be drawn later show in their place among single shapes,
+// and a picture covered whole before a read shows only what came after.
+TEST_F(FastPaths, RunsShowInTheirPlaceAmongShapes) {
+  Pair p(287, 215);
+  // Each shape overlaps those before it but is not hidden by those after it.
+  const std::vector<PixelPoint> dots = {{20, 20}, {40, 30}, {286, 214}, {-1, 5}, {150, 100}};
+  const std::vector<PixelRect> boxes = {{38, 26, 70, 60}, {-5, 100, 30, 300}, {140, 90, 160, 95}};
+  const std::vector<PixelPoint> line = {{200, 10}, {10, 200}, {-40, -40}};
+  const std::vector<PixelPoint> later = {{60, 58}, {150, 95}, {-2, 150}};
+  const auto runs = [&](int radius) {
+    p.both.SetPen(colours::kRed);
+    p.both.SetBrush(colours::kYellow);
+    p.both.Dots(dots, radius);
+    p.both.Ellipse(15, 15, 45, 45);
+    p.both.Rectangles(boxes);
+    p.both.MoveTo(0, 0);
+    p.both.LinesTo(line);
+    p.both.SetPen(colours::kActiveCaption);
+    p.both.Dots(later, radius + 3);
+    p.both.LineTo(100, 0);
+  };
+  runs(3);
+  ExpectSame(p.fast, p.plain, "runs among shapes");
+  runs(1);
+  p.both.SetBrush(colours::kBlack);
+  p.both.FillRect(-1, -1, 300, 300);
+  p.both.Rectangles(boxes);
+  p.both.Dots(dots, 2);
+  ExpectSame(p.fast, p.plain, "covered whole, then runs");
+}
+
 // A recording of runs through a tee lists every shape of the run, as single calls would.
 TEST_F(FastPaths, TeeHandsRunsToBothPicturesAsTheirCalls) {
   PainterCanvas picture(64, 48);
