@@ -43,6 +43,7 @@ void Enter(RefHarness& h, int mode) {
       RefNetSearch(h.v);
       break;
     case 7:
+      while (h.v.vs.DotRadius < 1 && RefZoomIn(h.v)) RefRedrawView(h.v);  // as the viewer's
       if (!RefQueryPoint(h.v, true, h.ClickX(), h.ClickY()))
         throw std::runtime_error("the click hits no pin");
       break;

@@ -194,6 +194,9 @@ void Enter(ImplHarness& h, int mode) {
       NetSearch(h.v);
       break;
     case 7:
+      // At the fit of a board of a million pins the pads have no radius, and no click can hit
+      // one: the query is made where the zoom keys first give them one.
+      while (h.v.vs.DotRadius < 1 && ZoomIn(h.v.vs)) RedrawView(h.v);
       if (!QueryPoint(h.v, SideKind::Top, h.ClickX(), h.ClickY()))
         throw std::runtime_error("the click hits no pin");
       break;

@@ -583,8 +583,27 @@ void RefFitAndDraw(RefViewer& v) {
   s.HomeBottomOffsetY = s.BottomOffsetY;
   s.HomeBoxMargin = s.BoxMargin;
   s.HomeDotRadius = s.DotRadius;
+  s.ZoomLevel = 0;
+  s.BoardMinX = minX, s.BoardMaxX = maxX, s.BoardMinY = minY, s.BoardMaxY = maxY;
   BothSides(v);
   v.DisplayMode = 1;
+}
+
+// Forty units a step up to 1000; the marks grow at every step but the one that reaches level 1,
+// and the board is centred on (392, 245).
+bool RefZoomIn(RefViewer& v) {
+  RefView& s = v.vs;
+  if (s.Scale >= 1000) return false;
+  ++s.ZoomLevel;
+  s.Scale += 40;
+  if (s.ZoomLevel != 1) {
+    s.BoxMargin += 2;
+    ++s.DotRadius;
+  }
+  s.TopOffsetX = s.BottomOffsetX = Round(392 - (s.BoardMinX + s.BoardMaxX) * s.Scale / 2);
+  s.TopOffsetY = Round((s.BoardMinY + s.BoardMaxY) * s.Scale / 2 + 245);
+  s.BottomOffsetY = Round(245 - (s.BoardMinY + s.BoardMaxY) * s.Scale / 2);
+  return true;
 }
 
 void RefRedrawView(RefViewer& v) {

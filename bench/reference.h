@@ -19,6 +19,8 @@ struct RefView {
   int HomeScale = 0, HomeTopOffsetX = 0, HomeTopOffsetY = 0, HomeBottomOffsetX = 0,
       HomeBottomOffsetY = 0, HomeBoxMargin = 0, HomeDotRadius = 0;
   int MagnifierOffsetX = 0, MagnifierOffsetY = 0;
+  int ZoomLevel = 0;
+  double BoardMinX = 0, BoardMaxX = 0, BoardMinY = 0, BoardMaxY = 0;
 };
 
 struct RefViewer {
@@ -47,6 +49,8 @@ struct RefViewer {
 // Open's steps after the dialog: outline box, fit, the six passes, mode 1.
 void RefFitAndDraw(RefViewer& v);
 void RefRedrawView(RefViewer& v);
+// The zoom-in key's view: false when refused.
+bool RefZoomIn(RefViewer& v);
 void RefNailSearch(RefViewer& v);
 void RefPinSearch(RefViewer& v);
 void RefPartSearch(RefViewer& v);
