@@ -322,7 +322,8 @@ struct PainterCanvas::Batch {
     enum class Kind : std::uint8_t { kLines, kRects, kDots } kind;
     std::uint32_t pen = 0, brush = 0;
     std::int32_t r = 0;
-    i64 x0 = 0, y0 = 0;  // the pen where a run of lines starts
+    bool frontToBack = false;  // dots that cover the bitmap many times over
+    i64 x0 = 0, y0 = 0;        // the pen where a run of lines starts
     std::size_t end = 0;
     double area = 0;
     std::vector<PixelPoint> points;
@@ -535,6 +536,7 @@ class Cover {
     for (i64 y = 0; y <= h_; ++y) rows_[y] = std::int32_t(y);
   }
 
+  i64 Height() const { return h_; }
   i64 NextRow(i64 y) { return Find(rows_, y); }
   bool Full(i64 y) const { return rows_[y] != y; }
 
@@ -629,6 +631,31 @@ class Cover {
   std::int32_t* rowFree_;
   std::int32_t* rows_;
 };
+
+// An ellipse drawn front to back: its rows, from its stamp or computed where they show.
+void CoverEllipse(Cover& c, Batch& b, const Box& x, std::uint32_t pen, std::uint32_t brush) {
+  const i64 top = std::max<i64>(x.y1, 0), bottom = std::min<i64>(x.y2, c.Height());
+  const i64 w = x.x2 - x.x1, h = x.y2 - x.y1;
+  // A stamp's rows are relative to the box's corner, the others are the bitmap's own.
+  const EllipseRow* rows;
+  i64 first, left;
+  if (w <= kMaxStamp && h <= kMaxStamp) {
+    rows = b.StampFor(w, h).rows.data();
+    first = x.y1;
+    left = x.x1;
+  } else {
+    EllipseRowsOf(EllipseRows(x), top, bottom, b.rowScratch);
+    rows = b.rowScratch.data();
+    first = top;
+    left = 0;
+  }
+  for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
+    const EllipseRow& r = rows[y - first];
+    if (r.a == r.d) continue;
+    const i64 pb = left + r.b, pc = left + r.c;
+    c.Span(y, left + r.a, left + r.d, [&](i64 col) { return col < pb || col >= pc ? pen : brush; });
+  }
+}
 
 // A text put together from its glyphs, front to back: each pixel not yet written within reach of
 // its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
@@ -878,7 +905,19 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run) {
         DrawRectangle(s, Box{r.x1, r.y1, r.x2, r.y2}, run.pen, run.brush);
       break;
     case Batch::Run::Kind::kDots:
-      StampDots(s, batch, run.points, run.r, run.pen, run.brush);
+      if (!run.frontToBack) {
+        StampDots(s, batch, run.points, run.r, run.pen, run.brush);
+        break;
+      }
+      {
+        Cover c(s, batch);
+        const i64 r = run.r;
+        for (auto p = run.points.rbegin(); p != run.points.rend(); ++p) {
+          const Box b = Normalised(Sat(p->x - r), Sat(p->y - r), Sat(p->x + r), Sat(p->y + r));
+          if (!b.Empty() && !Outside(b, s.width, s.height))
+            CoverEllipse(c, batch, b, run.pen, run.brush);
+        }
+      }
       break;
   }
 }
@@ -895,11 +934,10 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
     Canvas::Dots(centres, r);
     return;
   }
-  const i64 n = -i64(r), size = 2 * std::abs(i64(r));
+  const i64 size = 2 * std::abs(i64(r));
   const double side = double(std::min<i64>(size, std::max(width_, height_)));
-  // Dots that cover the bitmap a few times at most are stamped at once, over what is collected
-  // before them; else they join the batch, which draws them front to back. Only the dots that
-  // reach the bitmap count: zoomed in, most of a board's lie beyond its edges.
+  // Only the dots that reach the bitmap count, and are kept: zoomed in, most of a board's lie
+  // beyond its edges.
   const i64 half = size / 2;
   // p.x + half > 0 and p.x - half < width_ (and the same for y), tested in 32 bits and without
   // branches, so that the loops run as vector loops.
@@ -910,35 +948,28 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   };
   std::size_t reaching = 0;
   for (const PixelPoint& p : centres) reaching += reaches(p);
-  if (!frontToBackAlways_ &&
-      double(reaching) * side * side <= kStampedCover * double(width_) * height_) {
-    changes_ += centres.size();
-    if (size == 0) return;
-    // Kept to be drawn when the pixels are asked for: a picture drawn again before then, as the
-    // one not on view is at every key, costs only the copy of the dots that reach it.
-    Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kDots, Argb(pen_.colour), Argb(brush_));
-    run.r = r;
-    if (reaching == centres.size()) {
-      run.points.assign(centres.begin(), centres.end());
-    } else {
-      run.points.resize(centres.size());
-      std::size_t k = 0;
-      for (const PixelPoint& p : centres) {
-        run.points[k] = p;
-        k += reaches(p);
-      }
-      run.points.resize(k);
-    }
-    if (batch_->RunAdded()) DrawBatch();
-    return;
-  }
   changes_ += centres.size();
-  const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
-  for (const PixelPoint& p : centres) {
-    const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
-    if (!b.Empty() && Collect(*batch_, b, pen, brush, Batch::Kind::kEllipse, width_, height_))
-      DrawBatch();
+  if (size == 0) return;
+  // Kept to be drawn when the pixels are asked for: a picture drawn again before then, as the
+  // one not on view is at every key, costs only the copy of the dots that reach it. Drawn
+  // front to back among themselves when they cover the bitmap many times over, as a zoomed
+  // board's large pads do; else stamped one by one.
+  Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kDots, Argb(pen_.colour), Argb(brush_));
+  run.r = r;
+  run.frontToBack = frontToBackAlways_ ||
+                    double(reaching) * side * side > kStampedCover * double(width_) * height_;
+  if (reaching == centres.size()) {
+    run.points.assign(centres.begin(), centres.end());
+  } else {
+    run.points.resize(centres.size());
+    std::size_t k = 0;
+    for (const PixelPoint& p : centres) {
+      run.points[k] = p;
+      k += reaches(p);
+    }
+    run.points.resize(k);
   }
+  if (batch_->RunAdded()) DrawBatch();
 }
 
 void PainterCanvas::MoveTo(int x, int y) {
@@ -1538,30 +1569,9 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
                    [&](i64 col) { return col == x.x1 || col == x.x2 - 1 ? pen : brush; });
         }
         break;
-      case Kind::kEllipse: {
-        const i64 w = x.x2 - x.x1, h = x.y2 - x.y1;
-        // A stamp's rows are relative to the box's corner, the others are the bitmap's own.
-        const EllipseRow* rows;
-        i64 first, left;
-        if (w <= kMaxStamp && h <= kMaxStamp) {
-          rows = b.StampFor(w, h).rows.data();
-          first = x.y1;
-          left = x.x1;
-        } else {
-          EllipseRowsOf(EllipseRows(x), top, bottom, b.rowScratch);
-          rows = b.rowScratch.data();
-          first = top;
-          left = 0;
-        }
-        for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
-          const EllipseRow& r = rows[y - first];
-          if (r.a == r.d) continue;
-          const i64 pb = left + r.b, pc = left + r.c;
-          c.Span(y, left + r.a, left + r.d,
-                 [&](i64 col) { return col < pb || col >= pc ? pen : brush; });
-        }
+      case Kind::kEllipse:
+        CoverEllipse(c, b, x, pen, brush);
         break;
-      }
       case Kind::kText: {
         const Font& f = b.fonts[it.font];
         SelectTextFont(f.face, f.size);
