@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/frontcover.h"
 #include "board/vectorstate.h"
 
 namespace zelmora {
@@ -353,10 +354,7 @@ struct PainterCanvas::Batch {
   std::vector<Stamp> stamps;
   std::vector<EllipseRow> rowScratch;
   std::vector<i64> dotRim, dotInside;
-  // Front to back: per row a mask of the columns not yet written and their count, and the next
-  // row not yet full.
-  std::vector<std::uint64_t> freeColumns;
-  std::vector<std::int32_t> rowFree, rows;
+  FrontCover::Storage cover;
 
   std::unordered_map<std::string, TextPixels> kept;
   std::size_t keptBytes = 0;
@@ -516,124 +514,13 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
   }
 }
 
-// Front to back: each pixel is written by the first shape that reaches it, which is the last
-// one drawn over it. Per row a mask of the columns not yet written finds the next one a word at
-// a time (the masks of a whole bitmap stay in the nearer caches, where a pointer per pixel would
-// not), and a forest over the rows skips rows already full.
-class Cover {
- public:
-  Cover(const Surface& s, Batch& b)
-      : s_(s), w_(s.width), h_(s.height), words_((s.width + 63) / 64) {
-    b.freeColumns.assign(std::size_t(words_ * h_), ~u64(0));
-    b.rowFree.assign(std::size_t(h_), std::int32_t(w_));
-    b.rows.resize(std::size_t(h_ + 1));
-    free_ = b.freeColumns.data();
-    rowFree_ = b.rowFree.data();
-    rows_ = b.rows.data();
-    // Columns past the width are never free.
-    if (w_ % 64 != 0)
-      for (i64 y = 0; y < h_; ++y) free_[y * words_ + words_ - 1] = (u64(1) << (w_ % 64)) - 1;
-    for (i64 y = 0; y <= h_; ++y) rows_[y] = std::int32_t(y);
-  }
-
-  i64 Height() const { return h_; }
-  i64 NextRow(i64 y) { return Find(rows_, y); }
-  bool Full(i64 y) const { return rows_[y] != y; }
-
-  // Writes colour(x) to the columns of [x1, x2) in row y not yet written, a run of free columns
-  // at a time.
-  template <typename Colour>
-  void Span(i64 y, i64 x1, i64 x2, Colour colour) {
-    x1 = std::max<i64>(x1, 0);
-    x2 = std::min(x2, w_);
-    if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
-    const u64* row = free_ + y * words_;
-    std::uint32_t* px = s_.bits + y * s_.stride;
-    for (i64 x = NextFree(row, x1, x2); x < x2;) {
-      const i64 end = NextTaken(row, x, x2);
-      for (i64 k = x; k < end; ++k) px[k] = colour(k);
-      Take(y, x, end);
-      x = NextFree(row, end, x2);
-    }
-  }
-
-  // For each column of [x1, x2) in row y not yet written, colour(x, c) says whether to write c.
-  template <typename Colour>
-  void Visit(i64 y, i64 x1, i64 x2, Colour colour) {
-    x1 = std::max<i64>(x1, 0);
-    x2 = std::min(x2, w_);
-    if (x1 >= x2 || y < 0 || y >= h_ || Full(y)) return;
-    const u64* row = free_ + y * words_;
-    std::uint32_t* px = s_.bits + y * s_.stride;
-    for (i64 x = NextFree(row, x1, x2); x < x2; x = NextFree(row, x + 1, x2)) {
-      std::uint32_t c;
-      if (!colour(x, c)) continue;
-      px[x] = c;
-      Take(y, x, x + 1);
-    }
-  }
-
-  // Whether every pixel of [x1, x2) x [y1, y2) has been written.
-  bool Covered(i64 x1, i64 y1, i64 x2, i64 y2) {
-    x1 = std::max<i64>(x1, 0);
-    x2 = std::min(x2, w_);
-    y1 = std::max<i64>(y1, 0);
-    y2 = std::min(y2, h_);
-    if (x1 >= x2) return true;
-    for (i64 y = NextRow(y1); y < y2; y = NextRow(y + 1))
-      if (NextFree(free_ + y * words_, x1, x2) < x2) return false;
-    return true;
-  }
-
- private:
-  // The first free column of [x, limit) in a row's mask, or limit.
-  static i64 NextFree(const u64* row, i64 x, i64 limit) {
-    if (x >= limit) return limit;
-    i64 i = x / 64;
-    u64 word = row[i] & (~u64(0) << (x % 64));
-    while (word == 0) {
-      if (++i * 64 >= limit) return limit;
-      word = row[i];
-    }
-    return std::min(i * 64 + std::countr_zero(word), limit);
-  }
-  // The first written column of [x, limit), or limit.
-  static i64 NextTaken(const u64* row, i64 x, i64 limit) {
-    i64 i = x / 64;
-    u64 word = ~row[i] & (~u64(0) << (x % 64));
-    while (word == 0) {
-      if (++i * 64 >= limit) return limit;
-      word = ~row[i];
-    }
-    return std::min(i * 64 + std::countr_zero(word), limit);
-  }
-  // Marks the free columns [x1, x2) of row y written.
-  void Take(i64 y, i64 x1, i64 x2) {
-    u64* row = free_ + y * words_;
-    for (i64 i = x1 / 64; i * 64 < x2; ++i) {
-      const i64 lo = std::max(x1, i * 64) - i * 64, hi = std::min(x2, i * 64 + 64) - i * 64;
-      const u64 bits = (hi == 64 ? ~u64(0) : (u64(1) << hi) - 1) & (~u64(0) << lo);
-      row[i] &= ~bits;
-    }
-    rowFree_[y] -= std::int32_t(x2 - x1);
-    if (rowFree_[y] == 0) rows_[y] = std::int32_t(y + 1);
-  }
-  static i64 Find(std::int32_t* p, i64 x) {
-    while (p[x] != x) {
-      p[x] = p[p[x]];
-      x = p[x];
-    }
-    return x;
-  }
-  const Surface& s_;
-  i64 w_, h_, words_;
-  u64* free_;
-  std::int32_t* rowFree_;
-  std::int32_t* rows_;
-};
+// The cover of a picture's bitmap, kept in the batch.
+FrontCover CoverOf(const Surface& s, Batch& b) {
+  return FrontCover(s.bits, s.stride, s.width, s.height, b.cover);
+}
 
 // An ellipse drawn front to back: its rows, from its stamp or computed where they show.
-void CoverEllipse(Cover& c, Batch& b, const Box& x, std::uint32_t pen, std::uint32_t brush) {
+void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std::uint32_t brush) {
   const i64 top = std::max<i64>(x.y1, 0), bottom = std::min<i64>(x.y2, c.Height());
   const i64 w = x.x2 - x.x1, h = x.y2 - x.y1;
   // A stamp's rows are relative to the box's corner, the others are the bitmap's own.
@@ -661,7 +548,7 @@ void CoverEllipse(Cover& c, Batch& b, const Box& x, std::uint32_t pen, std::uint
 // its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
 // the glyphs near a pixel are asked, so that a text hidden but for a corner costs little more
 // than summing its advances.
-void DrawComposed(Cover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64 x1, i64 y1,
+void DrawComposed(FrontCover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64 x1, i64 y1,
                   std::string_view text, i64 cellHeight, i64 height, std::uint32_t pen,
                   std::uint32_t brush) {
   std::vector<i64>& pens = b.pens;
@@ -910,7 +797,7 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run) {
         break;
       }
       {
-        Cover c(s, batch);
+        FrontCover c = CoverOf(s, batch);
         const i64 r = run.r;
         for (auto p = run.points.rbegin(); p != run.points.rend(); ++p) {
           const Box b = Normalised(Sat(p->x - r), Sat(p->y - r), Sat(p->x + r), Sat(p->y + r));
@@ -1549,7 +1436,7 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
     return;
   }
 
-  Cover c(s, b);
+  FrontCover c = CoverOf(s, b);
   for (auto i = std::make_reverse_iterator(end); i != std::make_reverse_iterator(begin); ++i) {
     const Batch::Item& it = *i;
     const Box& x = it.box;

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace zelmora {
+
+// Front to back: each pixel is written by the first shape that reaches it, which is the last
+// one drawn over it. Per row a mask of the columns not yet written finds the next one a word at
+// a time (the masks of a whole bitmap stay in the nearer caches, where a pointer per pixel would
+// not), and a forest over the rows skips rows already full.
+class FrontCover {
+ public:
+  using i64 = std::int64_t;
+  using u64 = std::uint64_t;
+
+  // What a cover keeps, held by its owner so that one cover after another reuses it.
+  struct Storage {
+    std::vector<u64> freeColumns;
+    std::vector<std::int32_t> rowFree, rows;
+  };
+
+  // A cover of the bitmap of `width` x `height` pixels at `bits`, `stride` pixels a row, with
+  // every pixel free.
+  FrontCover(std::uint32_t* bits, i64 stride, i64 width, i64 height, Storage& storage)
+      : bits_(bits), stride_(stride), w_(width), h_(height), words_((width + 63) / 64) {
+    storage.freeColumns.assign(std::size_t(words_ * h_), ~u64(0));
+    storage.rowFree.assign(std::size_t(h_), std::int32_t(w_));
+    storage.rows.resize(std::size_t(h_ + 1));
+    free_ = storage.freeColumns.data();
+    rowFree_ = storage.rowFree.data();
+    rows_ = storage.rows.data();
+    // Columns past the width are never free.
+    if (w_ % 64 != 0)
+      for (i64 y = 0; y < h_; ++y) free_[y * words_ + words_ - 1] = (u64(1) << (w_ % 64)) - 1;
+    for (i64 y = 0; y <= h_; ++y) rows_[y] = std::int32_t(y);
+  }
+
+  i64 Height() const { return h_; }
+  i64 NextRow(i64 y) { return Find(rows_, y); }
+  bool Full(i64 y) const { return rows_[y] != y; }
+
+  // Writes colour(x) to the columns of [x1, x2) in row y not yet written, a run of free columns
+  // at a time.
+  template <typename Colour>
+  void Span(i64 y, i64 x1, i64 x2, Colour colour) {
+    if (!Clip(y, x1, x2)) return;
+    const u64* row = free_ + y * words_;
+    std::uint32_t* px = bits_ + y * stride_;
+    for (i64 x = NextFree(row, x1, x2); x < x2;) {
+      const i64 end = NextTaken(row, x, x2);
+      for (i64 k = x; k < end; ++k) px[k] = colour(k);
+      Take(y, x, end);
+      x = NextFree(row, end, x2);
+    }
+  }
+
+  // For each column of [x1, x2) in row y not yet written, colour(x, c) says whether to write c.
+  template <typename Colour>
+  void Visit(i64 y, i64 x1, i64 x2, Colour colour) {
+    if (!Clip(y, x1, x2)) return;
+    const u64* row = free_ + y * words_;
+    std::uint32_t* px = bits_ + y * stride_;
+    for (i64 x = NextFree(row, x1, x2); x < x2; x = NextFree(row, x + 1, x2)) {
+      std::uint32_t c;
+      if (!colour(x, c)) continue;
+      px[x] = c;
+      Take(y, x, x + 1);
+    }
+  }
+
+  // Whether every pixel of [x1, x2) x [y1, y2) has been written.
+  bool Covered(i64 x1, i64 y1, i64 x2, i64 y2) {
+    x1 = std::max<i64>(x1, 0);
+    x2 = std::min(x2, w_);
+    y1 = std::max<i64>(y1, 0);
+    y2 = std::min(y2, h_);
+    if (x1 >= x2) return true;
+    for (i64 y = NextRow(y1); y < y2; y = NextRow(y + 1))
+      if (NextFree(free_ + y * words_, x1, x2) < x2) return false;
+    return true;
+  }
+
+ private:
+  // Cuts [x1, x2) to the bitmap; false when row y has nothing left to write there.
+  bool Clip(i64 y, i64& x1, i64& x2) const {
+    x1 = std::max<i64>(x1, 0);
+    x2 = std::min(x2, w_);
+    return x1 < x2 && y >= 0 && y < h_ && !Full(y);
+  }
+  // The first free column of [x, limit) in a row's mask, or limit.
+  static i64 NextFree(const u64* row, i64 x, i64 limit) {
+    if (x >= limit) return limit;
+    i64 i = x / 64;
+    u64 word = row[i] & (~u64(0) << (x % 64));
+    while (word == 0) {
+      if (++i * 64 >= limit) return limit;
+      word = row[i];
+    }
+    return std::min(i * 64 + std::countr_zero(word), limit);
+  }
+  // The first written column of [x, limit), or limit.
+  static i64 NextTaken(const u64* row, i64 x, i64 limit) {
+    i64 i = x / 64;
+    u64 word = ~row[i] & (~u64(0) << (x % 64));
+    while (word == 0) {
+      if (++i * 64 >= limit) return limit;
+      word = ~row[i];
+    }
+    return std::min(i * 64 + std::countr_zero(word), limit);
+  }
+  // Marks the free columns [x1, x2) of row y written.
+  void Take(i64 y, i64 x1, i64 x2) {
+    u64* row = free_ + y * words_;
+    for (i64 i = x1 / 64; i * 64 < x2; ++i) {
+      const i64 lo = std::max(x1, i * 64) - i * 64, hi = std::min(x2, i * 64 + 64) - i * 64;
+      const u64 bits = (hi == 64 ? ~u64(0) : (u64(1) << hi) - 1) & (~u64(0) << lo);
+      row[i] &= ~bits;
+    }
+    rowFree_[y] -= std::int32_t(x2 - x1);
+    if (rowFree_[y] == 0) rows_[y] = std::int32_t(y + 1);
+  }
+  static i64 Find(std::int32_t* p, i64 x) {
+    while (p[x] != x) {
+      p[x] = p[p[x]];
+      x = p[x];
+    }
+    return x;
+  }
+  std::uint32_t* bits_;
+  i64 stride_, w_, h_, words_;
+  u64* free_;
+  std::int32_t* rowFree_;
+  std::int32_t* rows_;
+};
+
+}  // namespace zelmora
