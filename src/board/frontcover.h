@@ -90,27 +90,20 @@ class FrontCover {
     x2 = std::min(x2, w_);
     return x1 < x2 && y >= 0 && y < h_ && !Full(y);
   }
-  // The first free column of [x, limit) in a row's mask, or limit.
-  static i64 NextFree(const u64* row, i64 x, i64 limit) {
+  // The first free column of [x, limit) in a row's mask, or limit; with `flip` all ones, the
+  // first written one.
+  static i64 Next(const u64* row, i64 x, i64 limit, u64 flip) {
     if (x >= limit) return limit;
     i64 i = x / 64;
-    u64 word = row[i] & (~u64(0) << (x % 64));
+    u64 word = (row[i] ^ flip) & (~u64(0) << (x % 64));
     while (word == 0) {
       if (++i * 64 >= limit) return limit;
-      word = row[i];
+      word = row[i] ^ flip;
     }
     return std::min(i * 64 + std::countr_zero(word), limit);
   }
-  // The first written column of [x, limit), or limit.
-  static i64 NextTaken(const u64* row, i64 x, i64 limit) {
-    i64 i = x / 64;
-    u64 word = ~row[i] & (~u64(0) << (x % 64));
-    while (word == 0) {
-      if (++i * 64 >= limit) return limit;
-      word = ~row[i];
-    }
-    return std::min(i * 64 + std::countr_zero(word), limit);
-  }
+  static i64 NextFree(const u64* row, i64 x, i64 limit) { return Next(row, x, limit, 0); }
+  static i64 NextTaken(const u64* row, i64 x, i64 limit) { return Next(row, x, limit, ~u64(0)); }
   // Marks the free columns [x1, x2) of row y written.
   void Take(i64 y, i64 x1, i64 x2) {
     u64* row = free_ + y * words_;

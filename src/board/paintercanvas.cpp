@@ -18,6 +18,13 @@ using namespace painter;
 
 namespace {
 
+using u64 = std::uint64_t;
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// Stamps are kept for ellipses up to this side; larger ones are rasterised where they show.
+constexpr i64 kMaxStamp = 4096;
+
 Box Normalised(int x1, int y1, int x2, int y2) {
   return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
@@ -431,8 +438,9 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
     Canvas::Rectangles(boxes);
     return;
   }
-  // A run that, with what is collected before it, covers the bitmap a few times at most is drawn
-  // at once, in order, as the batch would draw it: collecting it would only cost.
+  // A run that, with what is collected before it, covers the bitmap a few times at most is kept
+  // as a run and drawn in order; one that covers it more is collected box by box and drawn front
+  // to back.
   double area = batch_->area;
   for (const PixelRect& r : boxes)
     area += ClippedArea(Normalised(r.x1, r.y1, r.x2, r.y2), width_, height_);
@@ -489,10 +497,16 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-// A run of dots of radius r stamped one after the other, as Ellipse draws each.
+// The box Ellipse is given for a dot of radius r, the sums saturating.
+Box DotBox(const PixelPoint& p, i64 r) {
+  return Normalised(Sat(p.x - r), Sat(p.y - r), Sat(p.x + r), Sat(p.y + r));
+}
+
+// A run of dots of radius r, r != 0, each reaching the bitmap, stamped one after the other as
+// Ellipse draws each.
 void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centres, i64 r,
                std::uint32_t pen, std::uint32_t brush) {
-  const i64 n = -r, size = 2 * std::abs(r), half = size / 2;
+  const i64 size = 2 * std::abs(r), half = size / 2;
   const PainterCanvas::Stamp* stamp = size <= kMaxStamp ? &batch.StampFor(size, size) : nullptr;
   // Small dots wholly inside, as the pads of a whole board are: pixel by pixel from a list of
   // offsets, which costs less than three short spans a row.
@@ -512,7 +526,6 @@ void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centr
   const bool fullSquare = size == 2 && rim.size() == 4;
   for (const PixelPoint& p : centres) {
     const i64 left = i64(p.x) - half, top = i64(p.y) - half;
-    if (left + size <= 0 || top + size <= 0 || left >= s.width || top >= s.height) continue;
     if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
       std::uint32_t* corner = s.bits + top * s.stride + left;
       if (fullSquare) {
@@ -523,8 +536,7 @@ void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centr
       for (const i64 offset : inside) corner[offset] = brush;
       continue;
     }
-    const Box b = Normalised(Sat(p.x + n), Sat(p.y + n), Sat(p.x + i64(r)), Sat(p.y + i64(r)));
-    if (b.Empty() || Outside(b, s.width, s.height)) continue;
+    const Box b = DotBox(p, r);
     if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
       StampEllipse(s, *stamp, b.x1, b.y1, pen, brush);
     else
@@ -560,11 +572,8 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run) {
       {
         FrontCover c = CoverOf(s, batch);
         const i64 r = run.r;
-        for (auto p = run.points.rbegin(); p != run.points.rend(); ++p) {
-          const Box b = Normalised(Sat(p->x - r), Sat(p->y - r), Sat(p->x + r), Sat(p->y + r));
-          if (!b.Empty() && !Outside(b, s.width, s.height))
-            CoverEllipse(c, batch, b, run.pen, run.brush);
-        }
+        for (auto p = run.points.rbegin(); p != run.points.rend(); ++p)
+          CoverEllipse(c, batch, DotBox(*p, r), run.pen, run.brush);
       }
       break;
   }
@@ -640,7 +649,6 @@ void PainterCanvas::LineTo(int x, int y) {
 }
 
 void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
-  ClearUpperVectorState();
   if (!fastPaths_) {
     Canvas::LinesTo(points);
     return;

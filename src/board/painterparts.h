@@ -21,9 +21,6 @@ namespace zelmora {
 namespace painter {
 
 using i64 = std::int64_t;
-using u64 = std::uint64_t;
-using i128 = __int128;
-using u128 = unsigned __int128;
 
 // 96 dots per inch, so that point sizes give the pixel sizes the pictures were designed with.
 constexpr int kDotsPerMeter = 3780;
@@ -32,9 +29,6 @@ constexpr int kDotsPerMeter = 3780;
 constexpr std::size_t kLongText = 512;
 // Characters kept beyond each visible end of a long text, for glyphs overhanging their advance.
 constexpr std::size_t kTextSlack = 4;
-
-// Stamps are kept for ellipses up to this side; larger ones are rasterised where they show.
-constexpr i64 kMaxStamp = 4096;
 
 // Texts whose scratch picture would exceed this are drawn only where the bitmap is, and not kept.
 constexpr i64 kMaxTextScratch = i64(1) << 22;

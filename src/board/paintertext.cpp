@@ -51,6 +51,25 @@ void PainterCanvas::MeasureAdvances() {
   advancesKnown_ = true;
 }
 
+namespace {
+
+// A scratch picture for drawing texts in black on white, as the bitmap is set up.
+QImage TextScratch(i64 w, i64 h) {
+  QImage scratch(int(w), int(h), QImage::Format_RGB32);
+  scratch.setDotsPerMeterX(kDotsPerMeter);
+  scratch.setDotsPerMeterY(kDotsPerMeter);
+  scratch.fill(0xffffffffu);
+  return scratch;
+}
+
+void BlackPen(QPainter& painter, const QFont& font) {
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgb(0xff000000u));
+}
+
+}  // namespace
+
 // Every byte alone and between two f's (the ligatures of Latin fonts), drawn as texts are drawn,
 // each in a block of its own with room all round: the rows of ink above and below the cell. A
 // text's glyphs are the font's glyphs for its bytes, so that a text whose cell, widened by its
@@ -73,15 +92,11 @@ void PainterCanvas::MeasureInk() {
   }
   const int margin = textHeight_ + textMaxWidth_;
   const int block = int(std::ceil(3 * (maxAdvance_ + 1))) + 2 * margin;
-  QImage scratch(block * 255, textHeight_ + 2 * margin, QImage::Format_RGB32);
-  scratch.setDotsPerMeterX(kDotsPerMeter);
-  scratch.setDotsPerMeterY(kDotsPerMeter);
+  QImage scratch = TextScratch(block * 255, textHeight_ + 2 * margin);
   for (const bool between : {false, true}) {
     scratch.fill(0xffffffffu);
     QPainter painter(&scratch);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(textFont_);
-    painter.setPen(QColor::fromRgb(0xff000000u));
+    BlackPen(painter, textFont_);
     for (int c = 1; c < 256; ++c) {
       const std::string probe = between ? std::string{'f', char(c), 'f'} : std::string(1, char(c));
       painter.drawText(QPointF((c - 1) * block + margin, double(margin + textAscent_)),
@@ -117,21 +132,6 @@ std::string PairSequence() {
   }
   out += char(1);
   return out;
-}
-
-// A scratch picture for drawing texts in black on white, as the bitmap is set up.
-QImage TextScratch(i64 w, i64 h) {
-  QImage scratch(int(w), int(h), QImage::Format_RGB32);
-  scratch.setDotsPerMeterX(kDotsPerMeter);
-  scratch.setDotsPerMeterY(kDotsPerMeter);
-  scratch.fill(0xffffffffu);
-  return scratch;
-}
-
-void BlackPen(QPainter& painter, const QFont& font) {
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.setFont(font);
-  painter.setPen(QColor::fromRgb(0xff000000u));
 }
 
 }  // namespace
@@ -462,14 +462,9 @@ const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_v
   out.wx = wx;
   out.wy = textHeight_;
   if (left < right && top < bottom) {
-    QImage scratch(int(right - left), int(bottom - top), QImage::Format_RGB32);
-    scratch.setDotsPerMeterX(kDotsPerMeter);
-    scratch.setDotsPerMeterY(kDotsPerMeter);
-    scratch.fill(0xffffffffu);
+    QImage scratch = TextScratch(right - left, bottom - top);
     QPainter painter(&scratch);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(textFont_);
-    painter.setPen(QColor::fromRgb(0xff000000u));
+    BlackPen(painter, textFont_);
     painter.drawText(QPointF(double(-left), double(-top + textAscent_)), laid);
     painter.end();
     const int sw = scratch.width(), sh = scratch.height();
