@@ -1,7 +1,8 @@
 #include "app/errorbox.h"
 
-#include <QFile>
 #include <QMessageBox>
+
+#include "app/filenames.h"
 
 namespace zelmora {
 
@@ -19,7 +20,7 @@ QString Grouped(std::uint64_t n) {
 QString ErrorBox::Place(const std::string& file, std::uint64_t line) {
   if (file.empty()) return {};
   // File names are the file system's bytes, not Latin-1 like the board files' texts.
-  QString place = QFile::decodeName(QByteArray::fromStdString(file));
+  QString place = DisplayName(file);
   if (line != 0) place += QStringLiteral(", line ") + Grouped(line);
   return place;
 }

@@ -55,6 +55,10 @@ std::string NativeName(const QString& name) {
   return path;
 }
 
+QString DisplayName(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
 std::optional<std::string> DroppedBoard(const QMimeData& data) {
   if (!data.hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data.urls();

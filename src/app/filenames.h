@@ -16,6 +16,9 @@ namespace zelmora {
 // folder, the entry whose decoded name it is; the plain encoding where none is.
 std::string NativeName(const QString& name);
 
+// A file name's bytes as text to show, decoded as the file system encodes names.
+QString DisplayName(const std::string& name);
+
 // The board a drop would open: exactly one local file ending in ".brd" (in any case) that is
 // not a folder, as the bytes of its name. Nothing for anything else.
 std::optional<std::string> DroppedBoard(const QMimeData& data);

@@ -1,6 +1,5 @@
 #include "app/opendialog.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -10,7 +9,7 @@ namespace zelmora {
 
 std::optional<std::string> FileOpenDialog::Execute() {
   const std::string last = lastChosen_ ? lastChosen_() : std::string();
-  const QString lastFile = QFile::decodeName(QByteArray(last.data(), qsizetype(last.size())));
+  const QString lastFile = DisplayName(last);
   QFileDialog dialog(parent_, QString(), QFileInfo(lastFile).path(),
                      QStringLiteral("ZELMORA (*.brd)"));
   dialog.setFileMode(QFileDialog::ExistingFile);

@@ -54,8 +54,7 @@ class ControlWidgets {
 template <typename T>
 T& ControlWidgets::Get(const Named<T>& named, std::string_view name) {
   const auto it = named.find(name);
-  if (it == named.end() || !it->second)
-    throw std::logic_error("the program has no control " + std::string(name));
+  if (it == named.end()) throw std::logic_error("the program has no control " + std::string(name));
   return *it->second;
 }
 

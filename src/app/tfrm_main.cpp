@@ -336,11 +336,8 @@ void TFrm_Main::open1Click() {
   BoardLayout();
   // The title names a board only once it is drawn.
   setWindowTitle(QStringLiteral("Zelmora"));
-  // Nothing found on the previous board is shown with the next one.
-  viewer_.ClearStatus();
-  viewer_.magnifier.Forget();
   FitAndDraw(viewer_);
-  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(*chosen))).fileName();
+  const QString name = QFileInfo(DisplayName(*chosen)).fileName();
   setWindowTitle(QStringLiteral("Zelmora - ") + name);
 }
 
@@ -499,22 +496,22 @@ void TFrm_Main::closeEvent(QCloseEvent* e) {
 namespace {
 // A copy or a link of the dropped file, never a move: the board stays where it is.
 Qt::DropAction BoardDropAction(const QDropEvent& e) {
-  if (!DroppedBoard(*e.mimeData())) return Qt::IgnoreAction;
   if (e.possibleActions() & Qt::CopyAction) return Qt::CopyAction;
   if (e.possibleActions() & Qt::LinkAction) return Qt::LinkAction;
   return Qt::IgnoreAction;
 }
 
-// Accepts a drag or a drop that brings one board, refuses any other; true when accepted.
-bool AnswerDrop(QDropEvent& e) {
-  const Qt::DropAction action = BoardDropAction(e);
+// Accepts a drag or a drop that brings one board, refuses any other; the board when accepted.
+std::optional<std::string> AnswerDrop(QDropEvent& e) {
+  std::optional<std::string> board = DroppedBoard(*e.mimeData());
+  const Qt::DropAction action = board ? BoardDropAction(e) : Qt::IgnoreAction;
   if (action == Qt::IgnoreAction) {
     e.ignore();
-    return false;
+    return std::nullopt;
   }
   e.setDropAction(action);
   e.accept();
-  return true;
+  return board;
 }
 }  // namespace
 
@@ -527,9 +524,10 @@ void TFrm_Main::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void TFrm_Main::dropEvent(QDropEvent* e) {
-  if (!AnswerDrop(*e)) return;
+  std::optional<std::string> board = AnswerDrop(*e);
+  if (!board) return;
   // Once the drop is over: its source waits for the answer, and an error box would hold it.
-  QTimer::singleShot(0, this, [this, board = *DroppedBoard(*e->mimeData())] { OpenChosen(board); });
+  QTimer::singleShot(0, this, [this, board = std::move(*board)] { OpenChosen(board); });
 }
 
 // ---- mouse

@@ -11,6 +11,9 @@
 namespace zelmora {
 
 void FitAndDraw(Viewer& v) {
+  // Nothing found on the previous board is shown with the next one.
+  v.ClearStatus();
+  v.magnifier.Forget();
   // Only this board's files stay kept: the last board's bytes go before the new ones are read,
   // and a board that fails to load leaves nothing behind.
   v.store.KeepOnly(v.BoardFile, v.BottomFile());
