@@ -1,5 +1,6 @@
 #include "board/basepasses.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "board/parsedboard.h"
@@ -57,19 +58,13 @@ void DrawOutline(const Side& side) {
     if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
     c.SetPen(colours::kRed, 1);
     c.MoveTo(side.map.RoundedX(o.first.x), side.map.RoundedY(o.first.y));
-    std::vector<PixelPoint> run;
-    run.reserve(o.rest.size());
-    bool ended = false;
-    const PointMapping map(side.map);
-    for (const BoardPoint& p : o.rest) {
-      if (p.x == 1) {
-        ended = true;
-        break;
-      }
-      run.push_back({map.RoundedX(p.x), map.RoundedY(p.y)});
-    }
+    // The outline ends at the first point whose x is 1.
+    const auto end =
+        std::find_if(o.rest.begin(), o.rest.end(), [](const BoardPoint& p) { return p.x == 1; });
+    std::vector<PixelPoint> run(std::size_t(end - o.rest.begin()));
+    MapPoints(side.map, {o.rest.begin(), end}, run.data());
     c.LinesTo(run);
-    if (!ended && o.failure.failed) r.FailNumberAt(o.failure.offset);
+    if (end == o.rest.end() && o.failure.failed) r.FailNumberAt(o.failure.offset);
     return;
   }
   r.ReadLine();

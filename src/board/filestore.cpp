@@ -135,6 +135,10 @@ std::uint64_t FileStore::KeptBytes() const {
 void FileStore::Erase(std::vector<Entry>::iterator it) {
   const int watch = it->watch;
   entries_.erase(it);
+  ReleaseWatch(watch);
+}
+
+void FileStore::ReleaseWatch(int watch) {
   // Two names of one file share a watch.
   if (watch >= 0 && std::none_of(entries_.begin(), entries_.end(),
                                  [&](const Entry& e) { return e.watch == watch; }))
@@ -230,9 +234,7 @@ BoardReader FileStore::Open(const std::string& path) {
   try {
     bytes = ReadBytes(fd.get(), key.size, path);
   } catch (...) {
-    if (watch >= 0 && std::none_of(entries_.begin(), entries_.end(),
-                                   [&](const Entry& e) { return e.watch == watch; }))
-      ::inotify_rm_watch(notify_, watch);
+    ReleaseWatch(watch);
     throw;
   }
   entries_.push_back({path, key, watch, false, bytes});

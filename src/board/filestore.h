@@ -58,6 +58,8 @@ class FileStore {
     std::shared_ptr<const FileBytes> bytes;
   };
   void Erase(std::vector<Entry>::iterator it);
+  // Removes the watch unless a kept entry still shares it.
+  void ReleaseWatch(int watch);
   // Marks the entries whose files the kernel reported written.
   void TakeNotifications();
   int Watch(int fd, const std::string& path);

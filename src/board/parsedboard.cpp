@@ -51,10 +51,8 @@ const ParsedOutline& ParsedBoard::Outline() const {
     o.hasFirst = true;
     o.kept = ReadPointList(r, 1, start, o.rest);
   });
-  if (!o.kept) {
-    o = ParsedOutline();
-    o.kept = false;
-  }
+  // A list not kept is read from the bytes by each pass: its points are let go.
+  if (!o.kept) o.rest = {};
   return outline_.emplace(std::move(o));
 }
 
@@ -64,9 +62,8 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
   b.failure = ReadSection(bytes_, [&](BoardReader& r) {
     r.SkipToMarker(markers::kOutlineEnd);
     while (!r.AtEnd()) {
+      if (r.ReadLine() == markers::kPartsEnd) break;
       ParsedBox box;
-      box.name = r.ReadLine();
-      if (box.name == markers::kPartsEnd) break;
       r.ReadBox(box.x1, box.x2, box.y1, box.y2);
       b.boxes.push_back(box);
     }
@@ -81,10 +78,7 @@ const ParsedPads& ParsedBoard::Pads() const {
     r.SkipToMarker(markers::kPartsEnd);
     p.kept = ReadPointList(r, 3, r.offset(), p.centres);
   });
-  if (!p.kept) {
-    p = ParsedPads();
-    p.kept = false;
-  }
+  if (!p.kept) p.centres = {};
   return pads_.emplace(std::move(p));
 }
 

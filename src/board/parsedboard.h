@@ -43,7 +43,6 @@ struct ParsedOutline {
 };
 
 struct ParsedBox {
-  std::string_view name;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
 struct ParsedBoxes {

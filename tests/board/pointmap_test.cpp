@@ -74,8 +74,8 @@ TEST(MapBoxes, EveryBoxAsMappedOneByOne) {
   std::vector<ParsedBox> boxes;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double a = values[i], b = values[(i * 7 + 3) % values.size()];
-    boxes.push_back({"", a, b, b, a});
-    boxes.push_back({"", b, a, -a, 2 * b});
+    boxes.push_back({a, b, b, a});
+    boxes.push_back({b, a, -a, 2 * b});
   }
   std::vector<PixelRect> out(boxes.size());
   for (const Mapping& map : Mappings())
