@@ -4,6 +4,7 @@
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
+#include "board/scans.h"
 
 namespace zelmora {
 
@@ -91,22 +92,18 @@ const ParsedPins& ParsedBoard::Pins() const {
     return static_cast<std::uint32_t>(s.data() ? s.data() - base : bytes_.size());
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
+  // The records as the passes read them from the bytes (this reader has no parsed form).
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.SkipToMarker(markers::kPadsEnd);
-    while (!r.AtEnd()) {
-      const std::string_view name = r.ReadLine();
-      if (name == markers::kPinsEnd) break;
+    ForEachPinRecord(r, [&](const PinRecord& record) {
       ParsedPin pin;
-      pin.x = r.ReadNumber();
-      pin.y = r.ReadNumber();
-      r.SkipRestOfLine();
-      const std::string_view net = r.ReadLine();
-      r.ReadLine();
-      pin.name = at(name), pin.nameLength = length(name);
-      pin.net = at(net), pin.netLength = length(net);
+      pin.x = record.x;
+      pin.y = record.y;
+      pin.name = at(record.name), pin.nameLength = length(record.name);
+      pin.net = at(record.net), pin.netLength = length(record.net);
       p.records.push_back(pin);
       p.afterLast = r.offset();
-    }
+      return true;
+    });
     p.end = r.offset();
   });
   return pins_.emplace(std::move(p));
