@@ -13,11 +13,6 @@
 
 #include "bench/fixtures.h"
 #include "search/nailsearch.h"
-#include "search/netsearch.h"
-#include "search/partsearch.h"
-#include "search/pinsearch.h"
-#include "search/pointquery.h"
-#include "search/viewer.h"
 
 namespace zelmora::bench {
 namespace {

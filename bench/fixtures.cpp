@@ -17,7 +17,6 @@
 #include "search/partsearch.h"
 #include "search/pinsearch.h"
 #include "search/pointquery.h"
-#include "search/redraw.h"
 
 namespace zelmora::bench {
 

@@ -261,15 +261,11 @@ void StartPictureFonts() {
 
 void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
   StartPictureFonts();
-  const std::string_view all(reinterpret_cast<const char*>(data), size);
-  const std::size_t nul = all.find('\0');
-  const std::string_view top = nul == std::string_view::npos ? all : all.substr(0, nul);
-  std::string_view bottom = nul == std::string_view::npos ? all : all.substr(nul + 1);
-  std::string_view moves(reinterpret_cast<const char*>(kTour), sizeof kTour);
-  if (const std::size_t second = bottom.find('\0'); second != std::string_view::npos) {
-    moves = bottom.substr(second + 1, kMaxMoves);
-    bottom = bottom.substr(0, second);
-  }
+  const BoardInput in = SplitBoardInput({reinterpret_cast<const char*>(data), size});
+  const std::string_view top = in.board, bottom = in.bottom;
+  const std::string_view moves =
+      in.hasMoves ? in.moves.substr(0, kMaxMoves)
+                  : std::string_view(reinterpret_cast<const char*>(kTour), sizeof kTour);
   const std::string boardPath = WorkDir() + "/board.brd";
   WriteFile(boardPath, top);
   WriteFile(WorkDir() + "/jet.CON", bottom);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zelmora {
 
@@ -16,6 +17,24 @@ void StartPictureFonts();
 // three times: with the fast paths, with them always front to back, and shape by shape; pictures
 // that differ abort. Errors of the program's own are expected; anything else is a finding.
 void DriveBoardBytes(const std::uint8_t* data, std::size_t size);
+
+// A board input cut as DriveBoardBytes cuts it; `hasMoves` is false where there is no second NUL.
+struct BoardInput {
+  std::string_view board, bottom, moves;
+  bool hasMoves = false;
+};
+inline BoardInput SplitBoardInput(std::string_view all) {
+  BoardInput in;
+  const std::size_t nul = all.find('\0');
+  in.board = nul == std::string_view::npos ? all : all.substr(0, nul);
+  in.bottom = nul == std::string_view::npos ? all : all.substr(nul + 1);
+  if (const std::size_t second = in.bottom.find('\0'); second != std::string_view::npos) {
+    in.moves = in.bottom.substr(second + 1);
+    in.bottom = in.bottom.substr(0, second);
+    in.hasMoves = true;
+  }
+  return in;
+}
 
 // Arbitrary bytes read as a script: refused with "line N: reason" or understood as commands, in
 // memory linear in the script. Anything else aborts.

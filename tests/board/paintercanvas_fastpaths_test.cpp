@@ -373,7 +373,6 @@ TEST_F(FastPaths, TeeHandsRunsToBothPicturesAsTheirCalls) {
   EXPECT_EQ(runs.lines().size(), 3u + 2u + 1u + 3u);
 }
 
-// Both viewers draw on pictures of the program's sizes; the second draws plainly.
 // The same viewer three times: with the fast paths, drawn shape by shape, and with the fast
 // paths always front to back (which the boards' own overlaps seldom call for).
 struct Viewers {

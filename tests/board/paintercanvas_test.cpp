@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "board/boarderror.h"
+#include "fuzz/fuzzdriver.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -179,11 +180,10 @@ TEST(ParsedBoard, AgreesWithReadingTheFixtures) {
 TEST(ParsedBoard, AgreesWithReadingTheFuzzCorpus) {
   for (const auto& e : fs::directory_iterator(fs::path(ZELMORA_FUZZ_DIR) / "corpus" / "board")) {
     const std::string all = Slurp(e.path());
-    const std::size_t nul = all.find('\0');
-    const std::string top = nul == std::string::npos ? all : all.substr(0, nul);
-    const std::string bottom = nul == std::string::npos ? all : all.substr(nul + 1);
+    const BoardInput in = SplitBoardInput(all);
     // An empty bottom means a missing jet.CON to the viewer here; the driver writes it empty.
-    ExpectSameSessions(top, bottom.empty() ? "\n" : bottom, e.path().string());
+    ExpectSameSessions(std::string(in.board), in.bottom.empty() ? "\n" : std::string(in.bottom),
+                       e.path().string());
   }
 }
 
