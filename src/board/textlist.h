@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,17 @@ inline void ClearForLength(std::string& line, std::size_t length) {
   if (line.capacity() / 2 > length) std::string().swap(line);
   line.clear();
   line.reserve(length);
+}
+
+// `line` set to the pieces of `head` and then `list` joined, sized once for the whole. No piece
+// may lie in `line` itself.
+inline void SetJoinedLine(std::string& line, std::initializer_list<std::string_view> head,
+                          const TextList& list, std::string_view before, std::string_view after) {
+  std::size_t length = list.JoinedSize(before, after);
+  for (const std::string_view piece : head) length += piece.size();
+  ClearForLength(line, length);
+  for (const std::string_view piece : head) line.append(piece);
+  list.AppendJoined(line, before, after);
 }
 
 }  // namespace zelmora

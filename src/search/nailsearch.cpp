@@ -15,13 +15,8 @@ void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
   const bool search = flavour == NailFlavour::Search;
   const std::string_view gap1 = search ? " " : "   ", gap2 = search ? "  " : " ";
   const std::string& text = v.texts.nail[k];
-  std::string& line = v.status[k];
-  ClearForLength(line, 1 + text.size() + gap1.size() + n.NailLabel[k].size() + gap2.size() +
-                           n.NailNet[k].size() + gap2.size() +
-                           n.NailPinList[k].JoinedSize(" ", ""));
-  line.append("$").append(text).append(gap1).append(n.NailLabel[k]).append(gap2);
-  line.append(n.NailNet[k]).append(gap2);
-  n.NailPinList[k].AppendJoined(line, " ", "");
+  SetJoinedLine(v.status[k], {"$", text, gap1, n.NailLabel[k], gap2, n.NailNet[k], gap2},
+                n.NailPinList[k], " ", "");
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ void MarkNet(Viewer& v, SideKind kind) {
     list.Append(r, p.name);
     return true;
   });
-  std::string& line = v.status[0];
-  ClearForLength(line, netName.size() + 2 + list.JoinedSize(" ", ""));
-  line.append(netName).append("  ");
-  list.AppendJoined(line, " ", "");
+  SetJoinedLine(v.status[0], {netName, "  "}, list, " ", "");
 }
 
 void NetSearch(Viewer& v) {

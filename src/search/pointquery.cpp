@@ -66,11 +66,8 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   v.DisplayMode = DisplayMode::PointQuery;
   TextList list;
   MarkQueryNet(v, side, false, &list);
-  std::string& line = v.status[0];
-  ClearForLength(line, v.query.QueryPinName.size() + 2 + v.query.QueryNetName.size() + 2 +
-                           list.JoinedSize("", " "));
-  line.append(v.query.QueryPinName).append("  ").append(v.query.QueryNetName).append("  ");
-  list.AppendJoined(line, "", " ");
+  SetJoinedLine(v.status[0], {v.query.QueryPinName, "  ", v.query.QueryNetName, "  "}, list, "",
+                " ");
   return true;
 }
 
