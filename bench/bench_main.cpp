@@ -25,33 +25,6 @@ namespace {
 
 enum class Op { Open, Redraw, NailOk, PinOk, PartOk, NetOk, QueryOk };
 
-void Enter(RefHarness& h, int mode) {
-  if (mode == 0) return;
-  RefFitAndDraw(h.v);
-  h.SetSearchTexts();
-  switch (mode) {
-    case 2:
-      RefNailSearch(h.v);
-      break;
-    case 3:
-      RefPinSearch(h.v);
-      break;
-    case 5:
-      RefPartSearch(h.v);
-      break;
-    case 6:
-      RefNetSearch(h.v);
-      break;
-    case 7:
-      while (h.v.vs.DotRadius < 1 && RefZoomIn(h.v)) RefRedrawView(h.v);  // as the viewer's
-      if (!RefQueryPoint(h.v, true, h.ClickX(), h.ClickY()))
-        throw std::runtime_error("the click hits no pin");
-      break;
-    default:
-      break;
-  }
-}
-
 void Step(ImplHarness& h, Op op) {
   switch (op) {
     case Op::Open:
@@ -313,30 +286,19 @@ void Register(const std::vector<std::int64_t>& sizes) {
     int mode;
     Op op;
   };
-  static constexpr Case kCases[] = {
-      // (a) Open: fit and the six base passes.
-      {"Open", 0, Op::Open},
-      // (b) A redraw of the plain board.
-      {"Redraw1", 1, Op::Redraw},
-      // Redraws with an overlay: three nails (one on GND), a pin, three parts, the SENSE net, a
-      // click.
-      {"Redraw2Nails", 2, Op::Redraw},
-      {"Redraw3Pin", 3, Op::Redraw},
-      {"Redraw5Parts", 5, Op::Redraw},
-      {"Redraw6Net", 6, Op::Redraw},
-      {"Redraw7Query", 7, Op::Redraw},
-      // One OK of each search, from the plain board.
-      {"NailSearch", 1, Op::NailOk},
-      {"PinSearch", 1, Op::PinOk},
-      {"PartSearch", 1, Op::PartOk},
-      {"NetSearch", 1, Op::NetOk},
-      {"QueryPoint", 1, Op::QueryOk},
-  };
+  std::vector<Case> cases = {{"Open", 0, Op::Open}};  // fit and the six base passes
+  for (const RedrawCase& r : kRedrawCases) cases.push_back({r.name, r.mode, Op::Redraw});
+  // One OK of each search, from the plain board.
+  cases.insert(cases.end(), {{"NailSearch", 1, Op::NailOk},
+                             {"PinSearch", 1, Op::PinOk},
+                             {"PartSearch", 1, Op::PartOk},
+                             {"NetSearch", 1, Op::NetOk},
+                             {"QueryPoint", 1, Op::QueryOk}});
   const auto sized = [&](benchmark::internal::Benchmark* b) {
     for (std::int64_t n : sizes) b->Arg(n);
     b->Unit(benchmark::kMillisecond);
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     sized(
         benchmark::RegisterBenchmark((std::string("Impl/") + c.name).c_str(), Impl, c.mode, c.op));
     sized(benchmark::RegisterBenchmark((std::string("Ref/") + c.name).c_str(), Ref, c.mode, c.op));

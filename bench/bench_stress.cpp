@@ -189,10 +189,7 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark((pre + "Stress/NailNet1M").c_str(), NailNet, fast)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    const std::pair<const char*, int> ops[] = {{"Redraw1", 1},    {"Redraw2Nails", 2},
-                                               {"Redraw3Pin", 3}, {"Redraw5Parts", 5},
-                                               {"Redraw6Net", 6}, {"Redraw7Query", 7}};
-    for (const auto& [name, mode] : ops)
+    for (const auto& [name, mode] : kRedrawCases)
       benchmark::RegisterBenchmark((pre + "Painted/" + name).c_str(), PaintedRedraw, mode, fast)
           ->Arg(10000)
           ->Arg(100000)

@@ -204,4 +204,31 @@ void Enter(ImplHarness& h, int mode) {
   }
 }
 
+void Enter(RefHarness& h, int mode) {
+  if (mode == 0) return;
+  RefFitAndDraw(h.v);
+  h.SetSearchTexts();
+  switch (mode) {
+    case 2:
+      RefNailSearch(h.v);
+      break;
+    case 3:
+      RefPinSearch(h.v);
+      break;
+    case 5:
+      RefPartSearch(h.v);
+      break;
+    case 6:
+      RefNetSearch(h.v);
+      break;
+    case 7:
+      while (h.v.vs.DotRadius < 1 && RefZoomIn(h.v)) RefRedrawView(h.v);  // as the viewer's, above
+      if (!RefQueryPoint(h.v, true, h.ClickX(), h.ClickY()))
+        throw std::runtime_error("the click hits no pin");
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace zelmora::bench

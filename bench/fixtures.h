@@ -64,6 +64,17 @@ std::string Disagreement(const ImplHarness& a, const RefHarness& b);
 // Mode 0 leaves the board closed; the others open it and run the search that shows the mode
 // (the point query must hit a pin).
 void Enter(ImplHarness& h, int mode);
+void Enter(RefHarness& h, int mode);
+
+// The redraws timed in each display mode: the plain board, then the overlays of three nails
+// (one on GND), a pin, three parts, the SENSE net and a click.
+struct RedrawCase {
+  const char* name;
+  int mode;
+};
+inline constexpr RedrawCase kRedrawCases[] = {{"Redraw1", 1},    {"Redraw2Nails", 2},
+                                              {"Redraw3Pin", 3}, {"Redraw5Parts", 5},
+                                              {"Redraw6Net", 6}, {"Redraw7Query", 7}};
 
 // Peak resident memory so far (VmHWM of /proc/self/status), in kB; -1 when unknown.
 long PeakMemoryKb();
