@@ -393,8 +393,7 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
       case kHome:
         if (arg & 1) {
           step("a right click", [&] {
-            v.vs.ZoomLevel = 0;
-            RestoreHome(v.vs);
+            GoHome(v.vs);
             RedrawView(v);
           });
         } else {

@@ -564,8 +564,7 @@ void MouseDown(TFrm_Main& w, SideKind side, Qt::MouseButton button, int x, int y
     return;
   }
   // Any other button: the home view, keeping the overlay.
-  v.vs.ZoomLevel = 0;
-  RestoreHome(v.vs);
+  GoHome(v.vs);
   w.RedrawView();
 }
 }  // namespace

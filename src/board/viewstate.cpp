@@ -123,4 +123,9 @@ void RestoreHome(ViewState& vs) {
   for (const auto& [value, home] : kHomeCopies) vs.*value = vs.*home;
 }
 
+void GoHome(ViewState& vs) {
+  vs.ZoomLevel = 0;
+  RestoreHome(vs);
+}
+
 }  // namespace zelmora

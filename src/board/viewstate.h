@@ -88,5 +88,6 @@ bool ZoomOut(ViewState& vs);            // false: refused, nothing changed
 bool ZoomIn(ViewState& vs);
 bool DoubleClickZoom(ViewState& vs, SideKind side);
 void RestoreHome(ViewState& vs);  // the home values, ZoomLevel untouched
+void GoHome(ViewState& vs);       // the home values and zoom level 0
 
 }  // namespace zelmora

@@ -68,8 +68,7 @@ void RedrawView(Viewer& v) {
 }
 
 void ResetToPlainBoard(Viewer& v) {
-  v.vs.ZoomLevel = 0;
-  RestoreHome(v.vs);
+  GoHome(v.vs);
   if (v.DisplayMode == DisplayMode::NoBoard) {
     // Nothing is open to draw: only the view goes home and the status lines empty.
     v.ClearStatus();
