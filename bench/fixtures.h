@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/reference.h"
-#include "board/paintercanvas.h"
+#include "paint/paintercanvas.h"
 #include "search/redraw.h"
 #include "tools/boardgen_lib.h"
 

@@ -18,7 +18,7 @@
 
 #include "board/basepasses.h"
 #include "board/boarderror.h"
-#include "board/paintercanvas.h"
+#include "paint/paintercanvas.h"
 #include "board/recordingcanvas.h"
 #include "search/magnifier.h"
 #include "search/nailsearch.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "board/paintercanvas.h"
+#include "paint/paintercanvas.h"
 
 namespace zelmora {
 

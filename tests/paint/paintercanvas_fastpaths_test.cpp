@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "board/paintercanvas.h"
+#include "paint/paintercanvas.h"
 #include "board/recordingcanvas.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"

@@ -1,4 +1,4 @@
-#include "board/paintercanvas.h"
+#include "paint/paintercanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "board/frontcover.h"
+#include "paint/frontcover.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "board/paintercanvas.h"
+#include "paint/paintercanvas.h"
 
 #include <QImage>
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "board/frontcover.h"
-#include "board/painterparts.h"
+#include "paint/frontcover.h"
+#include "paint/painterparts.h"
 #include "board/vectorstate.h"
 
 namespace zelmora {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/paintercanvas.h"
-#include "board/painterparts.h"
+#include "paint/paintercanvas.h"
+#include "paint/painterparts.h"
 
 namespace zelmora {
 

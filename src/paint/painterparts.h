@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "board/frontcover.h"
-#include "board/paintercanvas.h"
+#include "paint/frontcover.h"
+#include "paint/paintercanvas.h"
 
 namespace zelmora {
 namespace painter {
