@@ -18,8 +18,8 @@
 
 #include "board/basepasses.h"
 #include "board/boarderror.h"
-#include "paint/paintercanvas.h"
 #include "board/recordingcanvas.h"
+#include "paint/paintercanvas.h"
 #include "search/magnifier.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/vectorstate.h"
 #include "paint/frontcover.h"
 #include "paint/painterparts.h"
-#include "board/vectorstate.h"
 
 namespace zelmora {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "paint/paintercanvas.h"
 #include "board/recordingcanvas.h"
+#include "paint/paintercanvas.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
