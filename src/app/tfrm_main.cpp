@@ -133,16 +133,16 @@ void TFrm_Main::MakeControls() {
     image->move(at);
     return image;
   };
-  Image2 = picture("Image2", 784, 490, {5, 0});
-  Image1 = picture("Image1", 784, 490, {5, 0});
-  Image3 = picture("Image3", 784, 50, {5, 495});
+  Image2 = picture("Image2", view::kWidth, view::kHeight, {5, 0});
+  Image1 = picture("Image1", view::kWidth, view::kHeight, {5, 0});
+  Image3 = picture("Image3", view::kWidth, view::kStripHeight, {5, 495});
   Label1 = MakeStatusLine(client, "Label1", {5, 495, 0, 16});
   Label3 = MakeLabel(client, "Label3", QStringLiteral("ZELMORA"), {288, 208, 249, 41},
                      ToColour(colours::kMaroon), {"Comic Sans MS", 35, kBold});
   Label6 = MakeLabel(client, "Label6", TFrm_About::MakerLine(), {152, 128, 515, 29},
                      ToColour(colours::kMaroon), {faces::kSansSerif, 24, kBold});
-  Label2 = MakeStatusLine(client, "Label2", {5, 509, 784, 16});
-  Label4 = MakeStatusLine(client, "Label4", {5, 523, 784, 13});
+  Label2 = MakeStatusLine(client, "Label2", {5, 509, view::kWidth, 16});
+  Label4 = MakeStatusLine(client, "Label4", {5, 523, view::kWidth, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   FitWidthToText(Label1);
 }

@@ -36,10 +36,10 @@ void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY) {
   if (!(extent != 0.0)) throw BoardError(errors::kDivisionByZero);
   const std::int32_t scale = Round(pixels / extent);
   vs.Scale = scale;
-  vs.TopOffsetX = Round(392 - (minX + maxX) * scale / 2);
-  vs.TopOffsetY = Round((minY + maxY) * scale / 2 + 280);
-  vs.BottomOffsetX = Round(392 - (minX + maxX) * scale / 2);
-  vs.BottomOffsetY = Round(280 - (minY + maxY) * scale / 2);
+  vs.TopOffsetX = Round(view::kCentreX - (minX + maxX) * scale / 2);
+  vs.TopOffsetY = Round((minY + maxY) * scale / 2 + view::kFitCentreY);
+  vs.BottomOffsetX = Round(view::kCentreX - (minX + maxX) * scale / 2);
+  vs.BottomOffsetY = Round(view::kFitCentreY - (minY + maxY) * scale / 2);
   vs.DotRadius = Round(scale / 40.0);
   vs.BoxMargin = SatAdd(vs.DotRadius, vs.DotRadius);
   vs.ZoomLevel = 0;
@@ -64,9 +64,9 @@ void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy) {
 
 void CentreBoardInView(ViewState& vs) {
   const double s = vs.Scale;
-  vs.TopOffsetX = vs.BottomOffsetX = Round(392 - (vs.BoardMinX + vs.BoardMaxX) * s / 2);
-  vs.TopOffsetY = Round((vs.BoardMinY + vs.BoardMaxY) * s / 2 + 245);
-  vs.BottomOffsetY = Round(245 - (vs.BoardMinY + vs.BoardMaxY) * s / 2);
+  vs.TopOffsetX = vs.BottomOffsetX = Round(view::kCentreX - (vs.BoardMinX + vs.BoardMaxX) * s / 2);
+  vs.TopOffsetY = Round((vs.BoardMinY + vs.BoardMaxY) * s / 2 + view::kCentreY);
+  vs.BottomOffsetY = Round(view::kCentreY - (vs.BoardMinY + vs.BoardMaxY) * s / 2);
 }
 
 namespace {
@@ -110,8 +110,8 @@ bool DoubleClickZoom(ViewState& vs, SideKind side) {
   const double px = static_cast<double>((static_cast<std::int64_t>(vs.MouseX) - ox) * grown);
   const double py = static_cast<double>((static_cast<std::int64_t>(vs.MouseY) - oy) * grown);
   if (vs.Scale == 0) throw BoardError(errors::kDivisionByZero);
-  const std::int32_t nx = Round(392 - px / vs.Scale);
-  const std::int32_t ny = Round(245 - py / vs.Scale);
+  const std::int32_t nx = Round(view::kCentreX - px / vs.Scale);
+  const std::int32_t ny = Round(view::kCentreY - py / vs.Scale);
   ox = nx;
   oy = ny;
   vs.Scale = SatAdd(vs.Scale, 40);

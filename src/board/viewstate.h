@@ -28,6 +28,16 @@ inline std::int32_t SatAdd(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>(s);
 }
 
+// The view's geometry, in the logical pixels every drawing and every mouse position uses,
+// whatever size the pictures are shown at.
+namespace view {
+inline constexpr std::int32_t kWidth = 784, kHeight = 490;  // one side's picture
+inline constexpr std::int32_t kStripHeight = 50;            // the status strip below it
+inline constexpr std::int32_t kCentreX = kWidth / 2, kCentreY = kHeight / 2;  // zoom keys
+inline constexpr std::int32_t kFitCentreY = 280;        // the fit of an opened board
+inline constexpr std::int32_t kPinSearchCentreY = 252;  // a found component pin
+}  // namespace view
+
 // The fitted view, the zoom count and the outline box: the numbers every drawing maps with.
 struct ViewState {
   std::int32_t Scale = 0;
@@ -83,7 +93,7 @@ void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY);
 // Navigation of the views.
 std::int32_t PanStep(const ViewState& vs);
 void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy);
-void CentreBoardInView(ViewState& vs);  // the zoom keys' centring on (392, 245)
+void CentreBoardInView(ViewState& vs);  // the zoom keys' centring on the view's centre
 bool ZoomOut(ViewState& vs);            // false: refused, nothing changed
 bool ZoomIn(ViewState& vs);
 bool DoubleClickZoom(ViewState& vs, SideKind side);

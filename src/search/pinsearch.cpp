@@ -46,11 +46,11 @@ void CentreOnPin(Viewer& v, SideKind side) {
   if (!pin.found) return;
   const double s = v.vs.Scale;
   if (side == SideKind::Top) {
-    v.vs.TopOffsetX = Round(392 - pin.x * s);
-    v.vs.TopOffsetY = Round(252 + pin.y * s);
+    v.vs.TopOffsetX = Round(view::kCentreX - pin.x * s);
+    v.vs.TopOffsetY = Round(view::kPinSearchCentreY + pin.y * s);
   } else {
-    v.vs.BottomOffsetX = Round(392 - pin.x * s);
-    v.vs.BottomOffsetY = Round(252 - pin.y * s);
+    v.vs.BottomOffsetX = Round(view::kCentreX - pin.x * s);
+    v.vs.BottomOffsetY = Round(view::kPinSearchCentreY - pin.y * s);
   }
 }
 
