@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -95,6 +96,17 @@ struct Box {
   bool Empty() const { return x1 == x2 || y1 == y2; }
 };
 
+// From a picture's logical pixels to its bitmap's: each coordinate times the scale, rounded to
+// the nearest (halves up), so that boxes that touch still touch. Identity at scale 1.
+struct Scaling {
+  double s = 1;
+  bool on = false;
+  i64 operator()(i64 v) const { return on ? i64(std::floor(double(v) * s + 0.5)) : v; }
+  Box Of(const Box& b) const {
+    return on ? Box{(*this)(b.x1), (*this)(b.y1), (*this)(b.x2), (*this)(b.y2)} : b;
+  }
+};
+
 // Row y of an ellipse as columns [a, b) pen, [b, c) brush, [c, d) pen; all equal when the row is
 // empty. The rim rule: a pixel is on the rim when a 4-neighbour is outside.
 struct EllipseRow {
@@ -112,7 +124,7 @@ struct PainterCanvas::InkReach {
 };
 
 struct PainterCanvas::Stamp {
-  i64 w = 0, h = 0;
+  i64 w = 0, h = 0, band = 1;
   std::vector<EllipseRow> rows;
 };
 
@@ -186,6 +198,7 @@ struct PainterCanvas::Batch {
     Box box;  // a text's corner is (x1, y1)
     std::uint32_t pen, brush;
     Kind kind;
+    std::int32_t band = 1;  // the rim's width in the bitmap's pixels
     std::uint32_t font = 0, length = 0;
     std::size_t offset = 0;
   };
@@ -201,6 +214,7 @@ struct PainterCanvas::Batch {
     enum class Kind : std::uint8_t { kLines, kRects, kDots } kind;
     std::uint32_t pen = 0, brush = 0;
     std::int32_t r = 0;
+    std::int32_t band = 1;
     bool frontToBack = false;  // dots that cover the bitmap many times over
     i64 x0 = 0, y0 = 0;        // the pen where a run of lines starts
     std::size_t end = 0;
@@ -249,7 +263,7 @@ struct PainterCanvas::Batch {
   std::vector<i64> pens;
   std::vector<const GlyphSet::Image*> penImages;
 
-  const Stamp& StampFor(i64 w, i64 h);
+  const Stamp& StampFor(i64 w, i64 h, i64 band = 1);
 
   void Clear() {
     items.clear();
