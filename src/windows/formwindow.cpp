@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "paint/fontfamily.h"
 #include "windows/tpanel.h"
 
 namespace zelmora {
@@ -40,7 +41,7 @@ QFont CellFont(QFont f, int height) {
 }  // namespace
 
 QFont FormFont(const ControlFont& font) {
-  QFont f(QString::fromUtf8(font.face));
+  QFont f = FaceFont(font.face);
   f.setBold(font.style & kBold);
   f.setItalic(font.style & kItalic);
   f.setUnderline(font.style & kUnderline);

@@ -4,11 +4,11 @@
 #   cmake -DBUILD=<build dir> -DCPACK=<cpack> -DSCRATCH=<scratch dir> -DZELMORA=<built program>
 #         -DEXAMPLE=<example board> -DVERSION=<project version> -P deb_test.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(tool dpkg-deb dpkg-shlibdeps)
+# cpack's dpkg-shlibdeps step needs file to tell the binaries; scripts/setup.sh installs them all.
+foreach(tool dpkg-deb dpkg-shlibdeps file)
   find_program(${tool}_path ${tool})
   if(NOT ${tool}_path)
-    message("SKIPPED: ${tool} is not installed")
-    return()
+    message(FATAL_ERROR "${tool} is not installed (scripts/setup.sh installs it)")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${SCRATCH})
@@ -40,7 +40,8 @@ endif()
 # Worked out from the binary (the Qt libraries), and the pictures' fonts named.
 string(REGEX REPLACE " \\([^)]*\\)" "" names "${depends}")
 string(REPLACE ", " ";" names "${names}")
-foreach(dep libqt6widgets6 libqt6gui6 libstdc++6 libc6 fonts-liberation2 fonts-dejavu-core)
+foreach(dep libqt6widgets6 libqt6gui6 libstdc++6 libc6 fonts-liberation2 fonts-dejavu-core
+            fonts-dejavu-extra)
   if(NOT dep IN_LIST names)
     message(FATAL_ERROR "Depends lacks ${dep}: ${depends}")
   endif()
