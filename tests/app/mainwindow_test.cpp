@@ -30,6 +30,7 @@
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
+#include "board/viewstate.h"
 #include "support/formfont.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
@@ -294,9 +295,9 @@ void MainWindowTest::formCreate() {
   QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(w.Label1->height(), label1Height);
   // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
-  QCOMPARE(w.Image1->bitmap().size(), QSize(784, 490));
+  QCOMPARE(w.Image1->bitmap().size(), QSize(view::kWidth, view::kHeight));
   QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
-           QPoint(783, 489));
+           QPoint(view::kWidth - 1, view::kHeight - 1));
 }
 
 // Every text row of the status lines shows, descenders too, at design size and scaled: the
@@ -420,7 +421,7 @@ void MainWindowTest::navigationKeys() {
   Session s;
   s.Open(kFit);
   QCOMPARE(ViewOf(s.w.viewer().vs), kHome);
-  RecordingCanvas top("Image1", 784, 490);
+  RecordingCanvas top("Image1", view::kWidth, view::kHeight);
   s.w.viewer().pictures.Image1 = &top;
 
   QCOMPARE(Type(&s.w, key, text), consumed);
@@ -432,7 +433,7 @@ void MainWindowTest::navigationKeys() {
 void MainWindowTest::keysWithoutBoard() {
   Session s;
   Viewer& v = s.w.viewer();
-  RecordingCanvas top("Image1", 784, 490);
+  RecordingCanvas top("Image1", view::kWidth, view::kHeight);
   v.pictures.Image1 = &top;
   // The keys do not ask whether a board is open: the view moves, nothing is drawn.
   QVERIFY(Type(&s.w, Qt::Key_4, "4"));
@@ -598,7 +599,7 @@ void MainWindowTest::nonLeftPress() {
   QCOMPARE(s.Run("key +4\n"), 0);
   QVERIFY(ViewOf(v.vs) != kHome);
 
-  RecordingCanvas top("Image1", 784, 490);
+  RecordingCanvas top("Image1", view::kWidth, view::kHeight);
   v.pictures.Image1 = &top;
   Mouse(s.w.Image1, QEvent::MouseButtonPress, {5, 5}, Qt::MouseButton(button));
   QCOMPARE(ViewOf(v.vs), kHome);
