@@ -3,6 +3,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
 
 namespace zelmora {
 
