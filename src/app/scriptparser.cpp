@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/controls.h"
+#include "app/windowsize.h"
 
 namespace zelmora {
 
@@ -152,6 +153,40 @@ Result ParseDblClick(const Line& l) {
   return ParsePointer(l, K::DblClick);
 }
 
+// All the words whole numbers, or none of them taken.
+std::optional<std::vector<int>> Wholes(const std::vector<std::string_view>& words) {
+  std::vector<int> numbers;
+  for (std::string_view w : words) {
+    const std::optional<int> n = Whole(w);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  return numbers;
+}
+
+Result ParseWheel(const Line& l) {
+  if (l.words.size() != 3) return Fail("wheel wants X Y N");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("wheel wants three whole numbers X Y N");
+  ScriptCommand c = Command(K::Wheel);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.notches = (*n)[2];
+  return {std::move(c), {}};
+}
+
+Result ParseDrag(const Line& l) {
+  if (l.words.size() != 4) return Fail("drag wants X1 Y1 X2 Y2");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("drag wants four whole numbers X1 Y1 X2 Y2");
+  ScriptCommand c = Command(K::Drag);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.x2 = (*n)[2];
+  c.y2 = (*n)[3];
+  return {std::move(c), {}};
+}
+
 Result ParseEdit(const Line& l) {
   return ControlAndText(l, K::Edit, controls::IsEdit, "an edit box FORM.CONTROL");
 }
@@ -188,6 +223,19 @@ Result ParseShot(const Line& l) {
   return {c, {}};
 }
 
+Result ParseResize(const Line& l) {
+  const std::string why =
+      "resize wants W H with W and H from 1 to " + std::to_string(kMaxScreenSide);
+  if (l.words.size() != 2) return Fail(why);
+  const std::optional<int> w = Whole(l.words[0]), h = Whole(l.words[1]);
+  const auto side = [](std::optional<int> v) { return v && *v >= 1 && *v <= kMaxScreenSide; };
+  if (!side(w) || !side(h)) return Fail(why);
+  ScriptCommand c = Command(K::Resize);
+  c.x = *w;
+  c.y = *h;
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -199,11 +247,12 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},   {"key", ParseKey},
-                 {"echo", ParseEcho},         {"press", ParsePress}, {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"edit", ParseEdit},   {"type", ParseType},
-                 {"formkey", ParseFormKey},   {"click", ParseClick}, {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},    {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},  {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},  {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},    {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},  {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

@@ -16,14 +16,17 @@ struct ScriptCommand {
     Press,     // button, x, y
     Move,      // x, y
     DblClick,  // x, y
+    Wheel,     // x, y, notches
+    Drag,      // x, y to x2, y2
     Edit,      // target: FORM.CONTROL, text: TEXT
     Type,      // target: FORM.CONTROL, text: CHARS
     Click,     // target: FORM.CONTROL
     FormKey,   // target: Form8, text: CHARS
     State,
-    Shot,   // target: picture or window, text: FILE
-    Trace,  // on
-    Echo,   // text: TEXT
+    Shot,    // target: picture or window, text: FILE
+    Trace,   // on
+    Echo,    // text: TEXT
+    Resize,  // x, y: the main window's width and height
   };
   enum class Button { Left, Right, Middle };
 
@@ -35,6 +38,8 @@ struct ScriptCommand {
   bool on = false;
   Button button = Button::Left;
   int x = 0, y = 0;
+  int x2 = 0, y2 = 0;
+  int notches = 0;
 };
 
 struct ScriptProblem {

@@ -35,15 +35,12 @@ constexpr int kDesignWidth = 800, kDesignHeight = 600;
 constexpr int kWheelNotch = 120;  // angleDelta of one notch
 // Past this many notches in one turn the zoom has long reached its limit.
 constexpr int kMaxNotchesAtOnce = 64;
+// The Manhattan length a left drag goes before it pans: Qt's default start drag distance, fixed
+// so that a scripted drag pans on every platform alike.
+constexpr int kDragDistance = 10;
 
 QString Latin1(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
-
-// The desktop's MulDiv: v * m / d rounded to the nearest, as its forms scale their controls.
-int MulDiv(int v, int m, int d) {
-  const long long p = static_cast<long long>(v) * m;
-  return static_cast<int>((p >= 0 ? p + d / 2 : p - d / 2) / d);
 }
 
 QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
@@ -110,6 +107,7 @@ void TFrm_Main::MakeMenu() {
   parts = command(MainMenu1, " Parts", "parts");
   Nets = command(MainMenu1, "Nets", "Nets");
   SetSearchCommandsEnabled(false);
+  MakeViewMenu();
   Help1 = dropDown("Help", "Help1");
   Content1 = command(Help1, "Content", "Content1");
   About1 = command(Help1, "About", "About1");
@@ -117,6 +115,17 @@ void TFrm_Main::MakeMenu() {
   close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TFrm_Main::MakeViewMenu() {
+  View1 = MainMenu1->addMenu(QStringLiteral("View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  View1->menuAction()->setObjectName(QStringLiteral("View1"));
+  whole1 = View1->addAction(QStringLiteral("Whole board"));
+  whole1->setObjectName(QStringLiteral("whole1"));
+  whole1->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
+  side1 = View1->addAction(QStringLiteral("Other side"));
+  side1->setObjectName(QStringLiteral("side1"));
 }
 
 void TFrm_Main::MakeControls() {
@@ -145,32 +154,42 @@ void TFrm_Main::MakeControls() {
   Label4 = MakeStatusLine(client, "Label4", {5, 523, view::kWidth, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   FitWidthToText(Label1);
+  designedFontHeight_ = FormFontHeight(client);
+  for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    designed_.push_back({w, w->geometry(), FormFontHeight(w)});
 }
 
 void TFrm_Main::FormCreate() {
   const int sw = screen_.width(), sh = screen_.height();
-  if (sw != kDesignWidth) {
-    // In 64 bits: the products overflow an int long before any screen is that large.
+  // In 64 bits: the products overflow an int long before any screen is that large.
+  if (sw != kDesignWidth)
     resize(static_cast<int>(std::int64_t{sw} * kDesignWidth / 800),
            static_cast<int>(std::int64_t{sh} * kDesignHeight / 600));
-    QWidget* client = centralWidget();
-    // The font heights scale, and each gives its font by the same rule as at design size.
-    const auto scaleFont = [sw](QWidget* w) {
-      if (const int height = FormFontHeight(w)) SetFormFontHeight(w, MulDiv(height, sw, 800));
-    };
-    scaleFont(client);
-    for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      const QRect g = w->geometry();
-      w->setGeometry(MulDiv(g.x(), sw, 800), MulDiv(g.y(), sw, 800), MulDiv(g.width(), sw, 800),
-                     MulDiv(g.height(), sw, 800));
-      scaleFont(w);
-    }
-    FitWidthToText(Label1);
-  }
+  // The window now has the screen's size where it was fitted, so the layout for the window is
+  // the layout for the screen.
+  FitControls(size());
   move(0, 0);
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.BottomFileName = "jet.CON";
+}
+
+void TFrm_Main::FitControls(QSize window) {
+  const LayoutRatio scaled = LayoutRatio::Fitting(window);
+  // The controls stand as designed until a first fit.
+  if (scaled == ratio_) return;
+  ratio_ = scaled;
+  // The font heights scale, and each gives its font by the same rule as at design size.
+  const auto font = [&](QWidget* c, int height) {
+    if (height && FormFontHeight(c) != scaled(height)) SetFormFontHeight(c, scaled(height));
+  };
+  font(centralWidget(), designedFontHeight_);
+  for (const Designed& c : designed_) {
+    c.control->setGeometry(scaled(c.geometry));
+    font(c.control, c.fontHeight);
+  }
+  FitWidthToText(Label1);
+  if (Form8) Form8->FitLayout(scaled);
 }
 
 void TFrm_Main::MakeOtherWindows() {
@@ -187,6 +206,7 @@ void TFrm_Main::MakeOtherWindows() {
   Frm_About = make(std::make_unique<TFrm_About>(*this, this));
   frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
   Form8 = make(std::make_unique<TForm8>(*this, this));
+  Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
 
@@ -215,19 +235,28 @@ void TFrm_Main::ConnectHandlers() {
   command(Nets, &TFrm_Main::NetsClick);
   command(Content1, &TFrm_Main::Content1Click);
   command(About1, &TFrm_Main::About1Click);
+  command(whole1, &TFrm_Main::whole1Click);
+  command(side1, &TFrm_Main::side1Click);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    PictureDragStart(b, x, y);
     Guarded([&] { Image1MouseDown(b, x, y); });
   };
   Image2->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
   Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
   Image1->onDblClick = [this] { Guarded([&] { Image1DblClick(); }); };
   Image2->onDblClick = [this] { Guarded([&] { Image2DblClick(); }); };
-  Image1->onWheel = [this](int delta) { PictureWheel(delta); };
-  Image2->onWheel = [this](int delta) { PictureWheel(delta); };
+  for (TImage* image : {Image1, Image2}) {
+    image->onWheel = [this](int delta, int x, int y) { PictureWheel(delta, x, y); };
+    image->onLeftDrag = [this, image](int x, int y) { PictureDragMove(image, x, y); };
+    image->onMouseUp = [this, image](Qt::MouseButton b, int, int) {
+      if (b == Qt::LeftButton) PictureDragEnd(image);
+    };
+  }
 }
 
 void TFrm_Main::OpenChosen(const std::string& path) {
@@ -388,6 +417,15 @@ void TFrm_Main::About1Click() {
   ShowWindow(Frm_About);
 }
 
+void TFrm_Main::whole1Click() {
+  if (viewer_.DisplayMode == DisplayMode::NoBoard) return;
+  if (WholeBoard(viewer_.vs)) RedrawView();
+}
+
+void TFrm_Main::side1Click() {
+  FormKeyPress('0');
+}
+
 // ---- keys
 
 bool TFrm_Main::FormKeyPress(char Key) {
@@ -484,6 +522,11 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
   e->setAccepted(consumed);
 }
 
+void TFrm_Main::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FitControls(size());
+}
+
 void TFrm_Main::closeEvent(QCloseEvent* e) {
   QMainWindow::closeEvent(e);
   closed_ = true;
@@ -532,13 +575,54 @@ void TFrm_Main::dropEvent(QDropEvent* e) {
 
 // ---- mouse
 
-void TFrm_Main::PictureWheel(int angleDelta) {
-  wheelRest_ +=
-      std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
-  const int notches = wheelRest_ / kWheelNotch;
-  wheelRest_ -= notches * kWheelNotch;
-  for (int i = 0; i < std::abs(notches); ++i)
-    Guarded([&] { FormKeyPress(notches > 0 ? '+' : '-'); });
+void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
+  Guarded([&] {
+    Image1MouseMove(x, y);
+    wheelRest_ +=
+        std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
+    const int notches = wheelRest_ / kWheelNotch;
+    wheelRest_ -= notches * kWheelNotch;
+    // All the notches of a turn, then one redraw: a slow board, or a missing one, is read once.
+    bool zoomed = false;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (!WheelZoom(viewer_.vs, notches > 0, x, y)) break;  // at the limit the rest are refused
+      zoomed = true;
+    }
+    if (zoomed) RedrawView();
+  });
+}
+
+void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
+  if (button != Qt::LeftButton) return;
+  drag_ = {true, false, QPoint(x, y), QPoint(x, y)};
+}
+
+void TFrm_Main::PictureDragMove(TImage* image, int x, int y) {
+  if (!drag_.held) return;
+  const QPoint at(x, y);
+  if (!drag_.panning) {
+    if ((at - drag_.from).manhattanLength() < kDragDistance) return;
+    drag_.panning = true;
+    image->setCursor(Qt::ClosedHandCursor);
+  }
+  const QPoint step = at - drag_.last;
+  drag_.last = at;
+  Pan(viewer_.vs, step.x(), step.y());
+  if (panRedrawDue_) return;
+  // Once the moves queued meanwhile have been added up: one redraw for all of them.
+  panRedrawDue_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        panRedrawDue_ = false;
+        Guarded([&] { RedrawView(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TFrm_Main::PictureDragEnd(TImage* image) {
+  if (drag_.panning) image->unsetCursor();
+  drag_ = {};
 }
 
 void TFrm_Main::Image1DblClick() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QSize>
 #include <memory>
 #include <vector>
 
 #include "app/errorbox.h"
 #include "app/opendialog.h"
+#include "windows/formwindow.h"
 #include "windows/host.h"
 
 class QAction;
@@ -50,6 +52,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void NetsClick();
   void Content1Click();
   void About1Click();
+  void whole1Click();
+  void side1Click();
   // True when the key is consumed.
   bool FormKeyPress(char Key);
   void Image1DblClick();
@@ -85,6 +89,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* Comp;
   QAction* parts;
   QAction* Nets;
+  QMenu* View1;
+  QAction* whole1;
+  QAction* side1;
   QMenu* Help1;
   QAction* Content1;
   QAction* About1;
@@ -109,6 +116,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
@@ -120,6 +128,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
+  // Places and sizes the controls for a window of `window`: the design's geometry and fonts
+  // scaled by min(width / 800, height / 600), always from the design, so that no rounding
+  // accumulates from one size to the next.
+  void FitControls(QSize window);
   void StartLayout();
   void BoardLayout();
   void SetSearchCommandsEnabled(bool enabled);
@@ -128,8 +140,23 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
   // texts and the magnifier.
   void ShowViewer();
-  // The wheel on a picture: each whole notch does what the key + or - does.
-  void PictureWheel(int angleDelta);
+  void MakeViewMenu();
+  // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
+  void PictureWheel(int angleDelta, int x, int y);
+  // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
+  void PictureDragStart(Qt::MouseButton button, int x, int y);
+  void PictureDragMove(TImage* image, int x, int y);
+  void PictureDragEnd(TImage* image);
+
+  // A control of the client area as designed, at 800 x 600.
+  struct Designed {
+    QWidget* control;
+    QRect geometry;
+    int fontHeight;  // 0 where the control takes its parent's font
+  };
+  std::vector<Designed> designed_;
+  int designedFontHeight_ = 0;  // the client area's own
+  LayoutRatio ratio_;           // the one the controls stand at
 
   QSize screen_;
   Viewer viewer_;
@@ -138,6 +165,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
   bool closed_ = false;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
+  struct PictureDrag {
+    bool held = false;     // the left button went down on a picture and is not yet up
+    bool panning = false;  // past the drag distance
+    QPoint from, last;
+  };
+  PictureDrag drag_;
+  bool panRedrawDue_ = false;  // a pan waits for its redraw
 };
 
 }  // namespace zelmora
