@@ -8,7 +8,7 @@
 #include <QFontInfo>
 #include <QTest>
 
-#include "search/viewer.h"
+#include "search/marks.h"
 #include "windows/formwindow.h"
 
 using namespace zelmora;
