@@ -251,20 +251,25 @@ ScriptRunner::~ScriptRunner() {
   main_.SetOpenDialog(std::move(previousDialog_));
 }
 
-int ScriptRunner::Run(std::string_view script) {
-  const ParsedScript parsed = ParseScript(script);
-  if (parsed.problem) {
-    problem_ = parsed.problem->message;
-    print_(problem_);
-    return kBadLine;
-  }
-  for (const ScriptCommand& c : parsed.commands) {
-    Execute(c);
+int ScriptRunner::Run(ScriptReader& script) {
+  for (;;) {
+    ScriptReader::Step step = script.Next();
+    if (step.problem) {
+      problem_ = step.problem->message;
+      print_(problem_);
+      return kBadLine;
+    }
+    if (!step.command) return 0;
+    Execute(*step.command);
     // Lets windows that were shown or moved settle before the next command looks at them.
     QCoreApplication::processEvents();
-    if (main_.closed()) break;  // "Exit" ends the program, and the session with it
+    if (main_.closed()) return 0;  // "Exit" ends the program, and the session with it
   }
-  return 0;
+}
+
+int ScriptRunner::Run(std::string_view script) {
+  ScriptReader reader(script);
+  return Run(reader);
 }
 
 TImage* ScriptRunner::PictureOnScreen() const {

@@ -128,6 +128,7 @@ class DesktopTest : public QObject {
   void refusedCommandLines();
   void commandLineFileAsBytes();
   void programStreams_data();
+  void liveSession();
   void programStreams();
   void shotFailures_data();
   void shotFailures();
@@ -253,6 +254,10 @@ void DesktopTest::programStreams_data() {
   QTest::newRow("huge screen") << QStringList{"--script", "-", "--screen", "100000x100000"} << 2
                                << ""
                                << "zelmora: --screen wants WxH";
+  QTest::newRow("no script") << QStringList{"--script", "/nonexistent-zelmora.script"} << 2 << ""
+                             << "zelmora: cannot read the script /nonexistent-zelmora.script\n";
+  QTest::newRow("a folder for a script") << QStringList{"--script", "/tmp"} << 2 << ""
+                                         << "zelmora: cannot read the script /tmp\n";
 }
 
 void DesktopTest::programStreams() {
@@ -275,6 +280,34 @@ void DesktopTest::programStreams() {
   QVERIFY2(starts(stdErr, err), qPrintable(stdErr));
   // A refusal is one line.
   if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
+}
+
+// Commands run as their lines come through a pipe that stays open, and a bad line is refused
+// when it comes; an endless script is refused at a line's bound.
+void DesktopTest::liveSession() {
+  QProcess p;
+  p.start(QStringLiteral(ZELMORA_BINARY), {"--script", "-"});
+  QVERIFY(p.waitForStarted(30000));
+  const auto answer = [&p](const QByteArray& line) {
+    p.write(line);
+    QByteArray out;
+    while (!out.endsWith('\n') && p.waitForReadyRead(30000)) out += p.readAllStandardOutput();
+    return out;
+  };
+  QCOMPARE(answer("echo first\n"), QByteArray("first\n"));
+  QCOMPARE(answer("menu Nail\nstate\n").left(7), QByteArray("state {"));
+  QCOMPARE(answer("bogus\necho never\n"), QByteArray("line 4: unknown command \"bogus\"\n"));
+  QVERIFY(p.waitForFinished(30000));
+  QCOMPARE(p.exitCode(), 2);
+
+  // A line without end is refused at the bound, not read until memory runs out.
+  QProcess zeros;
+  zeros.start(QStringLiteral(ZELMORA_BINARY), {"--script", "/dev/zero"});
+  QVERIFY(zeros.waitForFinished(30000));
+  QCOMPARE(zeros.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(zeros.exitCode(), 2);
+  QCOMPARE(zeros.readAllStandardOutput(), QByteArray("line 1: too long\n"));
+  QVERIFY(zeros.readAllStandardError().endsWith("zelmora: line 1: too long\n"));
 }
 
 void DesktopTest::shotFailures_data() {
