@@ -9,14 +9,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "app/controls.h"
 #include "app/opendialog.h"
+#include "app/replacefile.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
 #include "windows/formwindow.h"
@@ -79,26 +78,12 @@ Qt::MouseButton QtButton(ScriptCommand::Button b) {
   return Qt::LeftButton;
 }
 
-// Writes the whole of `bytes` to the file named by the bytes `path`; why not, where it failed.
-std::optional<std::string> WriteFile(const std::string& path, const QByteArray& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return std::strerror(errno);
-  int failure = 0;
-  if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) != std::size_t(bytes.size()))
-    failure = errno ? errno : EIO;
-  // A full disk often shows only when the last buffer goes out, or at the close.
-  if (std::fflush(f) != 0 && !failure) failure = errno;
-  if (std::fclose(f) != 0 && !failure) failure = errno;
-  if (failure) return std::strerror(failure);
-  return std::nullopt;
-}
-
 std::optional<std::string> WritePng(const std::string& path, const QImage& image) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return "the picture cannot be encoded as PNG";
-  return WriteFile(path, png);
+  return ReplaceFile(path, std::string_view(png.constData(), std::size_t(png.size())));
 }
 
 void ToStandardError(std::string_view line) {

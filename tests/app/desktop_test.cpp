@@ -1,6 +1,7 @@
 // The viewer on the desktop: the command line, file names as the file system's bytes, shots
 // that cannot be written, dropped files, the wheel, the menu shortcuts and the window title.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDragEnterEvent>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +135,7 @@ class DesktopTest : public QObject {
   void programStreams();
   void shotFailures_data();
   void shotFailures();
+  void shotsReplaceWholly();
   void namesThatAreNotUtf8();
   void dialogNameBackToBytes();
   void dropsRefused_data();
@@ -327,6 +331,9 @@ void DesktopTest::shotFailures_data() {
   QTest::newRow("a folder") << "Image2"
                             << "/tmp"
                             << "Is a directory";
+  // Not the file named by the bytes before the NUL.
+  QTest::newRow("a NUL in the name")
+      << "Image1" << QString::fromLatin1("/tmp/zelmora-nul\0.png", 21) << "Invalid filename";
 }
 
 void DesktopTest::shotFailures() {
@@ -342,6 +349,50 @@ void DesktopTest::shotFailures() {
            QString("line 2: cannot write %1: %2").arg(file, reason));
   // Reported, not raised: the session goes on.
   QCOMPARE(s.out, std::vector<std::string>{"after"});
+  QVERIFY(!QFile::exists("/tmp/zelmora-nul"));
+}
+
+// A shot takes the place of the old file only once it is wholly written: a failed one (here the
+// file size limit, as a full disk would) leaves the old picture whole. The file keeps its mode,
+// a link to it stays a link, and nothing is left beside it.
+void DesktopTest::shotsReplaceWholly() {
+  Scratch scratch;
+  Session s;
+  const std::string shot = scratch.root + "/shot.png", link = scratch.root + "/link.png";
+  QCOMPARE(s.Run("open " + kFit + "\nshot Image1 " + shot + "\n"), 0);
+  const std::string old = ReadBytes(shot);
+  QVERIFY(old.size() > 1000);
+  QVERIFY(::chmod(shot.c_str(), 0640) == 0);
+  std::filesystem::create_symlink(shot, link);
+
+  struct rlimit was {};
+  QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+  struct rlimit small = was;
+  small.rlim_cur = 512;
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+  const int status = s.Run("shot Image1 " + shot + "\nshot Frm_Main " + link + "\n");
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, signal);
+  QCOMPARE(status, 0);
+  QCOMPARE(s.err, (std::vector<std::string>{"line 1: cannot write " + shot + ": File too large",
+                                            "line 2: cannot write " + link + ": File too large"}));
+  QVERIFY(ReadBytes(shot) == old);
+
+  QCOMPARE(s.Run("shot Frm_Main " + link + "\n"), 0);
+  QCOMPARE(s.err.size(), std::size_t(2));
+  QVERIFY(std::filesystem::is_symlink(link));
+  QImage written;
+  QVERIFY(written.loadFromData(QByteArray::fromStdString(ReadBytes(shot)), "PNG"));
+  QCOMPARE(written.size(), s.w.size());
+  struct stat st {};
+  QVERIFY(::stat(shot.c_str(), &st) == 0);
+  QCOMPARE(st.st_mode & 07777, mode_t(0640));
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(scratch.root))
+    entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  QCOMPARE(entries, (std::vector<std::string>{kNotUtf8, "link.png", "shot.png"}));
 }
 
 void DesktopTest::namesThatAreNotUtf8() {
