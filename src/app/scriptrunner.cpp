@@ -305,7 +305,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case K::Type: {
       QLineEdit& edit = controls_.Edit(c.target);
       edit.end(false);
+      // A box lays out its whole text anew at each key, which would make a run of keys cost the
+      // square of its length. While it shows nothing it lays out nothing, and its text, which
+      // the handlers see, is the same; it is shown again once the keys are in.
+      const QLineEdit::EchoMode shown = edit.echoMode();
+      edit.setEchoMode(QLineEdit::NoEcho);
       for (char ch : c.text) SendKey(&edit, ch);
+      edit.setEchoMode(shown);
       break;
     }
     case K::Click:

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "windows/tpanel.h"
 
@@ -97,8 +96,9 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(geometry);
-  // Qt's default limit would cut long texts; the desktop boxes have none.
-  edit->setMaxLength(std::numeric_limits<int>::max());
+  // At most 32,767 characters, however they come (typed, pasted or set), as the desktop's edit
+  // boxes hold by default.
+  edit->setMaxLength(kMaxEditLength);
   return edit;
 }
 

@@ -60,6 +60,7 @@ TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColo
                   const QString& caption = {});
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                   const QColor& colour, const ControlFont& font);
+inline constexpr int kMaxEditLength = 32767;
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry);
 // Never a default button: Enter reaches a search only through the edit boxes' key handlers.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,

@@ -2,6 +2,7 @@
 // mouse through real events, the guard's error box, traces and the script reader.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -148,6 +149,7 @@ class MainWindowTest : public QObject {
   void stateMembers();
   void badScriptLines_data();
   void badScriptLines();
+  void editBoxesHoldAtMost32767();
   void scriptTexts_data();
   void scriptTexts();
   void jsonNumbers_data();
@@ -857,6 +859,26 @@ void MainWindowTest::badScriptLines() {
   QCOMPARE(s.output.size(), std::size_t(printedBefore + 1));
   QCOMPARE(Q(s.output.back()).section(':', 0, 0), QString("line %1").arg(line));
   QCOMPARE(Q(s.runner->problem()), Q(s.output.back()));
+}
+
+// However a text comes into an edit box (set, typed or pasted), the box keeps 32,767 characters
+// of it; a key past them still reaches the box's handler.
+void MainWindowTest::editBoxesHoldAtMost32767() {
+  Session s;
+  const std::string many(40000, '7');
+  QCOMPARE(s.Run("edit Frm_Nail.Edit1 " + many + "\ntype Frm_Nail.Edit2 " + many + "\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString(32767, '7'));
+  QCOMPARE(s.w.Frm_Nail->Edit2->text(), QString(32767, '7'));
+  QCOMPARE(s.w.Frm_Nail->Edit2->displayText(), s.w.Frm_Nail->Edit2->text());
+
+  QGuiApplication::clipboard()->setText(QString(40000, '8'));
+  s.w.Frm_Nail->Edit3->paste();
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString(32767, '8'));
+
+  s.output.clear();
+  QCOMPARE(s.Run("type Frm_Nail.Edit3 9\\r\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString(32767, '8'));
+  QCOMPARE(s.output, std::vector<std::string>{"error No board is open"});
 }
 
 void MainWindowTest::scriptTexts_data() {
