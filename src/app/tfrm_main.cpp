@@ -337,7 +337,7 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   setWindowTitle(QStringLiteral("Zelmora"));
   FitAndDraw(viewer_);
-  const QString name = QFileInfo(DisplayName(*chosen)).fileName();
+  const QString name = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
   setWindowTitle(QStringLiteral("Zelmora - ") + name);
 }
 

@@ -572,6 +572,14 @@ void DesktopTest::title() {
                  "/no_bottom_file/board.brd\n"),
            0);
   QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
+
+  // A title is one line, whatever the name holds.
+  Scratch scratch;
+  const std::string odd = scratch.folder + "/two\nlines\t\x7f.brd";
+  std::filesystem::copy_file(scratch.folder + "/board.brd", odd);
+  s.w.OpenAtStart(odd);
+  QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::PlainBoard);
+  QCOMPARE(s.w.windowTitle(), QString::fromUtf8("Zelmora - two\uFFFDlines\uFFFD\uFFFD.brd"));
 }
 
 QTEST_MAIN(DesktopTest)
