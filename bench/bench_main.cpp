@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/fixtures.h"
+#include "board/viewstate.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -222,8 +223,9 @@ void Floor(benchmark::State& s) {
     const std::string paths[2] = {v.BoardFile, v.BottomFile()};
     const FloorSide sides[2] = {ParseFloorSide(v.store, paths[0]),
                                 ParseFloorSide(v.store, paths[1])};
-    FloorImage images[2] = {FloorImage(784, 490), FloorImage(784, 490)};
-    FloorImage strip(784, 50);
+    FloorImage images[2] = {FloorImage(view::kWidth, view::kHeight),
+                            FloorImage(view::kWidth, view::kHeight)};
+    FloorImage strip(view::kWidth, view::kStripHeight);
     FloorImage::Stamp stamp;
     for (auto _ : s) {
       for (int k = 0; k < 2; ++k) {

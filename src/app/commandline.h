@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/windowsize.h"
+
 namespace zelmora {
 
 // What the command line asks for. Names are the bytes they were given as.
@@ -24,8 +26,6 @@ struct CommandLineExit {
 };
 
 inline constexpr int kUsageStatus = 2;
-// Larger screens would make the window's bitmaps cost gigabytes for nothing.
-inline constexpr int kMaxScreenSide = 16384;
 
 // `args` are the program's arguments after its name.
 std::variant<CommandLine, CommandLineExit> ParseCommandLine(const std::vector<std::string>& args);

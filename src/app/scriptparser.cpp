@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/controls.h"
+#include "app/windowsize.h"
 
 namespace zelmora {
 
@@ -189,6 +190,19 @@ Result ParseShot(const Line& l) {
   return {c, {}};
 }
 
+Result ParseResize(const Line& l) {
+  const std::string why =
+      "resize wants W H with W and H from 1 to " + std::to_string(kMaxScreenSide);
+  if (l.words.size() != 2) return Fail(why);
+  const std::optional<int> w = Whole(l.words[0]), h = Whole(l.words[1]);
+  const auto side = [](std::optional<int> v) { return v && *v >= 1 && *v <= kMaxScreenSide; };
+  if (!side(w) || !side(h)) return Fail(why);
+  ScriptCommand c = Command(K::Resize);
+  c.x = *w;
+  c.y = *h;
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -204,7 +218,7 @@ constexpr struct {
                  {"echo", ParseEcho},         {"press", ParsePress}, {"move", ParseMove},
                  {"dblclick", ParseDblClick}, {"edit", ParseEdit},   {"type", ParseType},
                  {"formkey", ParseFormKey},   {"click", ParseClick}, {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace}};
+                 {"shot", ParseShot},         {"trace", ParseTrace}, {"resize", ParseResize}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

@@ -24,9 +24,10 @@ struct ScriptCommand {
     Click,     // target: FORM.CONTROL
     FormKey,   // target: Form8, text: CHARS
     State,
-    Shot,   // target: picture or window, text: FILE
-    Trace,  // on
-    Echo,   // text: TEXT
+    Shot,    // target: picture or window, text: FILE
+    Trace,   // on
+    Echo,    // text: TEXT
+    Resize,  // x, y: the main window's width and height
   };
   enum class Button { Left, Right, Middle };
 

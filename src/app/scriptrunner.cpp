@@ -346,6 +346,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case K::Echo:
       print_(c.text);
       break;
+    case K::Resize:
+      // As a border drag or a maximise: the window manager sets the size, the layout follows.
+      main_.resize(c.x, c.y);
+      break;
   }
 }
 

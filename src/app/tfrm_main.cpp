@@ -40,12 +40,6 @@ QString Latin1(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
-// The desktop's MulDiv: v * m / d rounded to the nearest, as its forms scale their controls.
-int MulDiv(int v, int m, int d) {
-  const long long p = static_cast<long long>(v) * m;
-  return static_cast<int>((p >= 0 ? p + d / 2 : p - d / 2) / d);
-}
-
 QLabel* MakeStatusLine(QWidget* parent, const char* name, QRect geometry) {
   QLabel* label = MakeLabel(parent, name, QString(), geometry, ToColour(colours::kRed),
                             {faces::kSansSerif, 13});
@@ -145,32 +139,42 @@ void TFrm_Main::MakeControls() {
   Label4 = MakeStatusLine(client, "Label4", {5, 523, view::kWidth, 13});
   for (QLabel* l : {Label3, Label6}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   FitWidthToText(Label1);
+  designedFontHeight_ = FormFontHeight(client);
+  for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    designed_.push_back({w, w->geometry(), FormFontHeight(w)});
 }
 
 void TFrm_Main::FormCreate() {
   const int sw = screen_.width(), sh = screen_.height();
-  if (sw != kDesignWidth) {
-    // In 64 bits: the products overflow an int long before any screen is that large.
+  // In 64 bits: the products overflow an int long before any screen is that large.
+  if (sw != kDesignWidth)
     resize(static_cast<int>(std::int64_t{sw} * kDesignWidth / 800),
            static_cast<int>(std::int64_t{sh} * kDesignHeight / 600));
-    QWidget* client = centralWidget();
-    // The font heights scale, and each gives its font by the same rule as at design size.
-    const auto scaleFont = [sw](QWidget* w) {
-      if (const int height = FormFontHeight(w)) SetFormFontHeight(w, MulDiv(height, sw, 800));
-    };
-    scaleFont(client);
-    for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      const QRect g = w->geometry();
-      w->setGeometry(MulDiv(g.x(), sw, 800), MulDiv(g.y(), sw, 800), MulDiv(g.width(), sw, 800),
-                     MulDiv(g.height(), sw, 800));
-      scaleFont(w);
-    }
-    FitWidthToText(Label1);
-  }
+  // The window now has the screen's size where it was fitted, so the layout for the window is
+  // the layout for the screen.
+  FitControls(size());
   move(0, 0);
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.BottomFileName = "jet.CON";
+}
+
+void TFrm_Main::FitControls(QSize window) {
+  const LayoutRatio scaled = LayoutRatio::Fitting(window);
+  // The controls stand as designed until a first fit.
+  if (scaled == ratio_) return;
+  ratio_ = scaled;
+  // The font heights scale, and each gives its font by the same rule as at design size.
+  const auto font = [&](QWidget* c, int height) {
+    if (height && FormFontHeight(c) != scaled(height)) SetFormFontHeight(c, scaled(height));
+  };
+  font(centralWidget(), designedFontHeight_);
+  for (const Designed& c : designed_) {
+    c.control->setGeometry(scaled(c.geometry));
+    font(c.control, c.fontHeight);
+  }
+  FitWidthToText(Label1);
+  if (Form8) Form8->FitLayout(scaled);
 }
 
 void TFrm_Main::MakeOtherWindows() {
@@ -187,6 +191,7 @@ void TFrm_Main::MakeOtherWindows() {
   Frm_About = make(std::make_unique<TFrm_About>(*this, this));
   frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
   Form8 = make(std::make_unique<TForm8>(*this, this));
+  Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
 
@@ -482,6 +487,11 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
   bool consumed = false;
   Guarded([&] { consumed = FormKeyPress(key); });
   e->setAccepted(consumed);
+}
+
+void TFrm_Main::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FitControls(size());
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {

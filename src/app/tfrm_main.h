@@ -7,6 +7,7 @@
 
 #include "app/errorbox.h"
 #include "app/opendialog.h"
+#include "windows/formwindow.h"
 #include "windows/host.h"
 
 class QAction;
@@ -109,6 +110,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
@@ -120,6 +122,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
+  // Places and sizes the controls for a window of `window`: the design's geometry and fonts
+  // scaled by min(width / 800, height / 600), always from the design, so that no rounding
+  // accumulates from one size to the next.
+  void FitControls(QSize window);
   void StartLayout();
   void BoardLayout();
   void SetSearchCommandsEnabled(bool enabled);
@@ -130,6 +136,16 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void ShowViewer();
   // The wheel on a picture: each whole notch does what the key + or - does.
   void PictureWheel(int angleDelta);
+
+  // A control of the client area as designed, at 800 x 600.
+  struct Designed {
+    QWidget* control;
+    QRect geometry;
+    int fontHeight;  // 0 where the control takes its parent's font
+  };
+  std::vector<Designed> designed_;
+  int designedFontHeight_ = 0;  // the client area's own
+  LayoutRatio ratio_;           // the one the controls stand at
 
   QSize screen_;
   Viewer viewer_;

@@ -109,6 +109,15 @@ const ParsedPins& ParsedBoard::Pins() const {
   return pins_.emplace(std::move(p));
 }
 
+const NetIndex& ParsedBoard::PinNets() const {
+  if (pinNets_) return *pinNets_;
+  const ParsedPins& pins = Pins();
+  return pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
+    const ParsedPin& p = pins.records[i];
+    return Text(p.net, p.netLength);
+  });
+}
+
 const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) const {
   if (lineStarts_ && lineStartsFrom_ <= from) return *lineStarts_;
   lineStarts_.reset();

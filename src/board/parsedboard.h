@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/blocklist.h"
+#include "board/netindex.h"
 
 namespace zelmora {
 
@@ -83,6 +84,8 @@ class ParsedBoard {
   const ParsedBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
   const ParsedPins& Pins() const;
+  // The pin records by net (ASCII case folded), built from Pins() on first use.
+  const NetIndex& PinNets() const;
 
   // The offset of every line's first byte from `from` on (itself the first), in order, for the
   // line-by-line scans. It may begin before `from`: it is kept from the earliest offset asked
@@ -106,6 +109,7 @@ class ParsedBoard {
   mutable std::optional<ParsedBoxes> boxes_;
   mutable std::optional<ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
+  mutable std::optional<NetIndex> pinNets_;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
   mutable std::size_t lastLineEnd_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/boardreader.h"
+#include "board/compare.h"
 #include "board/parsedboard.h"
 
 namespace zelmora {
@@ -84,6 +85,28 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
     r.ReadLine();
     if (!visit(p)) return;
   }
+}
+
+// The pin records whose net line equals `net` without regard to ASCII case, visited as
+// ForEachPinRecord would visit them with the others passed over: the same order, error and
+// reader position. From a fresh reader they come from the file version's index by net.
+template <typename Visit>
+void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+    const ParsedPins& pins = parsed->Pins();
+    const NetIndex& index = parsed->PinNets();
+    if (const std::uint32_t g = index.Find(net); g != NetIndex::kNone) {
+      for (const std::uint32_t i : index.Records(g)) {
+        const ParsedPin& q = pins.records[i];
+        const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
+                          parsed->Text(q.net, q.netLength)};
+        if (!visit(p)) return r.SeekTo(pins.After(i));
+      }
+    }
+    if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
+    return r.SeekTo(pins.end);
+  }
+  ForEachPinRecord(r, [&](const PinRecord& p) { return !EqualsNoCase(p.net, net) || visit(p); });
 }
 
 }  // namespace zelmora

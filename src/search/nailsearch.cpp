@@ -61,8 +61,7 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     BoardReader r = side.Open();
     const std::string& net = v.nail.NailNet[k];
     const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colours::kWhite;
-    ForEachPinRecord(r, [&](const PinRecord& p) {
-      if (!EqualsNoCase(p.net, net)) return true;
+    ForEachPinOnNet(r, net, [&](const PinRecord& p) {
       CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y), colours::kYellow,
                        p.name);
       v.nail.NailPinList[k].Append(r, p.name);

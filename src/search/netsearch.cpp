@@ -1,7 +1,6 @@
 #include "search/netsearch.h"
 
 #include "board/basepasses.h"
-#include "board/compare.h"
 #include "board/scans.h"
 
 namespace zelmora {
@@ -14,8 +13,7 @@ void MarkNet(Viewer& v, SideKind kind) {
   TextList list;
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
-  ForEachPinRecord(r, [&](const PinRecord& p) {
-    if (!EqualsNoCase(p.net, text)) return true;
+  ForEachPinOnNet(r, text, [&](const PinRecord& p) {
     netName.assign(p.net);
     c.SetPenColour(colours::kYellow);
     DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);

@@ -38,6 +38,20 @@ QFont CellFont(QFont f, int height) {
 
 }  // namespace
 
+LayoutRatio LayoutRatio::Fitting(QSize window) {
+  constexpr int kDesignWidth = 800, kDesignHeight = 600;
+  const std::int64_t w = std::max(window.width(), 1), h = std::max(window.height(), 1);
+  if (w * kDesignHeight <= h * kDesignWidth) return {int(w), kDesignWidth};
+  return {int(h), kDesignHeight};
+}
+
+int LayoutRatio::operator()(int v) const {
+  if (m == d) return v;
+  // In 64 bits: the products overflow an int long before any window is that large.
+  const std::int64_t p = std::int64_t{v} * m;
+  return static_cast<int>((p >= 0 ? p + d / 2 : p - d / 2) / d);
+}
+
 QFont FormFont(const ControlFont& font) {
   QFont f(QString::fromUtf8(font.face));
   f.setBold(font.style & kBold);

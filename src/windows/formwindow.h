@@ -41,6 +41,20 @@ struct ControlFont {
   unsigned style = kRegular;
 };
 
+// The ratio a window's layout is scaled by, m / d: the design's sizes fitted to a window, as
+// the desktop's forms scale their controls (each value rounded to the nearest, halves up).
+struct LayoutRatio {
+  int m = 1, d = 1;
+  // min(width / 800, height / 600) for a window of `window`; the width's on the design's shape.
+  static LayoutRatio Fitting(QSize window);
+  int operator()(int v) const;
+  QRect operator()(const QRect& r) const {
+    return {(*this)(r.x()), (*this)(r.y()), (*this)(r.width()), (*this)(r.height())};
+  }
+  double Factor() const { return double(m) / d; }
+  bool operator==(const LayoutRatio&) const = default;
+};
+
 // The font of a control: the largest pixel size whose cell is no higher than the given height (a
 // face whose cells step over that height gets the next lower cell).
 QFont FormFont(const ControlFont& font);

@@ -6,8 +6,14 @@
 
 namespace zelmora {
 
+namespace {
+// The window's client size and its pictures' place, as designed.
+constexpr QSize kDesignSize{292, 219};
+constexpr QRect kDesignPicture{2, 2, 287, 215};
+}  // namespace
+
 TForm8::TForm8(WindowHost& host, QWidget* parent)
-    : FormWindow(host, parent, "Form8", QStringLiteral("Form8"), {292, 219}, Placement::Fixed,
+    : FormWindow(host, parent, "Form8", QStringLiteral("Form8"), kDesignSize, Placement::Fixed,
                  Qt::FramelessWindowHint) {
   const MagnifierWindow made;
   move(made.x, made.y);
@@ -15,14 +21,20 @@ TForm8::TForm8(WindowHost& host, QWidget* parent)
   // The keys reach the window itself, which has no control to take the focus.
   setFocusPolicy(Qt::StrongFocus);
 
-  Image1 = new TImage(287, 215, this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->move(2, 2);
-  Image1->hide();
-  Image2 = new TImage(287, 215, this);
-  Image2->setObjectName(QStringLiteral("Image2"));
-  Image2->move(2, 2);
-  Image2->hide();
+  const auto picture = [this](const char* name) {
+    auto* image = new TImage(kDesignPicture.width(), kDesignPicture.height(), this);
+    image->setObjectName(QString::fromLatin1(name));
+    image->move(kDesignPicture.topLeft());
+    image->hide();
+    return image;
+  };
+  Image1 = picture("Image1");
+  Image2 = picture("Image2");
+}
+
+void TForm8::FitLayout(const LayoutRatio& ratio) {
+  resize(ratio(kDesignSize.width()), ratio(kDesignSize.height()));
+  for (TImage* image : {Image1, Image2}) image->setGeometry(ratio(kDesignPicture));
 }
 
 void TForm8::ShowState(const MagnifierWindow& state) {

@@ -17,6 +17,8 @@ class TForm8 : public FormWindow {
   // view. Schedules a repaint of both pictures, whose bitmaps the searches draw into.
   void ShowState(const MagnifierWindow& state);
   void FormKeyPress(char key);
+  // The window's size and its pictures' places, scaled with the main window's layout.
+  void FitLayout(const LayoutRatio& ratio);
 
   TImage* Image1;  // top side
   TImage* Image2;  // bottom side

@@ -31,6 +31,7 @@
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
+#include "board/viewstate.h"
 #include "support/formfont.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
@@ -125,6 +126,7 @@ class MainWindowTest : public QObject {
   void formCreate();
   void statusLinesShowWhole_data();
   void statusLinesShowWhole();
+  void resizeLaysOutFromTheDesign();
   void textsFitTheirControls_data();
   void textsFitTheirControls();
   void navigationKeys_data();
@@ -296,22 +298,31 @@ void MainWindowTest::formCreate() {
   QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(w.Label1->height(), label1Height);
   // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
-  QCOMPARE(w.Image1->bitmap().size(), QSize(784, 490));
+  QCOMPARE(w.Image1->bitmap().size(), QSize(view::kWidth, view::kHeight));
   QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
-           QPoint(783, 489));
+           QPoint(view::kWidth - 1, view::kHeight - 1));
 }
 
-// Every text row of the status lines shows, descenders too, at design size and scaled: the
+// Every text row of the status lines shows, descenders too, and the pictures lie inside the
+// window, at design size, fitted to screens of every shape and after the window is resized: the
 // ink within what each line shows of itself is all the ink of its text drawn alone.
 void MainWindowTest::statusLinesShowWhole_data() {
   QTest::addColumn<QSize>("screen");
-  for (const QSize screen :
-       {QSize(800, 600), QSize(1024, 768), QSize(640, 480), QSize(1280, 1024), QSize(1600, 1200)})
-    QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+  QTest::addColumn<QSize>("resizedTo");  // invalid: as fitted at start
+  const QSize screens[] = {{800, 600},   {1024, 768},  {1280, 1024}, {1366, 768}, {1920, 1080},
+                           {1920, 1200}, {2560, 1080}, {3840, 2160}, {640, 480},  {1600, 1200}};
+  for (const QSize screen : screens)
+    QTest::addRow("%dx%d", screen.width(), screen.height()) << screen << QSize();
+  for (const QSize window : {QSize(1000, 700), QSize(1600, 1000), QSize(640, 480), QSize(400, 300)})
+    for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)})
+      QTest::addRow("%dx%d resized to %dx%d", screen.width(), screen.height(), window.width(),
+                    window.height())
+          << screen << window;
 }
 
 void MainWindowTest::statusLinesShowWhole() {
   QFETCH(QSize, screen);
+  QFETCH(QSize, resizedTo);
   // Pixels that are not black: the ink of the red texts on their black ground.
   const auto ink = [](const QImage& image, QRect r) {
     std::vector<int> rows;  // ink per row of r
@@ -327,10 +338,23 @@ void MainWindowTest::statusLinesShowWhole() {
   };
   Session s(screen);
   s.Open(kFit);
+  if (resizedTo.isValid()) {
+    QCOMPARE(
+        s.Run(
+            QString("resize %1 %2\n").arg(resizedTo.width()).arg(resizedTo.height()).toStdString()),
+        0);
+    QCOMPARE(s.w.size(), resizedTo);
+  }
   const std::string text = "_gJy J1.10 /USB/USB1_P";
   s.w.viewer().status = {text, text, text};
   QVERIFY(s.w.Guarded([] {}));
   const QImage shot = s.w.grab().toImage();
+  // What the window shows of its client area: below the menu bar, within the window.
+  const QRect client(s.w.centralWidget()->mapTo(&s.w, QPoint(0, 0)), s.w.centralWidget()->size());
+  QVERIFY(s.w.rect().contains(client));
+  for (const TImage* picture : {s.w.Image1, s.w.Image2, s.w.Image3})
+    QVERIFY2(client.contains(picture->geometry().translated(client.topLeft())),
+             qPrintable(picture->objectName()));
   // In the order they are stacked: each may cover the bottom of the one before.
   const QLabel* lines[] = {s.w.Label1, s.w.Label2, s.w.Label4};
   for (int i = 0; i < 3; ++i) {
@@ -338,7 +362,8 @@ void MainWindowTest::statusLinesShowWhole() {
     QRect shown = line->geometry();
     for (int j = i + 1; j < 3; ++j)
       if (lines[j]->geometry().intersects(shown)) shown.setBottom(lines[j]->y() - 1);
-    shown.translate(line->parentWidget()->mapTo(&s.w, QPoint(0, 0)));
+    shown.translate(client.topLeft());
+    QVERIFY2(client.contains(shown), qPrintable(line->objectName()));
 
     // The same text drawn alone as a label draws it, with a line's height of room above it and
     // two below.
@@ -359,10 +384,48 @@ void MainWindowTest::statusLinesShowWhole() {
   }
 }
 
+// However many sizes the window went through, an 800 x 600 window has the design's layout, and
+// the view and its pictures' drawing are the window's size's business no more than before.
+void MainWindowTest::resizeLaysOutFromTheDesign() {
+  Session design;
+  design.Open(kFit);
+  Session s({1920, 1080});
+  s.Open(kFit);
+  QCOMPARE(s.Run("key +4\nstate\nresize 1000 700\nresize 641 479\nresize 1600 1000\n"
+                 "resize 800 600\nstate\n"),
+           0);
+  QCOMPARE(s.output.size(), std::size_t(2));
+  QCOMPARE(s.output[1], s.output[0]);
+  const auto layout = [](TFrm_Main& w) {
+    QStringList out;
+    for (const QWidget* c : w.centralWidget()->findChildren<QWidget*>())
+      out << QString("%1 %2,%3 %4x%5 font %6")
+                 .arg(c->objectName())
+                 .arg(c->x())
+                 .arg(c->y())
+                 .arg(c->width())
+                 .arg(c->height())
+                 .arg(c->font().pixelSize());
+    for (const QWidget* c : w.Form8->findChildren<QWidget*>())
+      out << QString("Form8.%1 %2,%3 %4x%5")
+                 .arg(c->objectName())
+                 .arg(c->x())
+                 .arg(c->y())
+                 .arg(c->width())
+                 .arg(c->height());
+    out << QString("Form8 %1x%2").arg(w.Form8->width()).arg(w.Form8->height());
+    return out;
+  };
+  QCOMPARE(layout(s.w), layout(design.w));
+}
+
 // A font height gives a cell no higher, for every text of every window: each label and button
 // holds a whole line of its text, at design size and after the start-up fit.
 void MainWindowTest::textsFitTheirControls_data() {
-  statusLinesShowWhole_data();
+  QTest::addColumn<QSize>("screen");
+  for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(640, 480), QSize(1280, 1024),
+                             QSize(1600, 1200), QSize(1366, 768), QSize(2560, 1080)})
+    QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
 }
 
 void MainWindowTest::textsFitTheirControls() {
@@ -422,7 +485,7 @@ void MainWindowTest::navigationKeys() {
   Session s;
   s.Open(kFit);
   QCOMPARE(ViewOf(s.w.viewer().vs), kHome);
-  RecordingCanvas top("Image1", 784, 490);
+  RecordingCanvas top("Image1", view::kWidth, view::kHeight);
   s.w.viewer().pictures.Image1 = &top;
 
   QCOMPARE(Type(&s.w, key, text), consumed);
@@ -434,7 +497,7 @@ void MainWindowTest::navigationKeys() {
 void MainWindowTest::keysWithoutBoard() {
   Session s;
   Viewer& v = s.w.viewer();
-  RecordingCanvas top("Image1", 784, 490);
+  RecordingCanvas top("Image1", view::kWidth, view::kHeight);
   v.pictures.Image1 = &top;
   // The keys do not ask whether a board is open: the view moves, nothing is drawn.
   QVERIFY(Type(&s.w, Qt::Key_4, "4"));
@@ -600,7 +663,7 @@ void MainWindowTest::nonLeftPress() {
   QCOMPARE(s.Run("key +4\n"), 0);
   QVERIFY(ViewOf(v.vs) != kHome);
 
-  RecordingCanvas top("Image1", 784, 490);
+  RecordingCanvas top("Image1", view::kWidth, view::kHeight);
   v.pictures.Image1 = &top;
   Mouse(s.w.Image1, QEvent::MouseButtonPress, {5, 5}, Qt::MouseButton(button));
   QCOMPARE(ViewOf(v.vs), kHome);

@@ -50,6 +50,8 @@ std::string Describe(const ScriptCommand& c) {
       return c.on ? "trace on" : "trace off";
     case K::Echo:
       return "echo" + text;
+    case K::Resize:
+      return "resize" + at;
   }
   return "?";
 }
@@ -126,6 +128,13 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"trace off", "trace off"},
       {"trace", "line 1: trace wants on or off"},
       {"trace on off", "line 1: trace wants on or off"},
+      {"resize 1000 700", "resize 1000 700"},
+      {"resize 1 16384", "resize 1 16384"},
+      {"resize 0 700", "line 1: resize wants W H with W and H from 1 to 16384"},
+      {"resize 1000 16385", "line 1: resize wants W H with W and H from 1 to 16384"},
+      {"resize -5 700", "line 1: resize wants W H with W and H from 1 to 16384"},
+      {"resize 1000", "line 1: resize wants W H with W and H from 1 to 16384"},
+      {"resize 1000x700", "line 1: resize wants W H with W and H from 1 to 16384"},
       {"zoom 3", R"(line 1: unknown command "zoom")"},
       {"Echo hi", R"(line 1: unknown command "Echo")"},
       {" echo hi", R"(line 1: unknown command "")"},

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "board/boarderror.h"
+#include "board/viewstate.h"
 #include "fuzz/fuzzdriver.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -90,7 +91,10 @@ std::vector<std::string> Session(const std::string& top, const std::string& bott
       v.Image1Visible = !v.Image1Visible;
     }
     v.DisplayMode = DisplayMode::PlainBoard;
-    for (const auto& point : {std::pair{392, 245}, {235, 311}, {0, 0}, {783, 489}}) {
+    for (const auto& point : {std::pair{view::kCentreX, view::kCentreY},
+                              {235, 311},
+                              {0, 0},
+                              {view::kWidth - 1, view::kHeight - 1}}) {
       // Named, not bound: clang 14 cannot capture a structured binding.
       const int x = point.first, y = point.second;
       step("query top", [&] { QueryPoint(v, SideKind::Top, x, y); });

@@ -111,33 +111,37 @@ ViewState Fitted(double w, double h) {
 }
 
 TEST(Navigation, ZoomStepsFollowTheirAsymmetricRules) {
-  // Scale 62: "-" is refused; "+" gives 102, "+" again 142 with the dots one larger.
-  ViewState vs = Fitted(10, 8);
-  EXPECT_FALSE(ZoomOut(vs));
-  EXPECT_EQ(vs.Scale, 62);
-  ASSERT_TRUE(ZoomIn(vs));
-  EXPECT_EQ(vs.Scale, 102);
-  EXPECT_EQ(vs.DotRadius, 2);
-  ASSERT_TRUE(ZoomIn(vs));
-  EXPECT_EQ(vs.Scale, 142);
-  EXPECT_EQ(vs.DotRadius, 3);
-  EXPECT_EQ(vs.BoxMargin, 6);
-  // Back down twice: one dot and two margin pixels larger than at the fit.
-  ViewState w = Fitted(4, 10);  // scale 100
-  ZoomIn(w);
-  ZoomIn(w);
-  ZoomOut(w);
-  ZoomOut(w);
-  EXPECT_EQ(w.Scale, 100);
-  EXPECT_EQ(w.DotRadius, w.HomeDotRadius + 1);
-  EXPECT_EQ(w.BoxMargin, w.HomeBoxMargin + 2);
-  // "-" then "+" does the same.
-  ViewState u = Fitted(4, 10);
-  ZoomOut(u);
-  ZoomIn(u);
-  EXPECT_EQ(u.DotRadius, u.HomeDotRadius + 1);
-  EXPECT_EQ(u.BoxMargin, u.HomeBoxMargin + 2);
-  EXPECT_EQ(u.ZoomLevel, 0);
+  // The keys + and - from a fit; the marks as grown past their home sizes.
+  struct Case {
+    const char* name;
+    double w, h;
+    const char* keys;
+    int zoomed;  // how many of the keys zoomed
+    std::int32_t scale, level, dotGrowth, marginGrowth;
+  };
+  const Case cases[] = {
+      // Scale 62: "-" is refused; "+" gives 102, "+" again 142 with the dots one larger.
+      {"refused at 62", 10, 8, "-", 0, 62, 0, 0, 0},
+      {"in to level 1 grows nothing", 10, 8, "+", 1, 102, 1, 0, 0},
+      {"in to level 2 grows the marks", 10, 8, "++", 2, 142, 2, 1, 2},
+      // Back down twice: one dot and two margin pixels larger than at the fit.
+      {"in twice, out twice", 4, 10, "++--", 4, 100, 0, 1, 2},
+      // "-" then "+" does the same.
+      {"out, then in", 4, 10, "-+", 2, 100, 0, 1, 2},
+      // Out from level 3 to 2 shrinks the marks again.
+      {"in three times, out once", 4, 10, "+++-", 4, 180, 2, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewState vs = Fitted(c.w, c.h);
+    int zoomed = 0;
+    for (const char* k = c.keys; *k; ++k) zoomed += *k == '+' ? ZoomIn(vs) : ZoomOut(vs);
+    EXPECT_EQ(zoomed, c.zoomed);
+    EXPECT_EQ(vs.Scale, c.scale);
+    EXPECT_EQ(vs.ZoomLevel, c.level);
+    EXPECT_EQ(vs.DotRadius, vs.HomeDotRadius + c.dotGrowth);
+    EXPECT_EQ(vs.BoxMargin, vs.HomeBoxMargin + c.marginGrowth);
+  }
 }
 
 TEST(Navigation, ZoomCentresOn245AndRefusesFrom1000) {
