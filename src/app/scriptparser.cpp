@@ -1,6 +1,7 @@
 #include "app/scriptparser.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -295,9 +296,17 @@ ScriptReader::Step ScriptReader::Next() {
 std::optional<std::string_view> ScriptReader::NextLine() {
   constexpr std::size_t kBlock = 65536;
   for (;;) {
-    // Empty lines are counted in a run, at a byte each: scripts padded with them stay cheap.
+    // Empty lines are counted in a run, many at a time: scripts padded with them stay cheap.
+    static constexpr auto kFeeds = [] {
+      std::array<char, 32> feeds{};
+      feeds.fill('\n');
+      return feeds;
+    }();
     const char* const data = buffer_.data();
     std::size_t at = start_;
+    while (buffer_.size() - at >= kFeeds.size() &&
+           std::memcmp(data + at, kFeeds.data(), kFeeds.size()) == 0)
+      at += kFeeds.size();
     while (at < buffer_.size() && data[at] == '\n') ++at;
     if (at > start_) {
       number_ += std::int64_t(at - start_);
