@@ -21,12 +21,6 @@
 #include "board/recordingcanvas.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
-#include "windows/tfrm_about.h"
-#include "windows/tfrm_comp.h"
-#include "windows/tfrm_content.h"
-#include "windows/tfrm_nail.h"
-#include "windows/tfrm_net.h"
-#include "windows/tfrm_parts.h"
 #include "windows/timage.h"
 
 namespace zelmora {

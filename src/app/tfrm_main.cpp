@@ -99,11 +99,7 @@ void TFrm_Main::MakeMenu() {
   open1 = command(File1, "Open", "open1");
   close1 = command(File1, "Close", "close1");
   exit1 = command(File1, "Exit", "exit1");
-  Nail = command(MainMenu1, " Nail", "Nail");
-  Comp = command(MainMenu1, "Comp", "Comp");
-  parts = command(MainMenu1, " Parts", "parts");
-  Nets = command(MainMenu1, "Nets", "Nets");
-  SetSearchCommandsEnabled(false);
+  // The search commands follow with their dialogs (AddSearch).
   Help1 = dropDown("Help", "Help1");
   Content1 = command(Help1, "Content", "Content1");
   About1 = command(Help1, "About", "About1");
@@ -177,20 +173,37 @@ void TFrm_Main::FitControls(QSize window) {
   if (Form8) Form8->FitLayout(scaled);
 }
 
+// Owned by this window, so that they stay above it.
+template <typename Window>
+Window* TFrm_Main::AddWindow() {
+  auto window = std::make_unique<Window>(*this, this);
+  Window* w = window.get();
+  otherWindows_.push_back(std::move(window));
+  return w;
+}
+
+template <typename Dialog>
+Dialog* TFrm_Main::AddSearch(const char* caption, const char* name, char key, QAction** command) {
+  Dialog* dialog = AddWindow<Dialog>();
+  auto* action = new QAction(QString::fromUtf8(caption), MainMenu1);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setEnabled(false);  // until a board is shown
+  MainMenu1->insertAction(Help1->menuAction(), action);
+  connect(action, &QAction::triggered, this,
+          [this, dialog] { Guarded([&] { OpenSearch(*dialog); }); });
+  searches_.push_back({dialog, action, key});
+  if (command) *command = action;
+  return dialog;
+}
+
 void TFrm_Main::MakeOtherWindows() {
-  const auto make = [this](auto window) {
-    auto* w = window.get();
-    otherWindows_.push_back(std::move(window));
-    return w;
-  };
-  // Owned by this window, so that they stay above it.
-  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this, this));
-  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this, this));
-  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this, this));
-  frm_content = make(std::make_unique<Tfrm_content>(*this, this));
-  Frm_About = make(std::make_unique<TFrm_About>(*this, this));
-  frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
-  Form8 = make(std::make_unique<TForm8>(*this, this));
+  Frm_Nail = AddSearch<TFrm_Nail>(" Nail", "Nail", 'n', &Nail);
+  Frm_Comp = AddSearch<TFrm_Comp>("Comp", "Comp", 'c', &Comp);
+  Frm_Parts = AddSearch<TFrm_Parts>(" Parts", "parts", 'p', &parts);
+  frm_content = AddWindow<Tfrm_content>();
+  Frm_About = AddWindow<TFrm_About>();
+  frm_Net = AddSearch<Tfrm_Net>("Nets", "Nets", 0, &Nets);
+  Form8 = AddWindow<TForm8>();
   Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
@@ -214,10 +227,6 @@ void TFrm_Main::ConnectHandlers() {
   command(open1, &TFrm_Main::open1Click);
   command(close1, &TFrm_Main::close1Click);
   command(exit1, &TFrm_Main::exit1Click);
-  command(Nail, &TFrm_Main::NailClick);
-  command(Comp, &TFrm_Main::CompClick);
-  command(parts, &TFrm_Main::partsClick);
-  command(Nets, &TFrm_Main::NetsClick);
   command(Content1, &TFrm_Main::Content1Click);
   command(About1, &TFrm_Main::About1Click);
 
@@ -276,11 +285,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
 }
 
 void TFrm_Main::ReadDialogTexts() {
-  SearchTexts& t = viewer_.texts;
-  Frm_Nail->ReadTexts(t);
-  Frm_Comp->ReadTexts(t);
-  Frm_Parts->ReadTexts(t);
-  frm_Net->ReadTexts(t);
+  for (const Search& s : searches_) s.dialog->ReadTexts(viewer_.texts);
 }
 
 namespace {
@@ -299,18 +304,14 @@ void TFrm_Main::ShowViewer() {
   Label4->setText(StatusText(viewer_.status[2]));
   Image1->setVisible(viewer_.Image1Visible);
   for (TImage* image : {Image1, Image2, Image3}) image->ShowChanges();
-  const SearchTexts& t = viewer_.texts;
-  Frm_Nail->ShowTexts(t);
-  Frm_Comp->ShowTexts(t);
-  Frm_Parts->ShowTexts(t);
-  frm_Net->ShowTexts(t);
+  for (const Search& s : searches_) s.dialog->ShowTexts(viewer_.texts);
   Form8->ShowState(viewer_.magnifier);
 }
 
 // ---- layouts
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
-  for (QAction* a : {Nail, Comp, parts, Nets}) a->setEnabled(enabled);
+  for (const Search& s : searches_) s.command->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -368,23 +369,22 @@ void TFrm_Main::ShowWindow(QWidget* w) {
 }
 
 // The dialogs show the viewer's texts after the handler, so emptying those empties the boxes.
+void TFrm_Main::OpenSearch(SearchDialog& dialog) {
+  dialog.OpeningTexts(viewer_.texts);
+  ShowWindow(&dialog);
+}
+
 void TFrm_Main::NailClick() {
-  viewer_.texts.nail = {};
-  ShowWindow(Frm_Nail);
+  OpenSearch(*Frm_Nail);
 }
-
 void TFrm_Main::CompClick() {
-  viewer_.texts.pin.clear();
-  ShowWindow(Frm_Comp);
+  OpenSearch(*Frm_Comp);
 }
-
 void TFrm_Main::partsClick() {
-  viewer_.texts.parts = {};
-  ShowWindow(Frm_Parts);
+  OpenSearch(*Frm_Parts);
 }
-
 void TFrm_Main::NetsClick() {
-  ShowWindow(frm_Net);
+  OpenSearch(*frm_Net);
 }
 void TFrm_Main::Content1Click() {
   ShowWindow(frm_content);
@@ -437,25 +437,18 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '/':
       ResetToPlainBoard(viewer_);
       return true;
-    case 'p':
-    case 'P':
-      partsClick();
-      return false;
-    case 'n':
-    case 'N':
-      NailClick();
-      return false;
-    case 'c':
-    case 'C':
-      CompClick();
-      return false;
     case 'v':
     case 'V':
       viewer_.magnifier.Show();
       return false;
     default:
-      return false;
+      break;
   }
+  // A search dialog's key, in either case, opens it and goes on to the window.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  for (const Search& s : searches_)
+    if (s.key && upper(Key) == upper(s.key)) OpenSearch(*s.dialog);
+  return false;
 }
 
 namespace {

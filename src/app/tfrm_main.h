@@ -17,6 +17,7 @@ class QMenuBar;
 
 namespace zelmora {
 
+class SearchDialog;
 class TImage;
 class TFrm_Nail;
 class TFrm_Comp;
@@ -45,6 +46,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void open1Click();
   void close1Click();
   void exit1Click();
+  // The search commands; each dialog's key opens it as its command does.
   void NailClick();
   void CompClick();
   void partsClick();
@@ -129,6 +131,15 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void StartLayout();
   void BoardLayout();
   void SetSearchCommandsEnabled(bool enabled);
+  template <typename Window>
+  Window* AddWindow();
+  // Makes a search dialog among the other windows, with its command in the menu (before Help)
+  // and its key typed on this window (0 for none): a search dialog is added here alone. Sets
+  // `*command` to the command where given.
+  template <typename Dialog>
+  Dialog* AddSearch(const char* caption, const char* name, char key, QAction** command = nullptr);
+  // Its texts as opening leaves them, then the dialog on screen.
+  void OpenSearch(SearchDialog& dialog);
   void ShowWindow(QWidget* w);
   void ReadDialogTexts();
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
@@ -152,6 +163,12 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
+  struct Search {
+    SearchDialog* dialog;
+    QAction* command;
+    char key;
+  };
+  std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
 };
