@@ -182,7 +182,8 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
   j.Raw("menu", menu.Close());
 
   JsonObject all;
-  for (const char* name : controls::kWindows) {
+  for (const controls::Window& window : controls::kWindows) {
+    const char* name = window.name;
     const QWidget& w = widgets.Window(name);
     JsonObject one;
     one.Bool("visible", w.isVisible()).Int("x", w.x()).Int("y", w.y());
@@ -197,7 +198,9 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
   j.Raw("windows", all.Close());
 
   JsonObject boxes;
-  for (const char* name : controls::kEdits) boxes.Text(name, EditBytes(&widgets.Edit(name)));
+  controls::ForEachControl(controls::kEdits, [&](const std::string& name) {
+    boxes.Text(name.c_str(), EditBytes(&widgets.Edit(name)));
+  });
   j.Raw("edits", boxes.Close());
   return j.Close();
 }
@@ -205,11 +208,15 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
 ControlWidgets::ControlWidgets(TFrm_Main& main) : main_(main) {
   for (QWidget* w : main.Windows()) windows_.emplace(Bytes(w->objectName()), w);
   Get(windows_, controls::kMainWindow);
-  for (const char* name : controls::kWindows) Get(windows_, name);
+  for (const controls::Window& w : controls::kWindows) Get(windows_, w.name);
   for (const controls::MenuItem& item : controls::kMenuItems)
     menuItems_.emplace(item.name, Child<QAction>(item.name));
-  for (const char* name : controls::kEdits) edits_.emplace(name, Child<QLineEdit>(name));
-  for (const char* name : controls::kButtons) buttons_.emplace(name, Child<QAbstractButton>(name));
+  controls::ForEachControl(controls::kEdits, [this](const std::string& name) {
+    edits_.emplace(name, Child<QLineEdit>(name));
+  });
+  controls::ForEachControl(controls::kButtons, [this](const std::string& name) {
+    buttons_.emplace(name, Child<QAbstractButton>(name));
+  });
   for (const controls::Picture& p : controls::kPictures)
     pictures_.emplace(p.name, Child<TImage>(p.name));
 }
