@@ -39,9 +39,9 @@ struct MenuItem {
   const char* name;
   bool search;  // a search command: enabled only while a board is shown, and in `state`
 };
-inline constexpr MenuItem kMenuItems[] = {{"close1", false},   {"exit1", false}, {"Nail", true},
-                                          {"Comp", true},      {"parts", true},  {"Nets", true},
-                                          {"Content1", false}, {"About1", false}};
+inline constexpr MenuItem kMenuItems[] = {
+    {"close1", false}, {"exit1", false},    {"Nail", true},    {"Comp", true},    {"parts", true},
+    {"Nets", true},    {"Content1", false}, {"About1", false}, {"whole1", false}, {"side1", false}};
 
 struct Picture {
   const char* name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QSize>
 #include <memory>
 #include <vector>
@@ -53,6 +54,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void NetsClick();
   void Content1Click();
   void About1Click();
+  void whole1Click();
+  void side1Click();
   // True when the key is consumed.
   bool FormKeyPress(char Key);
   void Image1DblClick();
@@ -88,6 +91,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* Comp;
   QAction* parts;
   QAction* Nets;
+  QMenu* View1;
+  QAction* whole1;
+  QAction* side1;
   QMenu* Help1;
   QAction* Content1;
   QAction* About1;
@@ -133,7 +139,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void SetSearchCommandsEnabled(bool enabled);
   template <typename Window>
   Window* AddWindow();
-  // Makes a search dialog among the other windows, with its command in the menu (before Help)
+  // Makes a search dialog among the other windows, with its command in the menu (before View)
   // and its key typed on this window (0 for none): a search dialog is added here alone. Sets
   // `*command` to the command where given.
   template <typename Dialog>
@@ -145,8 +151,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
   // texts and the magnifier.
   void ShowViewer();
-  // The wheel on a picture: each whole notch does what the key + or - does.
-  void PictureWheel(int angleDelta);
+  void MakeViewMenu();
+  // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
+  void PictureWheel(int angleDelta, int x, int y);
+  // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
+  void PictureDragStart(Qt::MouseButton button, int x, int y);
+  void PictureDragMove(TImage* image, int x, int y);
+  void PictureDragEnd(TImage* image);
 
   // A control of the client area as designed, at 800 x 600.
   struct Designed {
@@ -171,6 +182,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
+  struct PictureDrag {
+    bool held = false;     // the left button went down on a picture and is not yet up
+    bool panning = false;  // past the drag distance
+    QPoint from, last;
+  };
+  PictureDrag drag_;
+  bool panRedrawDue_ = false;  // a pan waits for its redraw
 };
 
 }  // namespace zelmora
