@@ -17,14 +17,17 @@ inline constexpr const char* kMagnifierWindow = "Form8";
 // The windows other than the main one, in the order they are made.
 inline constexpr const char* kWindows[] = {"Frm_Nail",  "Frm_Comp", "Frm_Parts",     "frm_content",
                                            "Frm_About", "frm_Net",  kMagnifierWindow};
+// Made after them, and not among the windows `state` prints.
+inline constexpr const char* kFixtureWindow = "Frm_Fixture";
+inline constexpr const char* kFixtureFilter = "Frm_Fixture.Filter";
 
 struct MenuItem {
   const char* name;
   bool search;  // a search command: enabled only while a board is shown, and in `state`
 };
-inline constexpr MenuItem kMenuItems[] = {{"close1", false},   {"exit1", false}, {"Nail", true},
-                                          {"Comp", true},      {"parts", true},  {"Nets", true},
-                                          {"Content1", false}, {"About1", false}};
+inline constexpr MenuItem kMenuItems[] = {
+    {"close1", false}, {"exit1", false},    {"Nail", true},    {"Comp", true},     {"parts", true},
+    {"Nets", true},    {"Content1", false}, {"About1", false}, {"fixture1", false}};
 
 inline constexpr const char* kEdits[] = {"Frm_Nail.Edit1",  "Frm_Nail.Edit2",  "Frm_Nail.Edit3",
                                          "Frm_Comp.Edit1",  "Frm_Parts.Edit1", "Frm_Parts.Edit2",
@@ -53,13 +56,13 @@ constexpr bool Has(const Table& table, std::string_view name, Name nameOf) {
 inline constexpr auto kPlain = [](const char* n) { return n; };
 
 constexpr bool IsWindow(std::string_view name) {
-  return name == kMainWindow || Has(kWindows, name, kPlain);
+  return name == kMainWindow || name == kFixtureWindow || Has(kWindows, name, kPlain);
 }
 constexpr bool IsMenuItem(std::string_view name) {
   return Has(kMenuItems, name, [](const MenuItem& m) { return m.name; });
 }
 constexpr bool IsEdit(std::string_view name) {
-  return Has(kEdits, name, kPlain);
+  return name == kFixtureFilter || Has(kEdits, name, kPlain);
 }
 constexpr bool IsButton(std::string_view name) {
   return Has(kButtons, name, kPlain);

@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/errorbox.h"
@@ -25,6 +27,8 @@ class Tfrm_content;
 class TFrm_About;
 class Tfrm_Net;
 class TForm8;
+class TFrm_Fixture;
+enum class FixtureTab;
 
 // The main window: menu, the two layouts, status lines, navigation keys and mouse, and the
 // guard every handler of the program runs under. It owns the shared state and, after itself,
@@ -51,6 +55,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void NetsClick();
   void Content1Click();
   void About1Click();
+  void fixture1Click();
+  void ExportNailsClick();
+  void ExportUncoveredClick();
   // True when the key is consumed.
   bool FormKeyPress(char Key);
   void Image1DblClick();
@@ -68,6 +75,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void OpenAtStart(const std::string& path);
   // Replaces OpenDialog1 and returns the one it held.
   std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
+  // Replaces the dialog the exports ask for their file, and returns the one it held.
+  std::unique_ptr<SaveDialog> SetSaveDialog(std::unique_ptr<SaveDialog> dialog);
+  // Where an export that cannot write its file says so, with the file's name and the reason;
+  // unset, the error box says it.
+  void OnWriteFailed(std::function<void(const std::string&, const std::string&)> report) {
+    writeFailed_ = std::move(report);
+  }
   ErrorBox& errorBox() { return errorBox_; }
   // True once the window was closed, which ends the program.
   bool closed() const { return closed_; }
@@ -81,11 +95,15 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QMenu* File1;
   QAction* open1;
   QAction* close1;
+  QAction* ExportNails;
+  QAction* ExportUncovered;
   QAction* exit1;
   QAction* Nail;
   QAction* Comp;
   QAction* parts;
   QAction* Nets;
+  QMenu* View1;
+  QAction* fixture1;
   QMenu* Help1;
   QAction* Content1;
   QAction* About1;
@@ -107,6 +125,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   TFrm_About* Frm_About = nullptr;
   Tfrm_Net* frm_Net = nullptr;
   TForm8* Form8 = nullptr;
+  TFrm_Fixture* Frm_Fixture = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -118,7 +137,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
 
  private:
   void MakeMenu();
+  // The View drop-down: its commands beside the navigation keys.
+  void MakeViewMenu(QMenu* menu);
   void MakeControls();
+  // The Fixture window follows the board's files while it is shown.
+  void FollowFixture();
+  void Pick(FixtureTab tab, const std::vector<std::string>& names);
+  void Export(FixtureTab tab);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
@@ -151,6 +176,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Viewer viewer_;
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
+  std::unique_ptr<SaveDialog> SaveDialog1;
+  std::function<void(const std::string&, const std::string&)> writeFailed_;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
   bool closed_ = false;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
