@@ -26,8 +26,9 @@ struct MenuItem {
   bool search;  // a search command: enabled only while a board is shown, and in `state`
 };
 inline constexpr MenuItem kMenuItems[] = {
-    {"close1", false}, {"exit1", false},    {"Nail", true},    {"Comp", true},     {"parts", true},
-    {"Nets", true},    {"Content1", false}, {"About1", false}, {"fixture1", false}};
+    {"close1", false}, {"exit1", false}, {"Nail", true},      {"Comp", true},
+    {"parts", true},   {"Nets", true},   {"Content1", false}, {"About1", false},
+    {"whole1", false}, {"side1", false}, {"fixture1", false}};
 
 inline constexpr const char* kEdits[] = {"Frm_Nail.Edit1",  "Frm_Nail.Edit2",  "Frm_Nail.Edit3",
                                          "Frm_Comp.Edit1",  "Frm_Parts.Edit1", "Frm_Parts.Edit2",

@@ -154,6 +154,40 @@ Result ParseDblClick(const Line& l) {
   return ParsePointer(l, K::DblClick);
 }
 
+// All the words whole numbers, or none of them taken.
+std::optional<std::vector<int>> Wholes(const std::vector<std::string_view>& words) {
+  std::vector<int> numbers;
+  for (std::string_view w : words) {
+    const std::optional<int> n = Whole(w);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  return numbers;
+}
+
+Result ParseWheel(const Line& l) {
+  if (l.words.size() != 3) return Fail("wheel wants X Y N");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("wheel wants three whole numbers X Y N");
+  ScriptCommand c = Command(K::Wheel);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.notches = (*n)[2];
+  return {std::move(c), {}};
+}
+
+Result ParseDrag(const Line& l) {
+  if (l.words.size() != 4) return Fail("drag wants X1 Y1 X2 Y2");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("drag wants four whole numbers X1 Y1 X2 Y2");
+  ScriptCommand c = Command(K::Drag);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.x2 = (*n)[2];
+  c.y2 = (*n)[3];
+  return {std::move(c), {}};
+}
+
 Result ParseEdit(const Line& l) {
   return ControlAndText(l, K::Edit, controls::IsEdit, "an edit box FORM.CONTROL");
 }
@@ -245,12 +279,13 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},   {"key", ParseKey},
-                 {"echo", ParseEcho},         {"press", ParsePress}, {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"edit", ParseEdit},   {"type", ParseType},
-                 {"formkey", ParseFormKey},   {"click", ParseClick}, {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace}, {"resize", ParseResize},
-                 {"tab", ParseTab},           {"pick", ParsePick},   {"export", ParseExport}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

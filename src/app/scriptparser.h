@@ -16,6 +16,8 @@ struct ScriptCommand {
     Press,     // button, x, y
     Move,      // x, y
     DblClick,  // x, y
+    Wheel,     // x, y, notches
+    Drag,      // x, y to x2, y2
     Edit,      // target: FORM.CONTROL, text: TEXT
     Type,      // target: FORM.CONTROL, text: CHARS
     Click,     // target: FORM.CONTROL
@@ -39,6 +41,8 @@ struct ScriptCommand {
   bool on = false;
   Button button = Button::Left;
   int x = 0, y = 0;
+  int x2 = 0, y2 = 0;
+  int notches = 0;
 };
 
 struct ScriptProblem {

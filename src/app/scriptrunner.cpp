@@ -9,10 +9,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "app/controls.h"
@@ -65,6 +68,17 @@ void SendKey(QWidget* to, char ch) {
 void SendMouse(QWidget* to, QEvent::Type type, QPointF at, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
   QMouseEvent e(type, at, to->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &e);
+}
+
+// N notches of a wheel, as far as an event's angleDelta holds them.
+void SendWheel(QWidget* to, QPointF at, int notches) {
+  constexpr int kNotch = 120;
+  const int delta = static_cast<int>(std::clamp<long long>(
+      static_cast<long long>(notches) * kNotch, std::numeric_limits<int>::min() / kNotch * kNotch,
+      std::numeric_limits<int>::max() / kNotch * kNotch));
+  QWheelEvent e(at, to->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(to, &e);
 }
 
@@ -318,6 +332,22 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
         SendMouse(p, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
         SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
       }
+      break;
+    }
+    case K::Wheel:
+    case K::Drag: {
+      TImage* p = PictureOnScreen();
+      if (!p) break;
+      const QPointF at = p->ToWidget(QPoint(c.x, c.y));
+      SendMouse(p, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+      if (c.kind == K::Wheel) {
+        SendWheel(p, at, c.notches);
+        break;
+      }
+      const QPointF to = p->ToWidget(QPoint(c.x2, c.y2));
+      SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
       break;
     }
     case K::Edit:

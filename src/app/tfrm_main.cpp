@@ -40,6 +40,9 @@ constexpr int kDesignWidth = 800, kDesignHeight = 600;
 constexpr int kWheelNotch = 120;  // angleDelta of one notch
 // Past this many notches in one turn the zoom has long reached its limit.
 constexpr int kMaxNotchesAtOnce = 64;
+// The Manhattan length a left drag goes before it pans: Qt's default start drag distance, fixed
+// so that a scripted drag pans on every platform alike.
+constexpr int kDragDistance = 10;
 
 QString Latin1(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
@@ -112,7 +115,7 @@ void TFrm_Main::MakeMenu() {
   parts = command(MainMenu1, " Parts", "parts");
   Nets = command(MainMenu1, "Nets", "Nets");
   SetSearchCommandsEnabled(false);
-  MakeViewMenu(dropDown("View", "View1"));
+  MakeViewMenu();
   Help1 = dropDown("Help", "Help1");
   Content1 = command(Help1, "Content", "Content1");
   About1 = command(Help1, "About", "About1");
@@ -122,8 +125,15 @@ void TFrm_Main::MakeMenu() {
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
-void TFrm_Main::MakeViewMenu(QMenu* menu) {
-  View1 = menu;
+void TFrm_Main::MakeViewMenu() {
+  View1 = MainMenu1->addMenu(QStringLiteral("View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  View1->menuAction()->setObjectName(QStringLiteral("View1"));
+  whole1 = View1->addAction(QStringLiteral("Whole board"));
+  whole1->setObjectName(QStringLiteral("whole1"));
+  whole1->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
+  side1 = View1->addAction(QStringLiteral("Other side"));
+  side1->setObjectName(QStringLiteral("side1"));
   fixture1 = View1->addAction(QStringLiteral("Fixture"));
   fixture1->setObjectName(QStringLiteral("fixture1"));
   fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -239,22 +249,31 @@ void TFrm_Main::ConnectHandlers() {
   command(Nets, &TFrm_Main::NetsClick);
   command(Content1, &TFrm_Main::Content1Click);
   command(About1, &TFrm_Main::About1Click);
+  command(whole1, &TFrm_Main::whole1Click);
+  command(side1, &TFrm_Main::side1Click);
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    PictureDragStart(b, x, y);
     Guarded([&] { Image1MouseDown(b, x, y); });
   };
   Image2->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
   Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
   Image1->onDblClick = [this] { Guarded([&] { Image1DblClick(); }); };
   Image2->onDblClick = [this] { Guarded([&] { Image2DblClick(); }); };
-  Image1->onWheel = [this](int delta) { PictureWheel(delta); };
-  Image2->onWheel = [this](int delta) { PictureWheel(delta); };
+  for (TImage* image : {Image1, Image2}) {
+    image->onWheel = [this](int delta, int x, int y) { PictureWheel(delta, x, y); };
+    image->onLeftDrag = [this, image](int x, int y) { PictureDragMove(image, x, y); };
+    image->onMouseUp = [this, image](Qt::MouseButton b, int, int) {
+      if (b == Qt::LeftButton) PictureDragEnd(image);
+    };
+  }
 }
 
 void TFrm_Main::OpenChosen(const std::string& path) {
@@ -417,6 +436,15 @@ void TFrm_Main::About1Click() {
   ShowWindow(Frm_About);
 }
 
+void TFrm_Main::whole1Click() {
+  if (viewer_.DisplayMode == DisplayMode::NoBoard) return;
+  if (WholeBoard(viewer_.vs)) RedrawView();
+}
+
+void TFrm_Main::side1Click() {
+  FormKeyPress('0');
+}
+
 // ---- keys
 
 bool TFrm_Main::FormKeyPress(char Key) {
@@ -566,13 +594,54 @@ void TFrm_Main::dropEvent(QDropEvent* e) {
 
 // ---- mouse
 
-void TFrm_Main::PictureWheel(int angleDelta) {
-  wheelRest_ +=
-      std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
-  const int notches = wheelRest_ / kWheelNotch;
-  wheelRest_ -= notches * kWheelNotch;
-  for (int i = 0; i < std::abs(notches); ++i)
-    Guarded([&] { FormKeyPress(notches > 0 ? '+' : '-'); });
+void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
+  Guarded([&] {
+    Image1MouseMove(x, y);
+    wheelRest_ +=
+        std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
+    const int notches = wheelRest_ / kWheelNotch;
+    wheelRest_ -= notches * kWheelNotch;
+    // All the notches of a turn, then one redraw: a slow board, or a missing one, is read once.
+    bool zoomed = false;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (!WheelZoom(viewer_.vs, notches > 0, x, y)) break;  // at the limit the rest are refused
+      zoomed = true;
+    }
+    if (zoomed) RedrawView();
+  });
+}
+
+void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
+  if (button != Qt::LeftButton) return;
+  drag_ = {true, false, QPoint(x, y), QPoint(x, y)};
+}
+
+void TFrm_Main::PictureDragMove(TImage* image, int x, int y) {
+  if (!drag_.held) return;
+  const QPoint at(x, y);
+  if (!drag_.panning) {
+    if ((at - drag_.from).manhattanLength() < kDragDistance) return;
+    drag_.panning = true;
+    image->setCursor(Qt::ClosedHandCursor);
+  }
+  const QPoint step = at - drag_.last;
+  drag_.last = at;
+  Pan(viewer_.vs, step.x(), step.y());
+  if (panRedrawDue_) return;
+  // Once the moves queued meanwhile have been added up: one redraw for all of them.
+  panRedrawDue_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        panRedrawDue_ = false;
+        Guarded([&] { RedrawView(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TFrm_Main::PictureDragEnd(TImage* image) {
+  if (drag_.panning) image->unsetCursor();
+  drag_ = {};
 }
 
 void TFrm_Main::Image1DblClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void NetsClick();
   void Content1Click();
   void About1Click();
+  void whole1Click();
+  void side1Click();
   void fixture1Click();
   void ExportNailsClick();
   void ExportUncoveredClick();
@@ -103,6 +106,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* parts;
   QAction* Nets;
   QMenu* View1;
+  QAction* whole1;
+  QAction* side1;
   QAction* fixture1;
   QMenu* Help1;
   QAction* Content1;
@@ -137,8 +142,6 @@ class TFrm_Main : public QMainWindow, public WindowHost {
 
  private:
   void MakeMenu();
-  // The View drop-down: its commands beside the navigation keys.
-  void MakeViewMenu(QMenu* menu);
   void MakeControls();
   // The Fixture window follows the board's files while it is shown.
   void FollowFixture();
@@ -159,8 +162,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
   // texts and the magnifier.
   void ShowViewer();
-  // The wheel on a picture: each whole notch does what the key + or - does.
-  void PictureWheel(int angleDelta);
+  void MakeViewMenu();
+  // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
+  void PictureWheel(int angleDelta, int x, int y);
+  // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
+  void PictureDragStart(Qt::MouseButton button, int x, int y);
+  void PictureDragMove(TImage* image, int x, int y);
+  void PictureDragEnd(TImage* image);
 
   // A control of the client area as designed, at 800 x 600.
   struct Designed {
@@ -181,6 +189,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
   bool closed_ = false;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
+  struct PictureDrag {
+    bool held = false;     // the left button went down on a picture and is not yet up
+    bool panning = false;  // past the drag distance
+    QPoint from, last;
+  };
+  PictureDrag drag_;
+  bool panRedrawDue_ = false;  // a pan waits for its redraw
 };
 
 }  // namespace zelmora

@@ -35,15 +35,6 @@ OutlineBox ReadOutlineBox(BoardReader& r) {
   return box;
 }
 
-void DrawFrame(Canvas& c, const PixelBox& b) {
-  c.SetPenColour(colours::kWhite);
-  c.MoveTo(b.left, b.upper);
-  c.LineTo(b.right, b.upper);
-  c.LineTo(b.right, b.lower);
-  c.LineTo(b.left, b.lower);
-  c.LineTo(b.left, b.upper);
-}
-
 void DrawOutline(const Side& side) {
   Canvas& c = *side.canvas;
   c.SetBrush(colours::kBlack);

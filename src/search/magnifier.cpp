@@ -6,6 +6,7 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/marks.h"
 
 namespace zelmora {
 

@@ -3,6 +3,8 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
+#include "search/marks.h"
 
 namespace zelmora {
 

@@ -3,7 +3,9 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
 #include "search/magnifier.h"
+#include "search/marks.h"
 
 namespace zelmora {
 

@@ -30,6 +30,10 @@ std::string Describe(const ScriptCommand& c) {
       return "move" + at;
     case K::DblClick:
       return "dblclick" + at;
+    case K::Wheel:
+      return "wheel" + at + " " + std::to_string(c.notches);
+    case K::Drag:
+      return "drag" + at + " to " + std::to_string(c.x2) + " " + std::to_string(c.y2);
     case K::Edit:
       return "edit " + c.target + text;
     case K::Type:
@@ -78,9 +82,11 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu Nail", "menu Nail"},
       {"menu  About1  ", "menu About1"},
       {"menu open1",
-       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 fixture1"},
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"menu Nail Comp",
-       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 fixture1"},
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -100,6 +106,19 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"move 3", "line 1: move wants X Y"},
       {"dblclick 5 6", "dblclick 5 6"},
       {"dblclick a 6", "line 1: dblclick wants two whole numbers X Y"},
+      {"menu whole1", "menu whole1"},
+      {"menu side1", "menu side1"},
+      {"wheel 0 489 3", "wheel 0 489 3"},
+      {"wheel  -5 7  -2 ", "wheel -5 7 -2"},
+      {"wheel 1 2", "line 1: wheel wants X Y N"},
+      {"wheel 1 2 3 4", "line 1: wheel wants X Y N"},
+      {"wheel 1 2 +3", "line 1: wheel wants three whole numbers X Y N"},
+      {"wheel 1 2 99999999999", "line 1: wheel wants three whole numbers X Y N"},
+      {"wheel x 2 3", "line 1: wheel wants three whole numbers X Y N"},
+      {"drag 1 2 30 -4", "drag 1 2 to 30 -4"},
+      {"drag 1 2 3", "line 1: drag wants X1 Y1 X2 Y2"},
+      {"drag 1 2 3 4.0", "line 1: drag wants four whole numbers X1 Y1 X2 Y2"},
+      {"drag 1 b 3 4", "line 1: drag wants four whole numbers X1 Y1 X2 Y2"},
       {"edit Frm_Nail.Edit2 12", R"(edit Frm_Nail.Edit2 "12")"},
       {"edit Frm_Nail.Edit2", R"(edit Frm_Nail.Edit2 "")"},
       {R"(edit Frm_Parts.Edit3  U\x31)", R"(edit Frm_Parts.Edit3 " U1")"},
