@@ -34,14 +34,18 @@ inline constexpr Window kWindows[] = {
     {"frm_Net", {"Edit1"}, {"ok", "Button2"}},
     {kMagnifierWindow},
 };
+// Made after them, and not among the windows `state` prints.
+inline constexpr const char* kFixtureWindow = "Frm_Fixture";
+inline constexpr const char* kFixtureFilter = "Frm_Fixture.Filter";
 
 struct MenuItem {
   const char* name;
   bool search;  // a search command: enabled only while a board is shown, and in `state`
 };
 inline constexpr MenuItem kMenuItems[] = {
-    {"close1", false}, {"exit1", false},    {"Nail", true},    {"Comp", true},    {"parts", true},
-    {"Nets", true},    {"Content1", false}, {"About1", false}, {"whole1", false}, {"side1", false}};
+    {"close1", false}, {"exit1", false}, {"Nail", true},      {"Comp", true},
+    {"parts", true},   {"Nets", true},   {"Content1", false}, {"About1", false},
+    {"whole1", false}, {"side1", false}, {"fixture1", false}};
 
 struct Picture {
   const char* name;
@@ -72,7 +76,7 @@ inline constexpr auto kEdits = [](const Window& w) { return w.edits; };
 inline constexpr auto kButtons = [](const Window& w) { return w.buttons; };
 
 constexpr bool IsWindow(std::string_view name) {
-  return name == kMainWindow || FindWindow(name);
+  return name == kMainWindow || name == kFixtureWindow || FindWindow(name);
 }
 constexpr bool IsMenuItem(std::string_view name) {
   for (const MenuItem& m : kMenuItems)
@@ -80,7 +84,7 @@ constexpr bool IsMenuItem(std::string_view name) {
   return false;
 }
 constexpr bool IsEdit(std::string_view name) {
-  return IsControl(name, kEdits);
+  return name == kFixtureFilter || IsControl(name, kEdits);
 }
 constexpr bool IsButton(std::string_view name) {
   return IsControl(name, kButtons);

@@ -24,6 +24,7 @@
 #include "board/recordingcanvas.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
+#include "windows/tfrm_fixture.h"
 #include "windows/timage.h"
 
 namespace zelmora {
@@ -228,6 +229,7 @@ ControlWidgets::ControlWidgets(TFrm_Main& main) : main_(main) {
   controls::ForEachControl(controls::kEdits, [this](const std::string& name) {
     edits_.emplace(name, Child<QLineEdit>(name));
   });
+  edits_.emplace(controls::kFixtureFilter, Child<QLineEdit>(controls::kFixtureFilter));
   controls::ForEachControl(controls::kButtons, [this](const std::string& name) {
     buttons_.emplace(name, Child<QAbstractButton>(name));
   });
@@ -257,12 +259,21 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
   auto dialog = std::make_unique<AnsweringOpenDialog>();
   dialog_ = dialog.get();
   previousDialog_ = main_.SetOpenDialog(std::move(dialog));
+  auto save = std::make_unique<AnsweringSaveDialog>();
+  saveDialog_ = save.get();
+  previousSaveDialog_ = main_.SetSaveDialog(std::move(save));
+  // As a shot that cannot be written: on standard error, and the session goes on.
+  main_.OnWriteFailed([this](const std::string& path, const std::string& reason) {
+    complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
+  });
   main_.errorBox().PrintTo(print_);
 }
 
 ScriptRunner::~ScriptRunner() {
   trace_.Off();
   main_.errorBox().PrintTo({});
+  main_.OnWriteFailed({});
+  main_.SetSaveDialog(std::move(previousSaveDialog_));
   main_.SetOpenDialog(std::move(previousDialog_));
 }
 
@@ -290,6 +301,7 @@ TImage* ScriptRunner::PictureOnScreen() const {
 
 void ScriptRunner::Execute(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
+  line_ = c.line;
   switch (c.kind) {
     case K::Open:
       dialog_->Answer(c.cancel ? std::nullopt : std::optional<std::string>(c.text));
@@ -380,6 +392,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Echo:
       print_(c.text);
+      break;
+    case K::Tab:
+      main_.Frm_Fixture->ShowTab(c.text);
+      break;
+    case K::Pick:
+      main_.Frm_Fixture->PickRow(c.x - 1);
+      break;
+    case K::Export:
+      saveDialog_->Answer(c.text);
+      (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
       break;
     case K::Resize:
       // As a border drag or a maximise: the window manager sets the size, the layout follows.

@@ -4,11 +4,15 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
 #include "windows/tfrm_content.h"
+#include "windows/tfrm_fixture.h"
 #include "windows/tfrm_nail.h"
 #include "windows/tfrm_net.h"
 #include "windows/tfrm_parts.h"
@@ -62,7 +67,8 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
     : QMainWindow(parent),
       screen_(screen),
       errorBox_(this),
-      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })) {
+      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })),
+      SaveDialog1(std::make_unique<FileSaveDialog>(this, [this] { return viewer_.BoardFile; })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -101,6 +107,8 @@ void TFrm_Main::MakeMenu() {
   File1 = dropDown(" File", "File1");
   open1 = command(File1, "Open", "open1");
   close1 = command(File1, "Close", "close1");
+  ExportNails = command(File1, "Export nails...", "ExportNails");
+  ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
   exit1 = command(File1, "Exit", "exit1");
   // The search commands follow with their dialogs (AddSearch), before the View menu.
   MakeViewMenu();
@@ -122,6 +130,9 @@ void TFrm_Main::MakeViewMenu() {
   whole1->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
   side1 = View1->addAction(QStringLiteral("Other side"));
   side1->setObjectName(QStringLiteral("side1"));
+  fixture1 = View1->addAction(QStringLiteral("Fixture"));
+  fixture1->setObjectName(QStringLiteral("fixture1"));
+  fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 void TFrm_Main::MakeControls() {
@@ -189,9 +200,9 @@ void TFrm_Main::FitControls(QSize window) {
 }
 
 // Owned by this window, so that they stay above it.
-template <typename Window>
-Window* TFrm_Main::AddWindow() {
-  auto window = std::make_unique<Window>(*this, this);
+template <typename Window, typename... Args>
+Window* TFrm_Main::AddWindow(Args&&... args) {
+  auto window = std::make_unique<Window>(*this, this, std::forward<Args>(args)...);
   Window* w = window.get();
   otherWindows_.push_back(std::move(window));
   return w;
@@ -219,6 +230,8 @@ void TFrm_Main::MakeOtherWindows() {
   Frm_About = AddWindow<TFrm_About>();
   frm_Net = AddSearch<Tfrm_Net>("Nets", "Nets", 0, &Nets);
   Form8 = AddWindow<TForm8>();
+  Frm_Fixture = AddWindow<TFrm_Fixture>(
+      [this](FixtureTab tab, const std::vector<std::string>& names) { Pick(tab, names); });
   Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
@@ -246,6 +259,9 @@ void TFrm_Main::ConnectHandlers() {
   command(About1, &TFrm_Main::About1Click);
   command(whole1, &TFrm_Main::whole1Click);
   command(side1, &TFrm_Main::side1Click);
+  command(fixture1, &TFrm_Main::fixture1Click);
+  command(ExportNails, &TFrm_Main::ExportNailsClick);
+  command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
     PictureDragStart(b, x, y);
@@ -367,6 +383,7 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   setWindowTitle(QStringLiteral("Zelmora"));
   FitAndDraw(viewer_);
+  FollowFixture();
   const QString name = QFileInfo(DisplayName(*chosen)).fileName();
   setWindowTitle(QStringLiteral("Zelmora - ") + name);
 }
@@ -379,6 +396,7 @@ void TFrm_Main::close1Click() {
   viewer_.store.Clear();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
+  Frm_Fixture->Empty();
   setWindowTitle(QStringLiteral("Zelmora"));
 }
 
@@ -655,6 +673,82 @@ void TFrm_Main::Image2MouseDown(Qt::MouseButton Button, int X, int Y) {
 
 void TFrm_Main::RedrawView() {
   zelmora::RedrawView(viewer_);
+  FollowFixture();
+}
+
+// ---- the Fixture window
+
+void TFrm_Main::FollowFixture() {
+  // A hidden window lists nothing: it reads the board again when it is shown.
+  if (Frm_Fixture->isVisible())
+    Frm_Fixture->Follow();
+  else
+    Frm_Fixture->Empty();
+}
+
+void TFrm_Main::fixture1Click() {
+  ShowWindow(Frm_Fixture);
+  FollowFixture();
+}
+
+// As typed into the dialog with OK clicked: the nails into the slots in order, the others empty.
+// The dialog is left where it would stand after it was shown for the typing.
+void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
+  const auto put = [&](QLineEdit* edit, std::size_t k) {
+    edit->setText(k < names.size() ? Latin1(names[k]) : QString());
+  };
+  switch (tab) {
+    case FixtureTab::Nails:
+      Frm_Nail->PlaceAsShown();
+      put(Frm_Nail->Edit1, 0), put(Frm_Nail->Edit2, 1), put(Frm_Nail->Edit3, 2);
+      Frm_Nail->ok->click();
+      break;
+    case FixtureTab::Parts:
+      Frm_Parts->PlaceAsShown();
+      put(Frm_Parts->Edit1, 0), put(Frm_Parts->Edit2, 1), put(Frm_Parts->Edit3, 2);
+      Frm_Parts->ok->click();
+      break;
+    case FixtureTab::Uncovered:
+    case FixtureTab::Nets:
+      frm_Net->PlaceAsShown();
+      put(frm_Net->Edit1, 0);
+      frm_Net->ok->click();
+      break;
+  }
+}
+
+std::unique_ptr<SaveDialog> TFrm_Main::SetSaveDialog(std::unique_ptr<SaveDialog> dialog) {
+  return std::exchange(SaveDialog1, std::move(dialog));
+}
+
+void TFrm_Main::Export(FixtureTab tab) {
+  const std::optional<std::string> path =
+      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
+  if (!path) return;
+  // The rows as the tab shows them, the filter applied, of the board's files as they are now.
+  if (!Frm_Fixture->Follow()) return;
+  const FixtureTable& t = Frm_Fixture->Synced(tab);
+  const std::string csv =
+      tab == FixtureTab::Nails
+          ? TableCsv(t, "nail,side,x,y,net,label,net_pins", {0, 1, 2, 3, 4, 5, 6})
+          : TableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2});
+  // Through a temporary file: an existing file is replaced whole or not at all.
+  QSaveFile file(DisplayName(*path));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(csv.data(), qint64(csv.size())) != qint64(csv.size()) || !file.commit()) {
+    const std::string reason = file.errorString().toLocal8Bit().toStdString();
+    if (writeFailed_)
+      writeFailed_(*path, reason);
+    else
+      errorBox_.Show("Cannot write " + *path + ": " + reason, {}, 0);
+  }
+}
+
+void TFrm_Main::ExportNailsClick() {
+  Export(FixtureTab::Nails);
+}
+void TFrm_Main::ExportUncoveredClick() {
+  Export(FixtureTab::Uncovered);
 }
 
 }  // namespace zelmora
