@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +70,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   resize(kDesignWidth, kDesignHeight);
   MakeMenu();
   MakeControls();
+  MakeStatusBar();
   FormCreate();
   MakeOtherWindows();
   ConnectHandlers();
@@ -128,6 +130,34 @@ void TFrm_Main::MakeViewMenu() {
   side1->setObjectName(QStringLiteral("side1"));
 }
 
+void TFrm_Main::MakeStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  const auto field = [bar](const char* name, const QString& widest) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString::fromLatin1(name));
+    // Wide enough for its longest usual text, so that the fields do not jump as the pointer moves.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+    return label;
+  };
+  StatusAnswer = field("StatusAnswer", QString());
+  StatusAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusAnswer->setFocusPolicy(Qt::NoFocus);
+  StatusSide = field("StatusSide", QStringLiteral("Bottom"));
+  StatusPoint = field("StatusPoint", QStringLiteral("-9999.99, -9999.99"));
+  StatusScale = field("StatusScale", QStringLiteral("Scale 9999"));
+  // The answer gives way to passing messages; the view's fields stay.
+  bar->addWidget(StatusAnswer, 1);
+  for (QLabel* l : {StatusSide, StatusPoint, StatusScale}) bar->addPermanentWidget(l);
+}
+
+void TFrm_Main::FitStatusBar() {
+  int lowest = 0;
+  for (const Designed& c : designed_) lowest = std::max(lowest, c.control->geometry().bottom() + 1);
+  const int room = height() - MainMenu1->sizeHint().height() - statusBar()->sizeHint().height();
+  statusBar()->setVisible(room >= lowest);
+}
+
 void TFrm_Main::MakeControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -168,6 +198,7 @@ void TFrm_Main::FormCreate() {
   // The window now has the screen's size where it was fitted, so the layout for the window is
   // the layout for the screen.
   FitControls(size());
+  FitStatusBar();
   move(0, 0);
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
@@ -316,6 +347,32 @@ QString StatusText(const std::string& s) {
 }
 }  // namespace
 
+void TFrm_Main::ShowStatusBar() {
+  const bool board = viewer_.DisplayMode != DisplayMode::NoBoard;
+  const ViewState& vs = viewer_.vs;
+  const bool top = viewer_.Image1Visible;
+  StatusSide->setText(!board ? QString() : top ? QStringLiteral("Top") : QStringLiteral("Bottom"));
+  QString point;
+  if (board && vs.Scale != 0) {
+    // The pointer's pixel taken back through the side's mapping.
+    const Mapping m = top ? TopMapping(vs) : BottomMapping(vs);
+    const double x = (double(vs.MouseX) - m.offsetX) / m.scale;
+    const double y = (double(vs.MouseY) - m.offsetY) / m.scale * (top ? -1 : 1);
+    point = QString::number(x, 'f', 2) + QStringLiteral(", ") + QString::number(y, 'f', 2);
+  }
+  StatusPoint->setText(point);
+  StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
+  StatusAnswer->setText(StatusText(viewer_.answer));
+}
+
+void TFrm_Main::ShowTitle() {
+  QString title = QStringLiteral("Zelmora");
+  if (!boardName_.isEmpty())
+    title += QStringLiteral(" - ") + boardName_ +
+             (viewer_.Image1Visible ? QStringLiteral(" (top)") : QStringLiteral(" (bottom)"));
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
 void TFrm_Main::ShowViewer() {
   Label1->setText(StatusText(viewer_.status[0]));
   FitWidthToText(Label1);
@@ -329,6 +386,8 @@ void TFrm_Main::ShowViewer() {
   Frm_Parts->ShowTexts(t);
   frm_Net->ShowTexts(t);
   Form8->ShowState(viewer_.magnifier);
+  ShowStatusBar();
+  ShowTitle();
 }
 
 // ---- layouts
@@ -364,10 +423,10 @@ void TFrm_Main::open1Click() {
   // Before the file is read: a board that fails to load leaves the board layout on screen.
   BoardLayout();
   // The title names a board only once it is drawn.
-  setWindowTitle(QStringLiteral("Zelmora"));
+  boardName_.clear();
+  ShowTitle();
   FitAndDraw(viewer_);
-  const QString name = QFileInfo(DisplayName(*chosen)).fileName();
-  setWindowTitle(QStringLiteral("Zelmora - ") + name);
+  boardName_ = QFileInfo(DisplayName(*chosen)).fileName();
 }
 
 void TFrm_Main::close1Click() {
@@ -378,7 +437,8 @@ void TFrm_Main::close1Click() {
   viewer_.store.Clear();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
-  setWindowTitle(QStringLiteral("Zelmora"));
+  viewer_.answer.clear();
+  boardName_.clear();
 }
 
 void TFrm_Main::exit1Click() {
@@ -525,6 +585,7 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
 void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
+  FitStatusBar();
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
