@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "app/windowsize.h"
+#include "search/fixturelists.h"
 
 namespace zelmora {
 
@@ -236,6 +237,37 @@ Result ParseResize(const Line& l) {
   return {c, {}};
 }
 
+Result ParseTab(const Line& l) {
+  std::string why = std::string("tab wants ") + controls::kFixtureWindow + " and one of";
+  for (const char* name : kFixtureTabNames) why.append(" ").append(name);
+  if (l.words.size() != 2 || l.words[0] != controls::kFixtureWindow) return Fail(why);
+  for (const char* name : kFixtureTabNames)
+    if (l.words[1] == name) {
+      ScriptCommand c = Command(K::Tab, l.words[0]);
+      c.text = name;
+      return {c, {}};
+    }
+  return Fail(why);
+}
+
+Result ParsePick(const Line& l) {
+  const std::optional<int> n = l.words.size() == 1 ? Whole(l.words[0]) : std::nullopt;
+  if (!n || *n < 1) return Fail("pick wants a row number N from 1");
+  ScriptCommand c = Command(K::Pick);
+  c.x = *n;
+  return {c, {}};
+}
+
+Result ParseExport(const Line& l) {
+  if (!l.rest) return Fail("export wants nails or uncovered and a PATH");
+  const auto [what, path] = SplitWord(*l.rest);
+  if (what != "nails" && what != "uncovered") return Fail("export wants nails or uncovered");
+  if (!path || path->empty()) return Fail("export wants a PATH");
+  ScriptCommand c = Command(K::Export, what);
+  c.text.assign(*path);
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -247,12 +279,13 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},    {"key", ParseKey},
-                 {"echo", ParseEcho},         {"press", ParsePress},  {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},  {"drag", ParseDrag},
-                 {"edit", ParseEdit},         {"type", ParseType},    {"formkey", ParseFormKey},
-                 {"click", ParseClick},       {"state", ParseState},  {"shot", ParseShot},
-                 {"trace", ParseTrace},       {"resize", ParseResize}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

@@ -27,6 +27,9 @@ struct ScriptCommand {
     Trace,   // on
     Echo,    // text: TEXT
     Resize,  // x, y: the main window's width and height
+    Tab,     // target: Frm_Fixture, text: the tab's name
+    Pick,    // x: the row, from 1
+    Export,  // target: nails or uncovered, text: PATH
   };
   enum class Button { Left, Right, Middle };
 

@@ -41,9 +41,8 @@ void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
     v.nail.NailLabel[k].clear();
     if (side.top()) v.nail.NailNet[k].clear();
     if (!FindNail(r, side, text)) continue;
-    const double x = r.ReadNumber();
-    const double y = r.ReadNumber();
-    r.SkipRestOfLine();
+    double x = 0, y = 0;
+    r.ReadPoint(x, y);
     std::string net(r.ReadLine());
     Canvas& c = *side.canvas;
     const std::int32_t rx = side.map.RoundedX(x), ry = side.map.RoundedY(y);

@@ -52,6 +52,12 @@ std::string Describe(const ScriptCommand& c) {
       return "echo" + text;
     case K::Resize:
       return "resize" + at;
+    case K::Tab:
+      return "tab " + c.target + text;
+    case K::Pick:
+      return "pick " + std::to_string(c.x);
+    case K::Export:
+      return "export " + c.target + text;
   }
   return "?";
 }
@@ -76,9 +82,11 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu Nail", "menu Nail"},
       {"menu  About1  ", "menu About1"},
       {"menu open1",
-       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1"},
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"menu Nail Comp",
-       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1"},
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -131,6 +139,21 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"state ", "state"},
       {"state now", "line 1: state takes nothing"},
       {"shot Image1 out.png", R"(shot Image1 "out.png")"},
+      {"shot Frm_Fixture f.png", R"(shot Frm_Fixture "f.png")"},
+      {"menu fixture1", "menu fixture1"},
+      {"edit Frm_Fixture.Filter gnd", R"(edit Frm_Fixture.Filter "gnd")"},
+      {"tab Frm_Fixture uncovered", R"(tab Frm_Fixture "uncovered")"},
+      {"tab Frm_Fixture Nails",
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+      {"pick 3", "pick 3"},
+      {"pick 0", "line 1: pick wants a row number N from 1"},
+      {"pick 1 2", "line 1: pick wants a row number N from 1"},
+      {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
+      {"export uncovered u.csv", R"(export uncovered "u.csv")"},
+      {"export nets n.csv", "line 1: export wants nails or uncovered"},
+      {"export nails", "line 1: export wants a PATH"},
+      {"export", "line 1: export wants nails or uncovered and a PATH"},
       {"shot Form8.Image2 a b.png", R"(shot Form8.Image2 "a b.png")"},
       {"shot Frm_Main main.png", R"(shot Frm_Main "main.png")"},
       {"shot Form8 m.png", R"(shot Form8 "m.png")"},
