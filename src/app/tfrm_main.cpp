@@ -555,7 +555,7 @@ bool TFrm_Main::FormKeyPress(char Key) {
     default:
       break;
   }
-  // A search dialog's key, in either case, opens it and goes on to the window.
+  // A search dialog's key opens it, in either case; the key is not consumed.
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
   for (const Search& s : searches_)
     if (s.key && upper(Key) == upper(s.key)) OpenSearch(*s.dialog);
