@@ -452,10 +452,10 @@ void DesktopTest::dropsOpened_data() {
   QTest::addColumn<QString>("error");  // the error box's text, empty when the board opens
   QTest::addColumn<QString>("title");
   QTest::newRow("board") << QString::fromStdString(kFit) << ""
-                         << "Zelmora - board.brd";
+                         << "Zelmora - board.brd (top)";
   QTest::newRow("not UTF-8") << "!"
                              << ""
-                             << "Zelmora - board.brd";
+                             << "Zelmora - board.brd (top)";
   QTest::newRow("missing") << QString::fromStdString(kFitFolder + "/gone.BRD") << "File not found"
                            << "Zelmora";
 }
@@ -506,7 +506,7 @@ void DesktopTest::boardAtStart() {
   QCOMPARE(s.w.viewer().DisplayMode,
            error.isEmpty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard);
   QCOMPARE(s.w.windowTitle(),
-           error.isEmpty() ? QString("Zelmora - board.brd") : QString("Zelmora"));
+           error.isEmpty() ? QString("Zelmora - board.brd (top)") : QString("Zelmora"));
 }
 
 void DesktopTest::wheel_data() {
@@ -587,7 +587,14 @@ void DesktopTest::title() {
   Session s;
   QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
   QCOMPARE(s.Run("open " + kFit + "\n"), 0);
-  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd"));
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (top)"));
+  // The title follows the side on screen, whatever switched it.
+  QCOMPARE(s.Run("key 0\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (bottom)"));
+  QCOMPARE(s.Run("menu side1\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (top)"));
+  QCOMPARE(s.Run("edit Frm_Parts.Edit1 C1\nclick Frm_Parts.ok\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (bottom)"));
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
   // A board that fails to load is not named.
@@ -602,7 +609,7 @@ void DesktopTest::title() {
   std::filesystem::copy_file(scratch.folder + "/board.brd", odd);
   s.w.OpenAtStart(odd);
   QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::PlainBoard);
-  QCOMPARE(s.w.windowTitle(), QString::fromUtf8("Zelmora - two\uFFFDlines\uFFFD\uFFFD.brd"));
+  QCOMPARE(s.w.windowTitle(), QString::fromUtf8("Zelmora - two\uFFFDlines\uFFFD\uFFFD.brd (top)"));
 }
 
 QTEST_MAIN(DesktopTest)
