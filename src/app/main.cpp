@@ -3,9 +3,15 @@
 //                          a scripted session; FILE "-" is standard input
 // zelmora --help | --version
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,17 +28,34 @@ namespace {
 
 using zelmora::CommandLine;
 
-std::optional<std::string> ReadAll(const std::string& name) {
-  std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool failed = std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  if (failed) return std::nullopt;
-  return bytes;
+// The script's file, open for reading; -1 where it cannot be read (a folder cannot).
+int OpenScript(const std::string& name) {
+  const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Some of the script's bytes, as soon as there are any; 0 at its end, and where it cannot be read
+// on (`failed` then says so). While none come, the windows are served, so that a live session
+// (`tail -f commands | zelmora --script -`) stays drawn between its commands.
+std::size_t ReadSome(int fd, char* to, std::size_t size, bool& failed) {
+  for (;;) {
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, 50);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+      QCoreApplication::processEvents();
+      continue;
+    }
+    const ssize_t n = ::read(fd, to, size);
+    if (n >= 0) return std::size_t(n);
+    if (errno == EINTR || errno == EAGAIN) continue;
+    failed = true;
+    return 0;
+  }
 }
 
 // Each line the session prints reaches the reader at once, whatever comes after it.
@@ -46,17 +69,12 @@ void PrintLine(std::string_view line) {
 int qtArgc = 1;
 
 int RunScript(const CommandLine& o, char** argv) {
-  const std::optional<std::string> script = ReadAll(*o.script);
-  if (!script) {
+  const auto unreadable = [&o] {
     std::fprintf(stderr, "zelmora: cannot read the script %s\n", o.script->c_str());
     return zelmora::kUsageStatus;
-  }
-  // A script that cannot be understood is refused before any window comes up.
-  if (const zelmora::ParsedScript parsed = zelmora::ParseScript(*script); parsed.problem) {
-    PrintLine(parsed.problem->message);
-    std::fprintf(stderr, "zelmora: %s\n", parsed.problem->message.c_str());
-    return zelmora::ScriptRunner::kBadLine;
-  }
+  };
+  const int fd = OpenScript(*o.script);
+  if (fd < 0) return unreadable();
   // No window system is needed unless the windows are to be seen.
   if (!o.show) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(qtArgc, argv);
@@ -64,7 +82,12 @@ int RunScript(const CommandLine& o, char** argv) {
   main.show();
   QCoreApplication::processEvents();
   zelmora::ScriptRunner runner(main, PrintLine);
-  const int status = runner.Run(*script);
+  bool failed = false;
+  zelmora::ScriptReader script(
+      [fd, &failed](char* to, std::size_t size) { return ReadSome(fd, to, size, failed); });
+  const int status = runner.Run(script);
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (failed) return unreadable();
   if (status != 0) std::fprintf(stderr, "zelmora: %s\n", runner.problem().c_str());
   return status;
 }

@@ -74,6 +74,7 @@ TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColo
                   const QString& caption = {});
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                   const QColor& colour, const ControlFont& font);
+inline constexpr int kMaxEditLength = 32767;
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry);
 // Never a default button: Enter reaches a search only through the edit boxes' key handlers.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
@@ -101,6 +102,8 @@ class FormWindow : public QWidget {
   void setVisible(bool visible) override;
   // Where a centred window goes: ((screen width - width) / 2, (screen height - height) / 2).
   QPoint CentredPos() const;
+  // Where showing would place the window, without showing it.
+  void PlaceAsShown();
 
  protected:
   FormWindow(WindowHost& host, QWidget* parent, const char* name, const QString& caption,

@@ -255,10 +255,11 @@ int Session(int argc, char** argv) {
 
   // The title names the board once it is drawn.
   const Run found =
-      Execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd$"},
+      Execute("xdotool",
+              {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd \\(top\\)$"},
               env, {}, 15000);
   const QByteArray window = found.out.split('\n').front().trimmed();
-  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd\"");
+  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd (top)\"");
   Execute("xdotool", {"windowfocus", "--sync", QString::fromLatin1(window)}, env);
 
   int clientTop = -1;
@@ -313,7 +314,7 @@ int Session(int argc, char** argv) {
     QThread::msleep(500);
   }
   const Run title = Execute("xdotool", {"getwindowname", QString::fromLatin1(window)}, env);
-  if (title.out.trimmed() != "Zelmora - demo.brd") Fail("the title became " + title.out);
+  if (title.out.trimmed() != "Zelmora - demo.brd (bottom)") Fail("the title became " + title.out);
   std::printf("status line 1: %s\n", qPrintable(states.back()["Label1"].toString()));
   return 0;
 }
