@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paint/fontfamily.h"
 #include "windows/tpanel.h"
 
 namespace zelmora {
@@ -53,7 +54,7 @@ int LayoutRatio::operator()(int v) const {
 }
 
 QFont FormFont(const ControlFont& font) {
-  QFont f(QString::fromUtf8(font.face));
+  QFont f = FaceFont(font.face);
   f.setBold(font.style & kBold);
   f.setItalic(font.style & kItalic);
   f.setUnderline(font.style & kUnderline);

@@ -21,8 +21,8 @@ namespace zelmora {
 
 class TPanel;
 
-// The font faces the forms ask for. Where a face is missing the platform substitutes one; the
-// character set the desktop forms name (GB2312) has no counterpart in Qt fonts.
+// The font faces the forms ask for. Where a face is missing one of its kind stands in for it
+// (FontFamily); the character set the desktop forms name (GB2312) has no counterpart in Qt fonts.
 namespace faces {
 inline constexpr const char* kSansSerif = "MS Sans Serif";
 inline constexpr const char* kSongTi = "宋体";
