@@ -321,14 +321,10 @@ void ReadNails(BoardReader& r, bool toEnd, std::vector<NailRecord>& out) {
 
 // Record by record after "1 1 1 1" up to "2 2 2 2", as the part boxes are drawn.
 void ReadParts(BoardReader& r, std::vector<std::string_view>& out) {
-  r.SkipToMarker(markers::kOutlineEnd);
-  while (!r.AtEnd()) {
-    const std::string_view name = r.ReadLine();
-    if (name == markers::kPartsEnd) return;
-    double x1, x2, y1, y2;
-    r.ReadBox(x1, x2, y1, y2);
+  ReadPartSection(r, [&](std::string_view name, const ParsedBox&) {
     out.push_back(name);
-  }
+    return true;
+  });
 }
 
 // The part a pin name line names: after its leading blank, up to the first ".".
