@@ -70,6 +70,21 @@ void ReadOutlineSection(BoardReader& r, First&& first, Run&& run) {
       [&](BoardPoint& q) { return r.ReadPoint(q.x, q.y) && !(q.x == 1 && q.y == 1); }, run);
 }
 
+// A part record: its name line (valid while the reader lives) and its box.
+struct PartRecord {
+  std::string_view name;
+  ParsedBox box;
+};
+
+// One part record after "1 1 1 1": false where the name line equals "2 2 2 2" or the file ends.
+inline bool ReadPartRecord(BoardReader& r, PartRecord& p) {
+  if (r.AtEnd()) return false;
+  p.name = r.ReadLine();
+  if (p.name == markers::kPartsEnd) return false;
+  r.ReadBox(p.box.x1, p.box.x2, p.box.y1, p.box.y2);
+  return true;
+}
+
 // The part boxes: after "1 1 1 1", two lines a record (a name line, a box line) until a name
 // line equals "2 2 2 2" or the file ends.
 template <typename Run>
@@ -77,11 +92,20 @@ void ReadPartSection(BoardReader& r, Run&& run) {
   r.SkipToMarker(markers::kOutlineEnd);
   detail::ReadRuns<ParsedBox>(
       [&](ParsedBox& b) {
-        if (r.AtEnd() || r.ReadLine() == markers::kPartsEnd) return false;
-        r.ReadBox(b.x1, b.x2, b.y1, b.y2);
+        PartRecord p;
+        if (!ReadPartRecord(r, p)) return false;
+        b = p.box;
         return true;
       },
       run);
+}
+
+// The part records with their names, as ReadPartSection reads them.
+template <typename Visit>
+void ReadPartRecords(BoardReader& r, Visit&& visit) {
+  r.SkipToMarker(markers::kOutlineEnd);
+  for (PartRecord p; ReadPartRecord(r, p);)
+    if (!visit(p)) return;
 }
 
 // The pads: after "2 2 2 2", one point a line up to, not including, (3, 3) or the end of the
@@ -106,6 +130,35 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
     p.net = r.ReadLine();
     r.ReadLine();
     if (!visit(p)) return;
+  }
+}
+
+// A nail record: its texts (valid while the reader lives), the position's two number tokens as
+// written.
+struct NailRecord {
+  std::string_view nail, x, y, net, label;
+};
+
+// The nails record by record: after "4 4 4 4", four lines a record until a first line equals
+// "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
+// a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
+// after it are read too. `visit` returns false to stop.
+template <typename Visit>
+void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
+  r.SkipToMarker(markers::kPinsEnd);
+  while (!r.AtEnd()) {
+    NailRecord n;
+    n.nail = r.ReadLine();
+    if (n.nail == markers::kNailsEnd) {
+      if (toEnd) continue;
+      return;
+    }
+    n.x = r.ReadNumberToken();
+    n.y = r.ReadNumberToken();
+    r.SkipRestOfLine();
+    n.net = r.ReadLine();
+    n.label = r.ReadLine();
+    if (!visit(n)) return;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "board/netindex.h"
 #include "board/parsedboard.h"
 #include "board/scans.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
@@ -294,43 +295,6 @@ void ReadPins(BoardReader& r, SidePins& pins) {
   if (pins.parsed && pins.parsed->failure.failed) r.FailNumberAt(pins.parsed->failure.offset);
 }
 
-struct NailRecord {
-  std::string_view nail, x, y, net, label;
-};
-
-// Record by record after "4 4 4 4" up to "5 5 5 5" or the end of the file. In the bottom file
-// the section runs on to the end: a "5 5 5 5" there is passed over, as the nail search passes
-// over it, and the records after it are nails too.
-void ReadNails(BoardReader& r, bool toEnd, std::vector<NailRecord>& out) {
-  r.SkipToMarker(markers::kPinsEnd);
-  while (!r.AtEnd()) {
-    NailRecord n;
-    n.nail = r.ReadLine();
-    if (n.nail == markers::kNailsEnd) {
-      if (toEnd) continue;
-      return;
-    }
-    n.x = r.ReadNumberToken();
-    n.y = r.ReadNumberToken();
-    r.SkipRestOfLine();
-    n.net = r.ReadLine();
-    n.label = r.ReadLine();
-    out.push_back(n);
-  }
-}
-
-// Record by record after "1 1 1 1" up to "2 2 2 2", as the part boxes are drawn.
-void ReadParts(BoardReader& r, std::vector<std::string_view>& out) {
-  r.SkipToMarker(markers::kOutlineEnd);
-  while (!r.AtEnd()) {
-    const std::string_view name = r.ReadLine();
-    if (name == markers::kPartsEnd) return;
-    double x1, x2, y1, y2;
-    r.ReadBox(x1, x2, y1, y2);
-    out.push_back(name);
-  }
-}
-
 // The part a pin name line names: after its leading blank, up to the first ".".
 std::string_view PartOfPin(std::string_view name) {
   if (name.empty() || name[0] != ' ') return {};
@@ -359,11 +323,18 @@ void FixtureLists::Read(Viewer& v) {
   for (int s = 0; s < 2 && !error; ++s) {
     BoardReader& r = *readers[s];
     try {
-      ReadParts(r, partNames[s]);
+      ReadPartRecords(r, [&](const PartRecord& p) {
+        partNames[s].push_back(p.name);
+        return true;
+      });
       r.SeekTo(0);
       ReadPins(r, pins[s]);
       r.SeekTo(0);
-      ReadNails(r, s == 1, nailRecords[s]);
+      // The bottom's nails run on to the end of its file.
+      ReadNailSection(r, s == 1, [&](const NailRecord& n) {
+        nailRecords[s].push_back(n);
+        return true;
+      });
     } catch (const BoardError& e) {
       error = e;
     }
