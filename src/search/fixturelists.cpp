@@ -370,14 +370,16 @@ void FixtureLists::Read(Viewer& v) {
   static constexpr std::string_view kSides[] = {"top", "bottom"};
   for (int s = 0; s < 2; ++s) {
     for (const NailRecord& n : nailRecords[s]) {
-      const std::uint32_t t = topNets.Find(n.net);
-      const std::uint32_t b = bottomNets.Find(n.net);
-      const std::uint32_t row = t != NetIndex::kNone   ? t
-                                : b != NetIndex::kNone ? bottomRow[b]
-                                                       : NetIndex::kNone;
-      if (row != NetIndex::kNone) ++netRows[row].nails;
-      const std::size_t netPins = (t != NetIndex::kNone ? topNets.Records(t).size() : 0) +
-                                  (b != NetIndex::kNone ? bottomNets.Records(b).size() : 0);
+      std::uint32_t row = topNets.Find(n.net);
+      if (row == NetIndex::kNone) {
+        const std::uint32_t b = bottomNets.Find(n.net);
+        if (b != NetIndex::kNone) row = bottomRow[b];
+      }
+      std::size_t netPins = 0;
+      if (row != NetIndex::kNone) {
+        ++netRows[row].nails;
+        netPins = netRows[row].top + netRows[row].bottom;
+      }
       nails.AddRow({n.nail, kSides[s], n.x, n.y, n.net, n.label, std::to_string(netPins)});
     }
   }
@@ -396,11 +398,17 @@ void FixtureLists::Read(Viewer& v) {
     const std::vector<std::string_view>& names = partNames[s];
     const NetIndex byName(names.size(), [&names](std::size_t i) { return names[i]; });
     std::vector<std::size_t> counts(byName.groups());
+    // A part's pins mostly follow each other.
+    std::string_view last;
+    std::uint32_t lastGroup = NetIndex::kNone;
     for (std::size_t i = 0; i < pins[s].size(); ++i) {
       const std::string_view part = PartOfPin(pins[s].Name(i));
       if (part.empty()) continue;
-      const std::uint32_t g = byName.Find(part);
-      if (g != NetIndex::kNone) ++counts[g];
+      if (lastGroup == NetIndex::kNone || !EqualsNoCase(part, last)) {
+        last = part;
+        lastGroup = byName.Find(part);
+      }
+      if (lastGroup != NetIndex::kNone) ++counts[lastGroup];
     }
     for (const std::string_view name : names)
       parts.AddRow({name, kSides[s], std::to_string(counts[byName.Find(name)])});
