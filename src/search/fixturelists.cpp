@@ -192,6 +192,67 @@ std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t
 
 // ---- the lists
 
+namespace {
+
+// Whether `text` holds `folded` (ASCII letters in lower case) without regard to ASCII case.
+bool HoldsFolded(std::string_view text, std::string_view folded) {
+  if (folded.size() > text.size()) return false;
+  for (std::size_t i = 0; i + folded.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < folded.size() &&
+           kFold[static_cast<unsigned char>(text[i + k])] == static_cast<unsigned char>(folded[k]))
+      ++k;
+    if (k == folded.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> FixtureLists::Matching(Names names, std::string_view typed,
+                                                std::size_t most) const {
+  std::string folded(typed);
+  for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+  std::vector<std::string> out;
+  // Stops once `most` are found.
+  const auto offer = [&](std::string_view name) {
+    if (!HoldsFolded(name, folded)) return true;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+    return out.size() < most;
+  };
+  const auto column = [&](const FixtureTable& t) {
+    for (std::size_t row = 0; row < t.rows(); ++row)
+      if (!offer(t.Cell(row, 0))) return;
+  };
+  switch (names) {
+    case Names::Nails:
+      column(nails);
+      break;
+    case Names::Parts:
+      column(parts);
+      break;
+    case Names::Nets:
+      column(nets);
+      break;
+    case Names::Pins:
+      for (int s = 0; s < 2; ++s) {
+        const auto bare = [](std::string_view n) { return n.substr(n.starts_with(' ') ? 1 : 0); };
+        if (const ParsedBoard* b = parsedPins_[s]) {
+          const ParsedPins& pins = b->Pins();
+          for (std::size_t i = 0; i < pins.records.size(); ++i) {
+            const ParsedPin& p = pins.records[i];
+            if (!offer(bare(b->Text(p.name, p.nameLength)))) return out;
+          }
+        } else {
+          for (const std::string_view n : readPinNames_[s])
+            if (!offer(bare(n))) return out;
+        }
+      }
+      break;
+  }
+  return out;
+}
+
 FixtureTable& FixtureLists::Table(FixtureTab tab) {
   switch (tab) {
     case FixtureTab::Nails:
@@ -228,6 +289,8 @@ void FixtureLists::Clear() {
   coveredNets = 0;
   top_.reset();
   bottom_.reset();
+  parsedPins_ = {};
+  readPinNames_ = {};
   topVersion_.reset();
   bottomVersion_.reset();
   read_ = false;
@@ -338,6 +401,10 @@ void FixtureLists::Read(Viewer& v) {
     } catch (const BoardError& e) {
       error = e;
     }
+  }
+  for (int s = 0; s < 2; ++s) {
+    parsedPins_[s] = pins[s].board;
+    readPinNames_[s] = std::move(pins[s].names);
   }
   for (SidePins& p : pins)
     if (!p.index) {
