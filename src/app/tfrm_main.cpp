@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +77,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   resize(kDesignWidth, kDesignHeight);
   MakeMenu();
   MakeControls();
+  MakeStatusBar();
   FormCreate();
   MakeOtherWindows();
   ConnectHandlers();
@@ -111,11 +113,7 @@ void TFrm_Main::MakeMenu() {
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
   exit1 = command(File1, "Exit", "exit1");
-  Nail = command(MainMenu1, " Nail", "Nail");
-  Comp = command(MainMenu1, "Comp", "Comp");
-  parts = command(MainMenu1, " Parts", "parts");
-  Nets = command(MainMenu1, "Nets", "Nets");
-  SetSearchCommandsEnabled(false);
+  // The search commands follow with their dialogs (AddSearch), before the View menu.
   MakeViewMenu();
   Help1 = dropDown("Help", "Help1");
   Content1 = command(Help1, "Content", "Content1");
@@ -138,6 +136,34 @@ void TFrm_Main::MakeViewMenu() {
   fixture1 = View1->addAction(QStringLiteral("Fixture"));
   fixture1->setObjectName(QStringLiteral("fixture1"));
   fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+}
+
+void TFrm_Main::MakeStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  const auto field = [bar](const char* name, const QString& widest) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString::fromLatin1(name));
+    // Wide enough for its longest usual text, so that the fields do not jump as the pointer moves.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+    return label;
+  };
+  StatusAnswer = field("StatusAnswer", QString());
+  StatusAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusAnswer->setFocusPolicy(Qt::NoFocus);
+  StatusSide = field("StatusSide", QStringLiteral("Bottom"));
+  StatusPoint = field("StatusPoint", QStringLiteral("-9999.99, -9999.99"));
+  StatusScale = field("StatusScale", QStringLiteral("Scale 9999"));
+  // The answer gives way to passing messages; the view's fields stay.
+  bar->addWidget(StatusAnswer, 1);
+  for (QLabel* l : {StatusSide, StatusPoint, StatusScale}) bar->addPermanentWidget(l);
+}
+
+void TFrm_Main::FitStatusBar() {
+  int lowest = 0;
+  for (const Designed& c : designed_) lowest = std::max(lowest, c.control->geometry().bottom() + 1);
+  const int room = height() - MainMenu1->sizeHint().height() - statusBar()->sizeHint().height();
+  statusBar()->setVisible(room >= lowest);
 }
 
 void TFrm_Main::MakeControls() {
@@ -180,6 +206,7 @@ void TFrm_Main::FormCreate() {
   // The window now has the screen's size where it was fitted, so the layout for the window is
   // the layout for the screen.
   FitControls(size());
+  FitStatusBar();
   move(0, 0);
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
@@ -204,23 +231,39 @@ void TFrm_Main::FitControls(QSize window) {
   if (Form8) Form8->FitLayout(scaled);
 }
 
+// Owned by this window, so that they stay above it.
+template <typename Window, typename... Args>
+Window* TFrm_Main::AddWindow(Args&&... args) {
+  auto window = std::make_unique<Window>(*this, this, std::forward<Args>(args)...);
+  Window* w = window.get();
+  otherWindows_.push_back(std::move(window));
+  return w;
+}
+
+template <typename Dialog>
+Dialog* TFrm_Main::AddSearch(const char* caption, const char* name, char key, QAction** command) {
+  Dialog* dialog = AddWindow<Dialog>();
+  auto* action = new QAction(QString::fromUtf8(caption), MainMenu1);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setEnabled(false);  // until a board is shown
+  MainMenu1->insertAction(View1->menuAction(), action);
+  connect(action, &QAction::triggered, this,
+          [this, dialog] { Guarded([&] { OpenSearch(*dialog); }); });
+  searches_.push_back({dialog, action, key});
+  if (command) *command = action;
+  return dialog;
+}
+
 void TFrm_Main::MakeOtherWindows() {
-  const auto make = [this](auto window) {
-    auto* w = window.get();
-    otherWindows_.push_back(std::move(window));
-    return w;
-  };
-  // Owned by this window, so that they stay above it.
-  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this, this));
-  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this, this));
-  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this, this));
-  frm_content = make(std::make_unique<Tfrm_content>(*this, this));
-  Frm_About = make(std::make_unique<TFrm_About>(*this, this));
-  frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
-  Form8 = make(std::make_unique<TForm8>(*this, this));
-  Frm_Fixture = make(std::make_unique<TFrm_Fixture>(
-      *this, this,
-      [this](FixtureTab tab, const std::vector<std::string>& names) { Pick(tab, names); }));
+  Frm_Nail = AddSearch<TFrm_Nail>(" Nail", "Nail", 'n', &Nail);
+  Frm_Comp = AddSearch<TFrm_Comp>("Comp", "Comp", 'c', &Comp);
+  Frm_Parts = AddSearch<TFrm_Parts>(" Parts", "parts", 'p', &parts);
+  frm_content = AddWindow<Tfrm_content>();
+  Frm_About = AddWindow<TFrm_About>();
+  frm_Net = AddSearch<Tfrm_Net>("Nets", "Nets", 0, &Nets);
+  Form8 = AddWindow<TForm8>();
+  Frm_Fixture = AddWindow<TFrm_Fixture>(
+      [this](FixtureTab tab, const std::vector<std::string>& names) { Pick(tab, names); });
   // The search boxes offer the board's names as the user types.
   using Names = FixtureLists::Names;
   const auto complete = [this](QLineEdit* edit, Names names) {
@@ -257,10 +300,6 @@ void TFrm_Main::ConnectHandlers() {
   command(open1, &TFrm_Main::open1Click);
   command(close1, &TFrm_Main::close1Click);
   command(exit1, &TFrm_Main::exit1Click);
-  command(Nail, &TFrm_Main::NailClick);
-  command(Comp, &TFrm_Main::CompClick);
-  command(parts, &TFrm_Main::partsClick);
-  command(Nets, &TFrm_Main::NetsClick);
   command(Content1, &TFrm_Main::Content1Click);
   command(About1, &TFrm_Main::About1Click);
   command(whole1, &TFrm_Main::whole1Click);
@@ -331,11 +370,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
 }
 
 void TFrm_Main::ReadDialogTexts() {
-  SearchTexts& t = viewer_.texts;
-  Frm_Nail->ReadTexts(t);
-  Frm_Comp->ReadTexts(t);
-  Frm_Parts->ReadTexts(t);
-  frm_Net->ReadTexts(t);
+  for (const Search& s : searches_) s.dialog->ReadTexts(viewer_.texts);
 }
 
 namespace {
@@ -347,6 +382,32 @@ QString StatusText(const std::string& s) {
 }
 }  // namespace
 
+void TFrm_Main::ShowStatusBar() {
+  const bool board = viewer_.DisplayMode != DisplayMode::NoBoard;
+  const ViewState& vs = viewer_.vs;
+  const bool top = viewer_.Image1Visible;
+  StatusSide->setText(!board ? QString() : top ? QStringLiteral("Top") : QStringLiteral("Bottom"));
+  QString point;
+  if (board && vs.Scale != 0) {
+    // The pointer's pixel taken back through the side's mapping.
+    const Mapping m = top ? TopMapping(vs) : BottomMapping(vs);
+    const double x = (double(vs.MouseX) - m.offsetX) / m.scale;
+    const double y = (double(vs.MouseY) - m.offsetY) / m.scale * (top ? -1 : 1);
+    point = QString::number(x, 'f', 2) + QStringLiteral(", ") + QString::number(y, 'f', 2);
+  }
+  StatusPoint->setText(point);
+  StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
+  StatusAnswer->setText(StatusText(viewer_.answer));
+}
+
+void TFrm_Main::ShowTitle() {
+  QString title = QStringLiteral("Zelmora");
+  if (!boardName_.isEmpty())
+    title += QStringLiteral(" - ") + boardName_ +
+             (viewer_.Image1Visible ? QStringLiteral(" (top)") : QStringLiteral(" (bottom)"));
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
 void TFrm_Main::ShowViewer() {
   Label1->setText(StatusText(viewer_.status[0]));
   FitWidthToText(Label1);
@@ -354,18 +415,16 @@ void TFrm_Main::ShowViewer() {
   Label4->setText(StatusText(viewer_.status[2]));
   Image1->setVisible(viewer_.Image1Visible);
   for (TImage* image : {Image1, Image2, Image3}) image->ShowChanges();
-  const SearchTexts& t = viewer_.texts;
-  Frm_Nail->ShowTexts(t);
-  Frm_Comp->ShowTexts(t);
-  Frm_Parts->ShowTexts(t);
-  frm_Net->ShowTexts(t);
+  for (const Search& s : searches_) s.dialog->ShowTexts(viewer_.texts);
   Form8->ShowState(viewer_.magnifier);
+  ShowStatusBar();
+  ShowTitle();
 }
 
 // ---- layouts
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
-  for (QAction* a : {Nail, Comp, parts, Nets}) a->setEnabled(enabled);
+  for (const Search& s : searches_) s.command->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -395,13 +454,13 @@ void TFrm_Main::open1Click() {
   // Before the file is read: a board that fails to load leaves the board layout on screen.
   BoardLayout();
   // The title names a board only once it is drawn.
-  setWindowTitle(QStringLiteral("Zelmora"));
+  boardName_.clear();
+  ShowTitle();
   // The lists of the last board go before the next one is read.
   Frm_Fixture->Empty();
   FitAndDraw(viewer_);
   FollowFixture();
-  const QString name = QFileInfo(DisplayName(*chosen)).fileName();
-  setWindowTitle(QStringLiteral("Zelmora - ") + name);
+  boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
 }
 
 void TFrm_Main::close1Click() {
@@ -412,8 +471,9 @@ void TFrm_Main::close1Click() {
   viewer_.store.Clear();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
+  viewer_.answer.clear();
   Frm_Fixture->Empty();
-  setWindowTitle(QStringLiteral("Zelmora"));
+  boardName_.clear();
 }
 
 void TFrm_Main::exit1Click() {
@@ -427,23 +487,22 @@ void TFrm_Main::ShowWindow(QWidget* w) {
 }
 
 // The dialogs show the viewer's texts after the handler, so emptying those empties the boxes.
+void TFrm_Main::OpenSearch(SearchDialog& dialog) {
+  dialog.OpeningTexts(viewer_.texts);
+  ShowWindow(&dialog);
+}
+
 void TFrm_Main::NailClick() {
-  viewer_.texts.nail = {};
-  ShowWindow(Frm_Nail);
+  OpenSearch(*Frm_Nail);
 }
-
 void TFrm_Main::CompClick() {
-  viewer_.texts.pin.clear();
-  ShowWindow(Frm_Comp);
+  OpenSearch(*Frm_Comp);
 }
-
 void TFrm_Main::partsClick() {
-  viewer_.texts.parts = {};
-  ShowWindow(Frm_Parts);
+  OpenSearch(*Frm_Parts);
 }
-
 void TFrm_Main::NetsClick() {
-  ShowWindow(frm_Net);
+  OpenSearch(*frm_Net);
 }
 void TFrm_Main::Content1Click() {
   ShowWindow(frm_content);
@@ -505,25 +564,18 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '/':
       ResetToPlainBoard(viewer_);
       return true;
-    case 'p':
-    case 'P':
-      partsClick();
-      return false;
-    case 'n':
-    case 'N':
-      NailClick();
-      return false;
-    case 'c':
-    case 'C':
-      CompClick();
-      return false;
     case 'v':
     case 'V':
       viewer_.magnifier.Show();
       return false;
     default:
-      return false;
+      break;
   }
+  // A search dialog's key opens it, in either case; the key is not consumed.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  for (const Search& s : searches_)
+    if (s.key && upper(Key) == upper(s.key)) OpenSearch(*s.dialog);
+  return false;
 }
 
 namespace {
@@ -560,6 +612,7 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
 void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
+  FitStatusBar();
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {

@@ -20,6 +20,7 @@ class QMenuBar;
 
 namespace zelmora {
 
+class SearchDialog;
 class TImage;
 class TFrm_Nail;
 class TFrm_Comp;
@@ -50,6 +51,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void open1Click();
   void close1Click();
   void exit1Click();
+  // The search commands; each dialog's key opens it as its command does.
   void NailClick();
   void CompClick();
   void partsClick();
@@ -121,6 +123,12 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QLabel* Label6;
   QLabel* Label2;
   QLabel* Label4;
+  // The desktop status bar's fields: the side on screen, the board point under the pointer,
+  // the Scale, and what the last search found.
+  QLabel* StatusSide;
+  QLabel* StatusPoint;
+  QLabel* StatusScale;
+  QLabel* StatusAnswer;
 
   // The other windows, in the order they are made.
   TFrm_Nail* Frm_Nail = nullptr;
@@ -157,12 +165,28 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void StartLayout();
   void BoardLayout();
   void SetSearchCommandsEnabled(bool enabled);
+  template <typename Window, typename... Args>
+  Window* AddWindow(Args&&... args);
+  // Makes a search dialog among the other windows, with its command in the menu (before View)
+  // and its key typed on this window (0 for none): a search dialog is added here alone. Sets
+  // `*command` to the command where given.
+  template <typename Dialog>
+  Dialog* AddSearch(const char* caption, const char* name, char key, QAction** command = nullptr);
+  // Its texts as opening leaves them, then the dialog on screen.
+  void OpenSearch(SearchDialog& dialog);
   void ShowWindow(QWidget* w);
   void ReadDialogTexts();
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
   // texts and the magnifier.
   void ShowViewer();
   void MakeViewMenu();
+  void MakeStatusBar();
+  void ShowStatusBar();
+  // The status bar takes the spare band below the status lines; a window too low for both
+  // shows the controls whole and no status bar.
+  void FitStatusBar();
+  // "Zelmora", or with a board drawn "Zelmora - NAME (top)" or "... (bottom)".
+  void ShowTitle();
   // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
   void PictureWheel(int angleDelta, int x, int y);
   // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
@@ -187,7 +211,14 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::unique_ptr<SaveDialog> SaveDialog1;
   std::function<void(const std::string&, const std::string&)> writeFailed_;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
+  struct Search {
+    SearchDialog* dialog;
+    QAction* command;
+    char key;
+  };
+  std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
+  QString boardName_;  // the file name the title shows, once its board is drawn
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
   struct PictureDrag {
     bool held = false;     // the left button went down on a picture and is not yet up
