@@ -386,8 +386,8 @@ void FixtureLists::Read(Viewer& v) {
   for (int s = 0; s < 2 && !error; ++s) {
     BoardReader& r = *readers[s];
     try {
-      ReadPartRecords(r, [&](const PartRecord& p) {
-        partNames[s].push_back(p.name);
+      ReadPartSection(r, [&](std::string_view name, const ParsedBox&) {
+        partNames[s].push_back(name);
         return true;
       });
       r.SeekTo(0);
