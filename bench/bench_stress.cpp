@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/fixtures.h"
+#include "board/viewstate.h"
 #include "search/nailsearch.h"
 
 namespace zelmora::bench {
@@ -90,7 +91,8 @@ const std::string& NailNetBoard() {
 }
 
 struct Pictures5 {
-  PainterCanvas p[5] = {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}};
+  static constexpr int kW = view::kWidth, kH = view::kHeight, kStrip = view::kStripHeight;
+  PainterCanvas p[5] = {{kW, kH}, {kW, kH}, {kW, kStrip}, {287, 215}, {287, 215}};
   explicit Pictures5(bool fast) {
     for (PainterCanvas& c : p) c.SetFastPaths(fast);
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/reference.h"
+#include "board/viewstate.h"
 #include "paint/paintercanvas.h"
 #include "search/redraw.h"
 #include "tools/boardgen_lib.h"
@@ -39,8 +40,8 @@ const BenchPair& Pair(std::int64_t pins);
 
 struct ImplHarness {
   explicit ImplHarness(const BenchPair& p);
-  PainterCanvas image1{784, 490}, image2{784, 490}, image3{784, 50}, form8Image1{287, 215},
-      form8Image2{287, 215};
+  PainterCanvas image1{view::kWidth, view::kHeight}, image2{view::kWidth, view::kHeight},
+      image3{view::kWidth, view::kStripHeight}, form8Image1{287, 215}, form8Image2{287, 215};
   Viewer v;
   const BenchPair& pair;
   // The picture pixel of the click point in the top view as fitted.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/fixtures.h"
+#include "board/viewstate.h"
 #include "search/netsearch.h"
 
 int main(int argc, char** argv) {
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
       bench::RefFitAndDraw(v);
       report("reference open");
     } else {
-      PainterCanvas i1(784, 490), i2(784, 490), i3(784, 50);
+      PainterCanvas i1(view::kWidth, view::kHeight), i2(view::kWidth, view::kHeight),
+          i3(view::kWidth, view::kStripHeight);
       Viewer v;
       v.BoardFile = board;
       v.pictures.Image1 = &i1;

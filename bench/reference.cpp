@@ -10,6 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "board/viewstate.h"
+
 namespace zelmora::bench {
 
 namespace {
@@ -333,11 +335,11 @@ void CentreOnPin(RefViewer& v, bool top) {
   if (!FindPin(f, v.pinText, name, x, y)) return;
   const double s = v.vs.Scale;
   if (top) {
-    v.vs.TopOffsetX = Round(392 - x * s);
-    v.vs.TopOffsetY = Round(252 + y * s);
+    v.vs.TopOffsetX = Round(view::kCentreX - x * s);
+    v.vs.TopOffsetY = Round(view::kPinSearchCentreY + y * s);
   } else {
-    v.vs.BottomOffsetX = Round(392 - x * s);
-    v.vs.BottomOffsetY = Round(252 - y * s);
+    v.vs.BottomOffsetX = Round(view::kCentreX - x * s);
+    v.vs.BottomOffsetY = Round(view::kPinSearchCentreY - y * s);
   }
 }
 
@@ -540,9 +542,9 @@ void ReplayQuery(RefViewer& v) {
 }  // namespace
 
 RefViewer::RefViewer()
-    : Image1(784, 490, QImage::Format_RGB32),
-      Image2(784, 490, QImage::Format_RGB32),
-      Image3(784, 50, QImage::Format_RGB32),
+    : Image1(view::kWidth, view::kHeight, QImage::Format_RGB32),
+      Image2(view::kWidth, view::kHeight, QImage::Format_RGB32),
+      Image3(view::kWidth, view::kStripHeight, QImage::Format_RGB32),
       Form8Image1(287, 215, QImage::Format_RGB32),
       Form8Image2(287, 215, QImage::Format_RGB32) {
   for (QImage* i : {&Image1, &Image2, &Image3, &Form8Image1, &Form8Image2}) i->fill(Qt::white);
@@ -570,10 +572,10 @@ void RefFitAndDraw(RefViewer& v) {
   if (w == 0 || h == 0) throw std::runtime_error("Floating point division by zero");
   RefView& s = v.vs;
   s.Scale = h < w ? Round(500 / h) : Round(400 / w);
-  s.TopOffsetX = Round(392 - (minX + maxX) * s.Scale / 2);
-  s.TopOffsetY = Round((minY + maxY) * s.Scale / 2 + 280);
+  s.TopOffsetX = Round(view::kCentreX - (minX + maxX) * s.Scale / 2);
+  s.TopOffsetY = Round((minY + maxY) * s.Scale / 2 + view::kFitCentreY);
   s.BottomOffsetX = s.TopOffsetX;
-  s.BottomOffsetY = Round(280 - (minY + maxY) * s.Scale / 2);
+  s.BottomOffsetY = Round(view::kFitCentreY - (minY + maxY) * s.Scale / 2);
   s.DotRadius = Round(s.Scale / 40.0);
   s.BoxMargin = 2 * s.DotRadius;
   s.HomeScale = s.Scale;
@@ -600,9 +602,10 @@ bool RefZoomIn(RefViewer& v) {
     s.BoxMargin += 2;
     ++s.DotRadius;
   }
-  s.TopOffsetX = s.BottomOffsetX = Round(392 - (s.BoardMinX + s.BoardMaxX) * s.Scale / 2);
-  s.TopOffsetY = Round((s.BoardMinY + s.BoardMaxY) * s.Scale / 2 + 245);
-  s.BottomOffsetY = Round(245 - (s.BoardMinY + s.BoardMaxY) * s.Scale / 2);
+  s.TopOffsetX = s.BottomOffsetX =
+      Round(view::kCentreX - (s.BoardMinX + s.BoardMaxX) * s.Scale / 2);
+  s.TopOffsetY = Round((s.BoardMinY + s.BoardMaxY) * s.Scale / 2 + view::kCentreY);
+  s.BottomOffsetY = Round(view::kCentreY - (s.BoardMinY + s.BoardMaxY) * s.Scale / 2);
   return true;
 }
 

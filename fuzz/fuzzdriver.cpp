@@ -19,8 +19,11 @@
 #include "board/basepasses.h"
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
+#include "board/viewstate.h"
 #include "paint/paintercanvas.h"
+#include "search/baseboard.h"
 #include "search/magnifier.h"
+#include "search/marks.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -271,8 +274,9 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
   WriteFile(WorkDir() + "/jet.CON", bottom);
 
   Budget budget;
-  Picture i1("Image1", 784, 490, budget), i2("Image2", 784, 490, budget),
-      i3("Image3", 784, 50, budget), m1("Form8.Image1", 287, 215, budget),
+  Picture i1("Image1", view::kWidth, view::kHeight, budget),
+      i2("Image2", view::kWidth, view::kHeight, budget),
+      i3("Image3", view::kWidth, view::kStripHeight, budget), m1("Form8.Image1", 287, 215, budget),
       m2("Form8.Image2", 287, 215, budget);
   Viewer v;  // a store of its own: files rewritten within one clock tick are still read anew
   v.BoardFile = boardPath;
@@ -326,7 +330,10 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
       v.Image1Visible = !v.Image1Visible;
     }
     v.DisplayMode = DisplayMode::PlainBoard;
-    for (const auto& p : {std::pair{392, 245}, {0, 0}, {783, 489}, {-5, 1000}}) {
+    for (const auto& p : {std::pair{view::kCentreX, view::kCentreY},
+                          {0, 0},
+                          {view::kWidth - 1, view::kHeight - 1},
+                          {-5, 1000}}) {
       step("a click", [&] { QueryPoint(v, SideKind::Top, p.first, p.second); });
       step("a click", [&] { QueryPoint(v, SideKind::Bottom, p.first, p.second); });
     }

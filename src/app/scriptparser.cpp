@@ -1,11 +1,14 @@
 #include "app/scriptparser.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
 
 #include "app/controls.h"
 #include "app/windowsize.h"
+#include "search/fixturelists.h"
 
 namespace zelmora {
 
@@ -153,6 +156,40 @@ Result ParseDblClick(const Line& l) {
   return ParsePointer(l, K::DblClick);
 }
 
+// All the words whole numbers, or none of them taken.
+std::optional<std::vector<int>> Wholes(const std::vector<std::string_view>& words) {
+  std::vector<int> numbers;
+  for (std::string_view w : words) {
+    const std::optional<int> n = Whole(w);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  return numbers;
+}
+
+Result ParseWheel(const Line& l) {
+  if (l.words.size() != 3) return Fail("wheel wants X Y N");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("wheel wants three whole numbers X Y N");
+  ScriptCommand c = Command(K::Wheel);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.notches = (*n)[2];
+  return {std::move(c), {}};
+}
+
+Result ParseDrag(const Line& l) {
+  if (l.words.size() != 4) return Fail("drag wants X1 Y1 X2 Y2");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("drag wants four whole numbers X1 Y1 X2 Y2");
+  ScriptCommand c = Command(K::Drag);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.x2 = (*n)[2];
+  c.y2 = (*n)[3];
+  return {std::move(c), {}};
+}
+
 Result ParseEdit(const Line& l) {
   return ControlAndText(l, K::Edit, controls::IsEdit, "an edit box FORM.CONTROL");
 }
@@ -202,6 +239,37 @@ Result ParseResize(const Line& l) {
   return {c, {}};
 }
 
+Result ParseTab(const Line& l) {
+  std::string why = std::string("tab wants ") + controls::kFixtureWindow + " and one of";
+  for (const char* name : kFixtureTabNames) why.append(" ").append(name);
+  if (l.words.size() != 2 || l.words[0] != controls::kFixtureWindow) return Fail(why);
+  for (const char* name : kFixtureTabNames)
+    if (l.words[1] == name) {
+      ScriptCommand c = Command(K::Tab, l.words[0]);
+      c.text = name;
+      return {c, {}};
+    }
+  return Fail(why);
+}
+
+Result ParsePick(const Line& l) {
+  const std::optional<int> n = l.words.size() == 1 ? Whole(l.words[0]) : std::nullopt;
+  if (!n || *n < 1) return Fail("pick wants a row number N from 1");
+  ScriptCommand c = Command(K::Pick);
+  c.x = *n;
+  return {c, {}};
+}
+
+Result ParseExport(const Line& l) {
+  if (!l.rest) return Fail("export wants nails or uncovered and a PATH");
+  const auto [what, path] = SplitWord(*l.rest);
+  if (what != "nails" && what != "uncovered") return Fail("export wants nails or uncovered");
+  if (!path || path->empty()) return Fail("export wants a PATH");
+  ScriptCommand c = Command(K::Export, what);
+  c.text.assign(*path);
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -213,11 +281,13 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},   {"key", ParseKey},
-                 {"echo", ParseEcho},         {"press", ParsePress}, {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"edit", ParseEdit},   {"type", ParseType},
-                 {"formkey", ParseFormKey},   {"click", ParseClick}, {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace}, {"resize", ParseResize}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);
@@ -259,27 +329,91 @@ std::optional<std::string> Unescape(std::string_view raw) {
   return out;
 }
 
+ScriptReader::ScriptReader(Source source) : source_(std::move(source)) {}
+
+ScriptReader::ScriptReader(std::string_view script)
+    : source_([script](char* to, std::size_t size) mutable {
+        const std::size_t n = std::min(size, script.size());
+        std::memcpy(to, script.data(), n);
+        script.remove_prefix(n);
+        return n;
+      }) {}
+
+ScriptReader::Step ScriptReader::Refuse(std::string why) {
+  refused_ = true;
+  return {std::nullopt, ScriptProblem{number_, "line " + std::to_string(number_) + ": " + why}};
+}
+
+ScriptReader::Step ScriptReader::Next() {
+  while (!refused_) {
+    std::optional<std::string_view> line = NextLine();
+    if (!line) return {};
+    if (line->size() > kMaxScriptLine) return Refuse("too long");
+    if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+    if (IsBlankLine(*line) || line->front() == '#') continue;
+    Result r = ParseLine(*line);
+    if (!r.first) return Refuse(std::move(r.second));
+    r.first->line = number_;
+    return {std::move(r.first), std::nullopt};
+  }
+  return {};
+}
+
+// The next line without its line feed, valid until the next call; nothing at the end. A line
+// found longer than the bound is given as it stands, without the bytes after it being read.
+std::optional<std::string_view> ScriptReader::NextLine() {
+  constexpr std::size_t kBlock = 65536;
+  for (;;) {
+    // Empty lines are counted in a run, many at a time: scripts padded with them stay cheap.
+    static constexpr auto kFeeds = [] {
+      std::array<char, 32> feeds{};
+      feeds.fill('\n');
+      return feeds;
+    }();
+    const char* const data = buffer_.data();
+    std::size_t at = start_;
+    while (buffer_.size() - at >= kFeeds.size() &&
+           std::memcmp(data + at, kFeeds.data(), kFeeds.size()) == 0)
+      at += kFeeds.size();
+    while (at < buffer_.size() && data[at] == '\n') ++at;
+    if (at > start_) {
+      number_ += std::int64_t(at - start_);
+      start_ = at;
+      scanned_ = std::max(scanned_, at);
+    }
+    const void* const feed = std::memchr(data + scanned_, '\n', buffer_.size() - scanned_);
+    if (feed || ended_ || buffer_.size() - start_ > kMaxScriptLine) {
+      const std::size_t end =
+          feed ? std::size_t(static_cast<const char*>(feed) - data) : buffer_.size();
+      if (!feed && end == start_) return std::nullopt;  // ended after a whole line
+      ++number_;
+      const std::string_view line(data + start_, end - start_);
+      start_ = scanned_ = feed ? end + 1 : end;
+      return line;
+    }
+    scanned_ = buffer_.size();
+    // What is left of the buffer moves to its front before more is read: it stays within one
+    // line's bound and a block.
+    buffer_.erase(0, start_);
+    scanned_ -= start_;
+    start_ = 0;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kBlock);
+    const std::size_t got = source_(buffer_.data() + had, kBlock);
+    buffer_.resize(had + got);
+    ended_ = got == 0;
+  }
+}
+
 ParsedScript ParseScript(std::string_view script) {
   ParsedScript parsed;
-  int number = 0;
-  std::size_t pos = 0;
-  while (pos < script.size()) {
-    ++number;
-    std::size_t end = script.find('\n', pos);
-    if (end == std::string_view::npos) end = script.size();
-    std::string_view line = script.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsBlankLine(line) || line.front() == '#') continue;
-    Result r = ParseLine(line);
-    if (!r.first) {
-      parsed.problem = ScriptProblem{number, "line " + std::to_string(number) + ": " + r.second};
-      return parsed;
-    }
-    r.first->line = number;
-    parsed.commands.push_back(std::move(*r.first));
+  ScriptReader reader(script);
+  for (;;) {
+    ScriptReader::Step step = reader.Next();
+    if (step.problem) parsed.problem = std::move(step.problem);
+    if (!step.command) return parsed;
+    parsed.commands.push_back(std::move(*step.command));
   }
-  return parsed;
 }
 
 }  // namespace zelmora

@@ -29,6 +29,7 @@ inline constexpr const char* kInvalidFilename = "Invalid filename";
 inline constexpr const char* kAccessDenied = "File access denied";
 inline constexpr const char* kTooManyOpenFiles = "Too many open files";
 inline constexpr const char* kReadError = "Disk read error";
+inline constexpr const char* kTooLarge = "File too large";
 inline constexpr const char* kInvalidNumber = "Invalid numeric input";
 inline constexpr const char* kDivisionByZero = "Floating point division by zero";
 inline constexpr const char* kNoBoard = "No board is open";

@@ -149,6 +149,13 @@ double BoardReader::ReadNumber() {
   return value;
 }
 
+std::string_view BoardReader::ReadNumberToken() {
+  if (!SkipBlanks()) return {};
+  const std::size_t start = pos_;
+  ReadNumber();
+  return {begin_ + start, pos_ - start};
+}
+
 void BoardReader::SkipRestOfLine() {
   if (pos_ >= end_) return;
   const std::size_t left = end_ - pos_;

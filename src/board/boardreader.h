@@ -76,6 +76,9 @@ class BoardReader {
   // bytes; a longer token leaves its rest for the next read). 0 at the end of the file.
   // Throws BoardError "Invalid numeric input" for a token that is no decimal real.
   double ReadNumber();
+  // ReadNumber's token as written (empty at the end of the file), with the same error. It stays
+  // valid while the reader lives.
+  std::string_view ReadNumberToken();
   // Skips bytes <= 32; false when the end of the file follows them.
   bool SkipBlanks();
   void SkipRestOfLine();

@@ -21,6 +21,20 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
+// Whether a file or folder whose times are these can be told from a change made after `at` by
+// its times alone: a change within the same tick of the file system's clock would not show in
+// them. Two seconds cover the coarsest clocks of common file systems.
+bool SettledAt(const timespec& mtime, const timespec& ctime, const timespec& at) {
+  constexpr std::int64_t kSettled = 2;
+  return ctime.tv_sec + kSettled < at.tv_sec && mtime.tv_sec + kSettled < at.tv_sec;
+}
+
+timespec Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
 [[noreturn]] void ThrowOpenError(int err, const std::string& path) {
   switch (err) {
     case ENOENT:
@@ -60,8 +74,10 @@ class Fd {
 
 // Reads the file into a buffer of the size fstat gave, not zero-filled first, and scans each
 // chunk for Ctrl-Z and CR while it is fresh in the cache: reading stops at a Ctrl-Z, and the CR
-// pass runs only over files that have one.
-std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, const std::string& path) {
+// pass runs only over files that have one. A file that reads on past its size (it grew, or it
+// is a pseudo-file of size 0 that never ends) is read to `limit` bytes at most.
+std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64_t limit,
+                                     const std::string& path, std::uint64_t& bytesRead) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   auto bytes = std::make_shared<FileBytes>();
   std::size_t capacity = static_cast<std::size_t>(statSize);
@@ -69,6 +85,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, const std::
   std::size_t got = 0;
   bool cr = false;
   const auto scan = [&](std::size_t from) {
+    bytesRead += got - from;
     if (const void* z = std::memchr(buf.get() + from, kCtrlZ, got - from)) {
       got = static_cast<std::size_t>(static_cast<const char*>(z) - buf.get());
       return true;
@@ -85,10 +102,9 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, const std::
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw BoardError(errors::kReadError, path);
       if (n == 0) break;
-      if (got + static_cast<std::size_t>(n) > FileStore::kMaxFileSize)
-        throw BoardError("File too large", path);
-      capacity = std::min<std::size_t>(std::max(capacity * 2, got + static_cast<std::size_t>(n)),
-                                       FileStore::kMaxFileSize);
+      if (got + static_cast<std::size_t>(n) > limit) throw BoardError(errors::kTooLarge, path);
+      capacity = static_cast<std::size_t>(std::min<std::uint64_t>(
+          std::max(capacity * 2, got + static_cast<std::size_t>(n)), limit));
       std::unique_ptr<char[]> grown(new char[capacity]);
       std::memcpy(grown.get(), buf.get(), got);
       buf = std::move(grown);
@@ -138,10 +154,17 @@ void FileStore::Erase(std::vector<Entry>::iterator it) {
   ReleaseWatch(watch);
 }
 
+void FileStore::EraseFailed(std::vector<Entry>::iterator it) {
+  const int watch = it->watch;
+  failed_.erase(it);
+  ReleaseWatch(watch);
+}
+
 void FileStore::ReleaseWatch(int watch) {
   // Two names of one file share a watch.
-  if (watch >= 0 && std::none_of(entries_.begin(), entries_.end(),
-                                 [&](const Entry& e) { return e.watch == watch; }))
+  const auto uses = [&](const Entry& e) { return e.watch == watch; };
+  if (watch >= 0 && std::none_of(entries_.begin(), entries_.end(), uses) &&
+      std::none_of(failed_.begin(), failed_.end(), uses))
     ::inotify_rm_watch(notify_, watch);
 }
 
@@ -161,7 +184,7 @@ void FileStore::Clear() {
 }
 
 void FileStore::TakeNotifications() {
-  if (notify_ < 0 || entries_.empty()) return;
+  if (notify_ < 0 || (entries_.empty() && failed_.empty())) return;
   alignas(inotify_event) char buf[4096];
   for (;;) {
     const ssize_t n = ::read(notify_, buf, sizeof buf);
@@ -169,12 +192,14 @@ void FileStore::TakeNotifications() {
     if (n <= 0) return;  // EAGAIN: nothing more is queued
     for (ssize_t i = 0; i < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
-      for (Entry& e : entries_) {
-        if (ev->mask & IN_Q_OVERFLOW) {
-          e.written = true;  // events were lost: trust nothing kept
-        } else if (e.watch == ev->wd) {
-          e.written = true;
-          if (ev->mask & IN_IGNORED) e.watch = -1;  // the kernel dropped the watch
+      for (std::vector<Entry>* list : {&entries_, &failed_}) {
+        for (Entry& e : *list) {
+          if (ev->mask & IN_Q_OVERFLOW) {
+            e.written = true;  // events were lost: trust nothing kept
+          } else if (e.watch == ev->wd) {
+            e.written = true;
+            if (ev->mask & IN_IGNORED) e.watch = -1;  // the kernel dropped the watch
+          }
         }
       }
       i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
@@ -187,7 +212,7 @@ int FileStore::Watch(int fd, const std::string& path) {
     notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notify_ < 0) notify_ = -2;
   }
-  if (notify_ < 0) return -1;
+  if (notify_ < 0 || unwatchable_ != Unwatchable::No) return -1;
   constexpr std::uint32_t kWrites =
       IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
   // The open file itself, so that a rename between open and watch cannot mislead; its name
@@ -203,15 +228,20 @@ BoardReader FileStore::Open(const std::string& path) {
     throw BoardError(errors::kInvalidFilename, path);
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [&](const Entry& e) { return e.path == path; });
+  auto failed =
+      std::find_if(failed_.begin(), failed_.end(), [&](const Entry& e) { return e.path == path; });
   // Non-blocking, so that a FIFO named as a board file does not hang the open.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
   const int err = fd.get() < 0 || ::fstat(fd.get(), &st) != 0 ? errno : 0;
   if (err != 0 || !S_ISREG(st.st_mode)) {
     if (it != entries_.end()) Erase(it);
+    if (failed != failed_.end()) EraseFailed(failed);
     if (err != 0) ThrowOpenError(err, path);
     throw BoardError(errors::kAccessDenied, path);
   }
+  const timespec readAt = Now();
+  if (unwatchable_ == Unwatchable::WholeSecondTimes) st.st_mtim.tv_nsec = st.st_ctim.tv_nsec = 0;
   const Key key{static_cast<std::uint64_t>(st.st_size),
                 static_cast<std::uint64_t>(st.st_dev),
                 static_cast<std::uint64_t>(st.st_ino),
@@ -222,23 +252,43 @@ BoardReader FileStore::Open(const std::string& path) {
 
   TakeNotifications();
   if (it != entries_.end()) {
-    if (it->key == key && !it->written) return BoardReader(it->bytes, path, useParsed_);
+    if (it->Unchanged(key)) return BoardReader(it->bytes, path, useParsed_);
     Erase(it);  // free the old bytes before reading the new ones
+  }
+  // A version too large to read is not read again while it stays as it was.
+  if (failed != failed_.end()) {
+    if (failed->Unchanged(key)) throw BoardError(errors::kTooLarge, path);
+    EraseFailed(failed);
   }
   // Only the files of one board are kept; make room before reading, not after.
   while (entries_.size() >= kKeep) Erase(entries_.begin());
-  if (key.size > kMaxFileSize) throw BoardError("File too large", path);
+  if (key.size > kMaxFileSize) throw BoardError(errors::kTooLarge, path);
 
   const int watch = Watch(fd.get(), path);
+  // Unwatched, a version whose times lie within a tick of the moment it was read could hide a
+  // change made after the read: it serves this pass only.
+  const bool settled = watch >= 0 || SettledAt(st.st_mtim, st.st_ctim, readAt);
   std::shared_ptr<FileBytes> bytes;
   try {
-    bytes = ReadBytes(fd.get(), key.size, path);
+    bytes = ReadBytes(fd.get(), key.size, ReadLimit(key.size), path, bytesRead_);
+  } catch (const BoardError& e) {
+    if (std::string_view(e.what()) == errors::kTooLarge) {
+      while (failed_.size() >= kKeep) EraseFailed(failed_.begin());
+      failed_.push_back({path, key, watch, false, settled, nullptr});
+    } else {
+      ReleaseWatch(watch);
+    }
+    throw;
   } catch (...) {
     ReleaseWatch(watch);
     throw;
   }
-  entries_.push_back({path, key, watch, false, bytes});
+  entries_.push_back({path, key, watch, false, settled, bytes});
   return BoardReader(std::move(bytes), path, useParsed_);
+}
+
+std::uint64_t FileStore::ReadLimit(std::uint64_t statSize) {
+  return std::min(statSize + kReadPastSize, kMaxFileSize);
 }
 
 namespace {
@@ -280,8 +330,7 @@ std::string ResolveBottomFile(const std::string& boardFile, std::string_view nam
 
   DIR* d = ::opendir(dir.c_str());
   if (!d) return exact;
-  timespec listed{};
-  ::clock_gettime(CLOCK_REALTIME, &listed);
+  const timespec listed = Now();
   std::string best;
   bool found = false;
   while (dirent* e = ::readdir(d)) {
@@ -293,10 +342,7 @@ std::string ResolveBottomFile(const std::string& boardFile, std::string_view nam
   }
   ::closedir(d);
   std::string result = found ? prefix + best : exact;
-  // Two seconds cover the coarsest clocks of common file systems.
-  constexpr std::int64_t kSettled = 2;
-  if (folder && ds.st_ctim.tv_sec + kSettled < listed.tv_sec &&
-      ds.st_mtim.tv_sec + kSettled < listed.tv_sec) {
+  if (folder && SettledAt(ds.st_mtim, ds.st_ctim, listed)) {
     last.dir = dir;
     last.name.assign(name);
     last.result = result;

@@ -4,7 +4,6 @@
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
-#include "board/scans.h"
 
 namespace zelmora {
 
@@ -22,23 +21,27 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Whether `points` parsed from `text` bytes may be kept (see kAlwaysKeptPointBytes).
-bool WorthKeeping(std::size_t points, std::size_t text) {
-  const std::size_t bytes = points * sizeof(BoardPoint);
-  return bytes <= kAlwaysKeptPointBytes || bytes <= text;
-}
-
-// Points up to, not including, (stop, stop), their text counted from `start`; false as soon as
-// they are not worth keeping.
-bool ReadPointList(BoardReader& r, double stop, std::size_t start, std::vector<BoardPoint>& out) {
-  double x, y;
-  while (r.ReadPoint(x, y)) {
-    if (x == stop && y == stop) break;
-    out.push_back({x, y});
-    if (!WorthKeeping(out.size(), r.offset() - start)) return false;
+// Keeps the points of a list in `out` while they are worth keeping (see kAlwaysKeptPointBytes),
+// and stops the reading as soon as they are not. The text is counted from the end of the first
+// point's line, where the reader is first seen.
+class PointKeeper {
+ public:
+  PointKeeper(const BoardReader& r, std::vector<BoardPoint>& out, bool& kept)
+      : r_(r), out_(out), kept_(kept) {}
+  bool operator()(const BoardPoint& p) {
+    out_.push_back(p);
+    if (out_.size() == 1) from_ = r_.offset();
+    const std::size_t bytes = out_.size() * sizeof(BoardPoint);
+    kept_ = bytes <= kAlwaysKeptPointBytes || bytes - sizeof(BoardPoint) <= r_.offset() - from_;
+    return kept_;
   }
-  return true;
-}
+
+ private:
+  const BoardReader& r_;
+  std::vector<BoardPoint>& out_;
+  bool& kept_;
+  std::size_t from_ = 0;
+};
 
 }  // namespace
 
@@ -46,11 +49,13 @@ const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
   o.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.ReadLine();
-    const std::size_t start = r.offset();
-    r.ReadPoint(o.first.x, o.first.y);
-    o.hasFirst = true;
-    o.kept = ReadPointList(r, 1, start, o.rest);
+    ReadOutlineSection(
+        r,
+        [&](const BoardPoint& p) {
+          o.first = p;
+          o.hasFirst = true;
+        },
+        PointKeeper(r, o.rest, o.kept));
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
   if (!o.kept) o.rest = {};
@@ -61,13 +66,10 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   ParsedBoxes b;
   b.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.SkipToMarker(markers::kOutlineEnd);
-    while (!r.AtEnd()) {
-      if (r.ReadLine() == markers::kPartsEnd) break;
-      ParsedBox box;
-      r.ReadBox(box.x1, box.x2, box.y1, box.y2);
+    ReadPartSection(r, [&](std::string_view, const ParsedBox& box) {
       b.boxes.push_back(box);
-    }
+      return true;
+    });
   });
   return boxes_.emplace(std::move(b));
 }
@@ -75,10 +77,8 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
 const ParsedPads& ParsedBoard::Pads() const {
   if (pads_) return *pads_;
   ParsedPads p;
-  p.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.SkipToMarker(markers::kPartsEnd);
-    p.kept = ReadPointList(r, 3, r.offset(), p.centres);
-  });
+  p.failure = ReadSection(
+      bytes_, [&](BoardReader& r) { ReadPadSection(r, PointKeeper(r, p.centres, p.kept)); });
   if (!p.kept) p.centres = {};
   return pads_.emplace(std::move(p));
 }
@@ -92,9 +92,8 @@ const ParsedPins& ParsedBoard::Pins() const {
     return static_cast<std::uint32_t>(s.data() ? s.data() - base : bytes_.size());
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
-  // The records as the passes read them from the bytes (this reader has no parsed form).
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    ForEachPinRecord(r, [&](const PinRecord& record) {
+    ReadPinSection(r, [&](const PinRecord& record) {
       ParsedPin pin;
       pin.x = record.x;
       pin.y = record.y;
@@ -107,6 +106,15 @@ const ParsedPins& ParsedBoard::Pins() const {
     p.end = r.offset();
   });
   return pins_.emplace(std::move(p));
+}
+
+const NetIndex& ParsedBoard::PinNets() const {
+  if (pinNets_) return *pinNets_;
+  const ParsedPins& pins = Pins();
+  return pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
+    const ParsedPin& p = pins.records[i];
+    return Text(p.net, p.netLength);
+  });
 }
 
 const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) const {

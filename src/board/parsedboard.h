@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "board/blocklist.h"
+#include "board/netindex.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
 // What the passes read from one version of a board file, parsed once, section by section on
-// first use, by the same reader and rules a pass uses on the bytes: each section holds exactly
-// the values that pass would read, in order, and where its reading would raise "Invalid
+// first use, by the readers a pass uses on the bytes (board/sections.h): each section holds
+// exactly the values that pass would read, in order, and where its reading would raise "Invalid
 // numeric input" (the byte offset the reader stood at), so that a pass served from here draws
 // the same shapes and fails at the same record. Only for bytes without a CR inside a line, so
 // that every text is a view of the bytes.
-struct BoardPoint {
-  double x = 0, y = 0;
-};
 
 // Where a section's reading stopped on a number that does not convert.
 struct SectionFailure {
@@ -42,9 +41,6 @@ struct ParsedOutline {
   SectionFailure failure;
 };
 
-struct ParsedBox {
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
 struct ParsedBoxes {
   std::vector<ParsedBox> boxes;
   SectionFailure failure;
@@ -83,6 +79,8 @@ class ParsedBoard {
   const ParsedBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
   const ParsedPins& Pins() const;
+  // The pin records by net (ASCII case folded), built from Pins() on first use.
+  const NetIndex& PinNets() const;
 
   // The offset of every line's first byte from `from` on (itself the first), in order, for the
   // line-by-line scans. It may begin before `from`: it is kept from the earliest offset asked
@@ -106,6 +104,7 @@ class ParsedBoard {
   mutable std::optional<ParsedBoxes> boxes_;
   mutable std::optional<ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
+  mutable std::optional<NetIndex> pinNets_;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
   mutable std::size_t lastLineEnd_ = 0;

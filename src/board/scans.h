@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "board/boardreader.h"
+#include "board/compare.h"
 #include "board/parsedboard.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
@@ -44,18 +46,91 @@ bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
   return false;
 }
 
-// A pin record as the record-by-record readers see it. The texts are valid until the visit
-// returns.
-struct PinRecord {
-  std::string_view name;  // with its leading blank
-  double x = 0, y = 0;
-  std::string_view net;
-};
+// Line by line through the part section (see ScanLines): each line that `matches` is taken for
+// a part's name line and the box line after it is read; `found(nameLine, box)` returns false to
+// stop. A name line equal to "2 2 2 2" ends the section after its box.
+template <typename Match, typename Found>
+void ForEachPartNamed(BoardReader& r, Match&& matches, Found&& found) {
+  r.SkipToMarker(markers::kOutlineEnd);
+  std::string_view name;
+  const auto match = [&](std::string_view line) {
+    if (!matches(line)) return false;
+    name = line;
+    return true;
+  };
+  while (ScanLines(r, markers::kPartsEnd, match)) {
+    ParsedBox box;
+    r.ReadBox(box.x1, box.x2, box.y1, box.y2);
+    if (!found(name, box) || name == markers::kPartsEnd) return;
+  }
+}
 
-// Record by record through the pin section: skip to its start marker, then four lines a
-// record until a first line equals the end marker or the file ends. `visit` returns false to
-// stop early. From a fresh reader the records come from the file version's parsed form, with
-// the same visits, the same error and the reader left where reading would leave it.
+// Record by record: each section as the passes and searches take it. From a fresh reader with
+// the file version's parsed form the values come from that form, with the same error at the
+// same place; otherwise they are read from the bytes by the section's reader
+// (board/sections.h). A visit returns false to stop early; what reading would have raised after
+// that is not raised. Runs are never empty.
+
+namespace detail {
+
+inline PinRecord RecordOf(const ParsedBoard& board, const ParsedPin& q) {
+  return {board.Text(q.name, q.nameLength), q.x, q.y, board.Text(q.net, q.netLength)};
+}
+
+// After the last parsed pin record visited: the error the reading raised, and the reader where
+// the section ends.
+inline void EndPins(BoardReader& r, const ParsedPins& pins) {
+  if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
+  r.SeekTo(pins.end);
+}
+
+// A kept run served whole, then the error its reading raised.
+template <typename T, typename Run>
+void ServeRun(BoardReader& r, const std::vector<T>& items, const SectionFailure& failure,
+              Run&& run) {
+  if (!items.empty() && !run(std::span<const T>(items))) return;
+  if (failure.failed) r.FailNumberAt(failure.offset);
+}
+
+}  // namespace detail
+
+// The outline: line 2's point to `first`, then the points after it up to (1, 1) in runs.
+template <typename First, typename Run>
+void ForEachOutlineRun(BoardReader& r, First&& first, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Outline().kept) {
+    const ParsedOutline& o = parsed->Outline();
+    if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
+    first(o.first);
+    return detail::ServeRun(r, o.rest, o.failure, run);
+  }
+  detail::InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
+}
+
+// The part boxes, in runs.
+template <typename Run>
+void ForEachPartBoxRun(BoardReader& r, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+    const ParsedBoxes& parts = parsed->PartBoxes();
+    return detail::ServeRun(r, parts.boxes, parts.failure, run);
+  }
+  detail::InRuns<ParsedBox>(
+      [&](auto&& add) {
+        ReadPartSection(r, [&](std::string_view, const ParsedBox& b) { return add(b); });
+      },
+      run);
+}
+
+// The pads' centres, in runs.
+template <typename Run>
+void ForEachPadRun(BoardReader& r, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pads().kept) {
+    const ParsedPads& pads = parsed->Pads();
+    return detail::ServeRun(r, pads.centres, pads.failure, run);
+  }
+  detail::InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
+}
+
+// The pin records, one a visit, the reader left where reading would leave it.
 template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
@@ -63,27 +138,31 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
     for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
       const std::span<const ParsedPin> block = pins.records.block(k);
       for (std::size_t j = 0; j < block.size(); ++j) {
-        const ParsedPin& q = block[j];
-        const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
-                          parsed->Text(q.net, q.netLength)};
-        if (!visit(p)) return r.SeekTo(pins.After(k * pins.records.kBlock + j));
+        if (!visit(detail::RecordOf(*parsed, block[j])))
+          return r.SeekTo(pins.After(k * pins.records.kBlock + j));
       }
     }
-    if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
-    return r.SeekTo(pins.end);
+    return detail::EndPins(r, pins);
   }
-  r.SkipToMarker(markers::kPadsEnd);
-  while (!r.AtEnd()) {
-    PinRecord p;
-    p.name = r.ReadLine();
-    if (p.name == markers::kPinsEnd) return;
-    p.x = r.ReadNumber();
-    p.y = r.ReadNumber();
-    r.SkipRestOfLine();
-    p.net = r.ReadLine();
-    r.ReadLine();
-    if (!visit(p)) return;
+  ReadPinSection(r, visit);
+}
+
+// The pin records whose net line equals `net` without regard to ASCII case, visited as
+// ForEachPinRecord would visit them with the others passed over: the same order, error and
+// reader position. From a fresh reader they come from the file version's index by net.
+template <typename Visit>
+void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+    const ParsedPins& pins = parsed->Pins();
+    const NetIndex& index = parsed->PinNets();
+    if (const std::uint32_t g = index.Find(net); g != NetIndex::kNone) {
+      for (const std::uint32_t i : index.Records(g)) {
+        if (!visit(detail::RecordOf(*parsed, pins.records[i]))) return r.SeekTo(pins.After(i));
+      }
+    }
+    return detail::EndPins(r, pins);
   }
+  ForEachPinRecord(r, [&](const PinRecord& p) { return !EqualsNoCase(p.net, net) || visit(p); });
 }
 
 }  // namespace zelmora

@@ -136,20 +136,25 @@ void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint3
   s.Box(b.x2 - 1, b.y1, b.x2, b.y2, pen);
 }
 
-// For each row y of [top, bottom): its span [l, r] (empty when l > r) and the interior
-// [il, ir] of it by the rim rule, the span less its end pixels and the pixels whose neighbour
-// above or below is outside.
-template <typename Row>
-void RimRows(const EllipseRows& rows, i64 top, i64 bottom, Row row) {
+// Rows [top, bottom) of an ellipse, each to visit(y, row). A pixel is on the rim when a
+// 4-neighbour is outside: the interior of a row is its span less its end pixels, intersected
+// with the spans of the rows above and below.
+template <typename Visit>
+void ForEachEllipseRow(const EllipseRows& rows, i64 top, i64 bottom, Visit&& visit) {
   i64 al, ar, l, r, bl, br;
   rows.Span(top - 1, al, ar);
   rows.Span(top, l, r);
   for (i64 y = top; y < bottom; ++y) {
     rows.Span(y + 1, bl, br);
-    if (l <= r)
-      row(y, l, r, std::max({l + 1, al, bl}), std::min({r - 1, ar, br}));
-    else
-      row(y, l, r, i64(1), i64(0));
+    EllipseRow row;
+    if (l <= r) {
+      const i64 il = std::max({l + 1, al, bl}), ir = std::min({r - 1, ar, br});
+      if (il <= ir)
+        row = {l, il, ir + 1, r + 1};
+      else
+        row = {l, r + 1, r + 1, r + 1};
+    }
+    visit(y, row);
     al = l, ar = r, l = bl, r = br;
   }
 }
@@ -158,25 +163,18 @@ void RimRows(const EllipseRows& rows, i64 top, i64 bottom, Row row) {
 // that of the ellipse in the box shrunk by band - 1 on every side, by the same rim rule.
 void EllipseRowsOf(const Box& b, i64 band, i64 top, i64 bottom, std::vector<EllipseRow>& out) {
   out.clear();
-  RimRows(EllipseRows(b), top, bottom, [&](i64, i64 l, i64 r, i64 il, i64 ir) {
-    EllipseRow row;
-    if (l <= r) {
-      if (il <= ir && band <= 1)
-        row = {l, il, ir + 1, r + 1};
-      else
-        row = {l, r + 1, r + 1, r + 1};
-    }
-    out.push_back(row);
-  });
+  ForEachEllipseRow(EllipseRows(b), top, bottom,
+                    [&](i64, const EllipseRow& row) { out.push_back(row); });
   if (band <= 1) return;
+  for (EllipseRow& row : out) row.b = row.c = row.d;
   const i64 k = band - 1;
   const Box in{b.x1 + k, b.y1 + k, b.x2 - k, b.y2 - k};
   if (in.x1 >= in.x2 || in.y1 >= in.y2) return;
-  RimRows(EllipseRows(in), top, bottom, [&](i64 y, i64, i64, i64 il, i64 ir) {
+  ForEachEllipseRow(EllipseRows(in), top, bottom, [&](i64 y, const EllipseRow& inner) {
     EllipseRow& row = out[std::size_t(y - top)];
-    if (row.a < row.d && il <= ir) {
-      row.b = il;
-      row.c = ir + 1;
+    if (row.a < row.d && inner.b < inner.c) {
+      row.b = inner.b;
+      row.c = inner.c;
     }
   });
 }
@@ -190,7 +188,7 @@ constexpr double kInOrderCover = 16;
 // The largest dot drawn from a list of its pixels.
 constexpr i64 kListedStamp = 8;
 
-const PainterCanvas::Stamp& PainterCanvas::Batch::StampFor(i64 w, i64 h, i64 band) {
+const Stamp& painter::Batch::StampFor(i64 w, i64 h, i64 band) {
   for (const Stamp& s : stamps)
     if (s.w == w && s.h == h && s.band == band) return s;
   if (stamps.size() >= 8) stamps.erase(stamps.begin());
@@ -205,8 +203,6 @@ const PainterCanvas::Stamp& PainterCanvas::Batch::StampFor(i64 w, i64 h, i64 ban
 
 namespace {
 
-using Batch = PainterCanvas::Batch;
-
 // Adds a shape inside or across the bitmap to the batch; true when the batch is full and must be
 // drawn. A box over the whole bitmap hides everything collected before it.
 bool Collect(Batch& batch, const Box& b, std::uint32_t pen, std::uint32_t brush, Batch::Kind kind,
@@ -220,8 +216,8 @@ bool Collect(Batch& batch, const Box& b, std::uint32_t pen, std::uint32_t brush,
 }
 
 // An ellipse from its stamp: rows of three spans at the box's corner.
-void StampEllipse(const Surface& s, const PainterCanvas::Stamp& st, i64 x1, i64 y1,
-                  std::uint32_t pen, std::uint32_t brush) {
+void StampEllipse(const Surface& s, const Stamp& st, i64 x1, i64 y1, std::uint32_t pen,
+                  std::uint32_t brush) {
   const i64 top = std::max<i64>(0, -y1), bottom = std::min(st.h, s.height - y1);
   if (x1 >= 0 && x1 + st.w <= s.width) {
     for (i64 dy = top; dy < bottom; ++dy) {
@@ -393,11 +389,10 @@ void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std:
 // its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
 // the glyphs near a pixel are asked, so that a text hidden but for a corner costs little more
 // than summing its advances.
-void DrawComposed(FrontCover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64 x1, i64 y1,
-                  std::string_view text, i64 cellHeight, i64 height, std::uint32_t pen,
-                  std::uint32_t brush) {
+void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, std::string_view text,
+                  i64 cellHeight, i64 height, std::uint32_t pen, std::uint32_t brush) {
   std::vector<i64>& pens = b.pens;
-  std::vector<const PainterCanvas::GlyphSet::Image*>& images = b.penImages;
+  std::vector<const GlyphSet::Image*>& images = b.penImages;
   pens.clear();
   images.clear();
   i64 at = 64 * x1;
@@ -405,7 +400,7 @@ void DrawComposed(FrontCover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64
   i64 top = 0, bottom = cellHeight;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    const PainterCanvas::GlyphSet::Image& im = g.ImageAt(byte, at);
+    const GlyphSet::Image& im = g.ImageAt(byte, at);
     const i64 px = at >> 6;
     at += g.advance[byte];
     if (im.w == 0) continue;
@@ -577,46 +572,24 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   const Box b = Ellipse32(Scaling{scale_, scale_ != 1}.Of(Normalised(x1, y1, x2, y2)));
   if (b.Empty()) return;
   const std::int32_t band = Band();
-  if (!Deferring() && band > 1) {
-    // The rows of the scaled shape, each laid down as it is worked out.
-    const Surface s(image_);
-    const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
-    if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
-    std::vector<EllipseRow> rows;
-    EllipseRowsOf(b, band, top, bottom, rows);
-    for (i64 y = top; y < bottom; ++y) {
-      const EllipseRow& r = rows[std::size_t(y - top)];
-      s.Span(y, r.a, r.b, Argb(pen_.colour));
-      s.Span(y, r.b, r.c, Argb(brush_));
-      s.Span(y, r.c, r.d, Argb(pen_.colour));
-    }
-    return;
-  }
   if (!Deferring()) {
     const Surface s(image_);
     const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
     if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
     const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
-    const EllipseRows rows(b);
-    // A pixel is on the rim when a 4-neighbour is outside: the interior of a row is its span
-    // less its end pixels, intersected with the spans of the rows above and below.
-    i64 al, ar, l, r, bl, br;
-    rows.Span(top - 1, al, ar);
-    rows.Span(top, l, r);
-    for (i64 y = top; y < bottom; ++y) {
-      rows.Span(y + 1, bl, br);
-      if (l <= r) {
-        const i64 il = std::max({l + 1, al, bl}), ir = std::min({r - 1, ar, br});
-        if (il <= ir) {
-          s.Span(y, l, il, pen);
-          s.Span(y, il, ir + 1, brush);
-          s.Span(y, ir + 1, r + 1, pen);
-        } else {
-          s.Span(y, l, r + 1, pen);
-        }
-      }
-      al = l, ar = r, l = bl, r = br;
+    const auto lay = [&](i64 y, const EllipseRow& row) {
+      s.Span(y, row.a, row.b, pen);
+      s.Span(y, row.b, row.c, brush);
+      s.Span(y, row.c, row.d, pen);
+    };
+    if (band <= 1) {
+      ForEachEllipseRow(EllipseRows(b), top, bottom, lay);
+      return;
     }
+    // A wider rim: the rows of the inner ellipse are needed before a row can be laid.
+    std::vector<EllipseRow> rows;
+    EllipseRowsOf(b, band, top, bottom, rows);
+    for (i64 y = top; y < bottom; ++y) lay(y, rows[std::size_t(y - top)]);
     return;
   }
   if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse, devW_, devH_,
@@ -636,7 +609,7 @@ Box DotBox(const PixelPoint& p, i64 r) {
 void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centres, i64 r,
                std::uint32_t pen, std::uint32_t brush) {
   const i64 size = 2 * std::abs(r), half = size / 2;
-  const PainterCanvas::Stamp* stamp = size <= kMaxStamp ? &batch.StampFor(size, size) : nullptr;
+  const Stamp* stamp = size <= kMaxStamp ? &batch.StampFor(size, size) : nullptr;
   // Small dots wholly inside, as the pads of a whole board are: pixel by pixel from a list of
   // offsets, which costs less than three short spans a row.
   std::vector<i64>& rim = batch.dotRim;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "paint/fontfamily.h"
 #include "paint/paintercanvas.h"
 #include "paint/painterparts.h"
 
@@ -19,7 +20,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   if (textSize_ == size && textFace_ == face) return;
   textFace_ = face;
   textSize_ = size;
-  textFont_ = QFont(QString::fromLatin1(face.data(), qsizetype(face.size())));
+  textFont_ = FaceFont(QString::fromLatin1(face.data(), qsizetype(face.size())).toStdString());
   if (scale_ == 1)
     textFont_.setPointSize(size);
   else
@@ -254,7 +255,7 @@ namespace {
 // A font's glyphs depend on the font alone (every bitmap has the same resolution), so the
 // pictures of the process share them; a canvas holds on to the set it uses.
 struct SharedGlyphs {
-  std::unordered_map<std::string, std::shared_ptr<PainterCanvas::GlyphSet>> sets;
+  std::unordered_map<std::string, std::shared_ptr<GlyphSet>> sets;
   std::size_t bytes = 0;
 };
 
@@ -265,7 +266,7 @@ SharedGlyphs& GlyphCache() {
 
 }  // namespace
 
-const PainterCanvas::GlyphSet& PainterCanvas::Glyphs() {
+const GlyphSet& PainterCanvas::Glyphs() {
   if (glyphs_) return *glyphs_;
   SharedGlyphs& cache = GlyphCache();
   const std::string key = FontKey();
@@ -466,7 +467,7 @@ void PainterCanvas::DrawStretched(const QImage& picture) {
 // ink. Drawing at a whole-pixel offset gives the same pixels, so a short text's pixels are kept
 // for the next time its font and text repeat; one too large for that is drawn only where the
 // bitmap is.
-const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_view text) {
+const TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_view text) {
   Batch& b = *batch_;
   std::string key = FontKey();
   key += '\0';

@@ -1,8 +1,9 @@
 #include "search/netsearch.h"
 
 #include "board/basepasses.h"
-#include "board/compare.h"
 #include "board/scans.h"
+#include "search/answers.h"
+#include "search/baseboard.h"
 
 namespace zelmora {
 
@@ -14,8 +15,7 @@ void MarkNet(Viewer& v, SideKind kind) {
   TextList list;
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
-  ForEachPinRecord(r, [&](const PinRecord& p) {
-    if (!EqualsNoCase(p.net, text)) return true;
+  ForEachPinOnNet(r, text, [&](const PinRecord& p) {
     netName.assign(p.net);
     c.SetPenColour(colours::kYellow);
     DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);
@@ -30,6 +30,7 @@ void NetSearch(Viewer& v) {
   DrawBothSides(v);
   MarkNet(v, SideKind::Top);
   MarkNet(v, SideKind::Bottom);
+  v.answer = NetAnswer(v);
   v.DisplayMode = DisplayMode::NetOverlay;
 }
 

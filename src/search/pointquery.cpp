@@ -5,6 +5,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/marks.h"
 
 namespace zelmora {
 
@@ -15,8 +16,7 @@ namespace {
 void MarkQueryNet(Viewer& v, const Side& side, bool label, TextList* list) {
   Canvas& c = *side.canvas;
   BoardReader r = side.Open();
-  ForEachPinRecord(r, [&](const PinRecord& p) {
-    if (!EqualsNoCase(p.net, v.query.QueryNetName)) return true;
+  ForEachPinOnNet(r, v.query.QueryNetName, [&](const PinRecord& p) {
     const std::int32_t x = side.map.RoundedX(p.x), y = side.map.RoundedY(p.y);
     if (!EqualsExact(p.name, v.query.QueryPinName)) {
       c.SetPenColour(colours::kYellow);

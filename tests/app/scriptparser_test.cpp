@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace zelmora {
 namespace {
@@ -30,6 +34,10 @@ std::string Describe(const ScriptCommand& c) {
       return "move" + at;
     case K::DblClick:
       return "dblclick" + at;
+    case K::Wheel:
+      return "wheel" + at + " " + std::to_string(c.notches);
+    case K::Drag:
+      return "drag" + at + " to " + std::to_string(c.x2) + " " + std::to_string(c.y2);
     case K::Edit:
       return "edit " + c.target + text;
     case K::Type:
@@ -48,6 +56,12 @@ std::string Describe(const ScriptCommand& c) {
       return "echo" + text;
     case K::Resize:
       return "resize" + at;
+    case K::Tab:
+      return "tab " + c.target + text;
+    case K::Pick:
+      return "pick " + std::to_string(c.x);
+    case K::Export:
+      return "export " + c.target + text;
   }
   return "?";
 }
@@ -71,9 +85,12 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"open ", "open, cancelled"},
       {"menu Nail", "menu Nail"},
       {"menu  About1  ", "menu About1"},
-      {"menu open1", "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1"},
+      {"menu open1",
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"menu Nail Comp",
-       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1"},
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -93,6 +110,19 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"move 3", "line 1: move wants X Y"},
       {"dblclick 5 6", "dblclick 5 6"},
       {"dblclick a 6", "line 1: dblclick wants two whole numbers X Y"},
+      {"menu whole1", "menu whole1"},
+      {"menu side1", "menu side1"},
+      {"wheel 0 489 3", "wheel 0 489 3"},
+      {"wheel  -5 7  -2 ", "wheel -5 7 -2"},
+      {"wheel 1 2", "line 1: wheel wants X Y N"},
+      {"wheel 1 2 3 4", "line 1: wheel wants X Y N"},
+      {"wheel 1 2 +3", "line 1: wheel wants three whole numbers X Y N"},
+      {"wheel 1 2 99999999999", "line 1: wheel wants three whole numbers X Y N"},
+      {"wheel x 2 3", "line 1: wheel wants three whole numbers X Y N"},
+      {"drag 1 2 30 -4", "drag 1 2 to 30 -4"},
+      {"drag 1 2 3", "line 1: drag wants X1 Y1 X2 Y2"},
+      {"drag 1 2 3 4.0", "line 1: drag wants four whole numbers X1 Y1 X2 Y2"},
+      {"drag 1 b 3 4", "line 1: drag wants four whole numbers X1 Y1 X2 Y2"},
       {"edit Frm_Nail.Edit2 12", R"(edit Frm_Nail.Edit2 "12")"},
       {"edit Frm_Nail.Edit2", R"(edit Frm_Nail.Edit2 "")"},
       {R"(edit Frm_Parts.Edit3  U\x31)", R"(edit Frm_Parts.Edit3 " U1")"},
@@ -113,6 +143,21 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"state ", "state"},
       {"state now", "line 1: state takes nothing"},
       {"shot Image1 out.png", R"(shot Image1 "out.png")"},
+      {"shot Frm_Fixture f.png", R"(shot Frm_Fixture "f.png")"},
+      {"menu fixture1", "menu fixture1"},
+      {"edit Frm_Fixture.Filter gnd", R"(edit Frm_Fixture.Filter "gnd")"},
+      {"tab Frm_Fixture uncovered", R"(tab Frm_Fixture "uncovered")"},
+      {"tab Frm_Fixture Nails",
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+      {"pick 3", "pick 3"},
+      {"pick 0", "line 1: pick wants a row number N from 1"},
+      {"pick 1 2", "line 1: pick wants a row number N from 1"},
+      {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
+      {"export uncovered u.csv", R"(export uncovered "u.csv")"},
+      {"export nets n.csv", "line 1: export wants nails or uncovered"},
+      {"export nails", "line 1: export wants a PATH"},
+      {"export", "line 1: export wants nails or uncovered and a PATH"},
       {"shot Form8.Image2 a b.png", R"(shot Form8.Image2 "a b.png")"},
       {"shot Frm_Main main.png", R"(shot Frm_Main "main.png")"},
       {"shot Form8 m.png", R"(shot Form8 "m.png")"},
@@ -154,6 +199,87 @@ TEST(ScriptParser, TheFirstBadLineIsTheProblem) {
   ASSERT_TRUE(p.problem);
   EXPECT_EQ(p.problem->line, 3);
   EXPECT_EQ(p.problem->message, R"(line 3: unknown command "bogus")");
+}
+
+// A script that arrives in pieces, as a pipe gives it: each command comes out once its line is
+// in, before anything after it has been asked for.
+TEST(ScriptReader, EachCommandComesOnceItsLineIsIn) {
+  const std::vector<std::string> pieces = {"ech", "o a\n", "state\nec", "ho b\r\n", "echo c"};
+  std::size_t given = 0;
+  ScriptReader reader([&](char* to, std::size_t size) -> std::size_t {
+    if (given == pieces.size()) return 0;
+    const std::string& piece = pieces[given++];
+    EXPECT_LE(piece.size(), size);
+    std::memcpy(to, piece.data(), piece.size());
+    return piece.size();
+  });
+  const struct {
+    const char* gives;
+    std::size_t piecesNeeded;
+  } expected[] = {{R"(echo "a")", 2}, {"state", 3}, {R"(echo "b")", 4}, {R"(echo "c")", 5}};
+  for (const auto& e : expected) {
+    const ScriptReader::Step step = reader.Next();
+    ASSERT_TRUE(step.command) << e.gives;
+    EXPECT_EQ(Describe(*step.command), e.gives);
+    EXPECT_EQ(given, e.piecesNeeded) << e.gives;
+  }
+  const ScriptReader::Step end = reader.Next();
+  EXPECT_FALSE(end.command || end.problem);
+}
+
+// Past 2^31 lines the numbers go on, in commands and in refusals.
+TEST(ScriptReader, LineNumbersGoPastTheRangeOfInt) {
+  constexpr std::int64_t kEmpty = std::int64_t(1) << 31;
+  std::int64_t left = kEmpty;
+  std::string_view tail = "echo x\nbogus\n";
+  ScriptReader reader([&](char* to, std::size_t size) -> std::size_t {
+    if (left > 0) {
+      const std::size_t n = std::size_t(std::min<std::int64_t>(left, std::int64_t(size)));
+      std::memset(to, '\n', n);
+      left -= std::int64_t(n);
+      return n;
+    }
+    const std::size_t n = std::min(size, tail.size());
+    std::memcpy(to, tail.data(), n);
+    tail.remove_prefix(n);
+    return n;
+  });
+  const ScriptReader::Step echo = reader.Next();
+  ASSERT_TRUE(echo.command);
+  EXPECT_EQ(echo.command->line, kEmpty + 1);
+  const ScriptReader::Step bogus = reader.Next();
+  ASSERT_TRUE(bogus.problem);
+  EXPECT_EQ(bogus.problem->line, kEmpty + 2);
+  EXPECT_EQ(bogus.problem->message, R"(line 2147483650: unknown command "bogus")");
+}
+
+// A line has a bound, and a script that never ends a line (a device of zeros) is refused at it,
+// having been read no further than the bound.
+TEST(ScriptReader, ALineLongerThanTheBoundIsRefused) {
+  const std::string atBound = "echo " + std::string(kMaxScriptLine - 5, 'a');
+  const ParsedScript fits = ParseScript(atBound + "\n");
+  ASSERT_FALSE(fits.problem);
+  EXPECT_EQ(fits.commands.at(0).text.size(), kMaxScriptLine - 5);
+
+  const ParsedScript over = ParseScript("state\n" + atBound + "a\nstate\n");
+  ASSERT_TRUE(over.problem);
+  EXPECT_EQ(over.problem->message, "line 2: too long");
+  EXPECT_EQ(over.commands.size(), 1u);
+
+  std::size_t read = 0;
+  ScriptReader zeros([&](char* to, std::size_t size) {
+    std::memset(to, 0, size);
+    read += size;
+    return size;
+  });
+  const ScriptReader::Step step = zeros.Next();
+  ASSERT_TRUE(step.problem);
+  EXPECT_EQ(step.problem->message, "line 1: too long");
+  EXPECT_LE(read, 2 * kMaxScriptLine);
+  const std::size_t atRefusal = read;
+  const ScriptReader::Step after = zeros.Next();
+  EXPECT_FALSE(after.command || after.problem);
+  EXPECT_EQ(read, atRefusal) << "nothing is read after a refusal";
 }
 
 }  // namespace

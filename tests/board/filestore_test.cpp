@@ -127,6 +127,44 @@ TEST(FileStore, AFailedOpenLeavesNothingKept) {
   EXPECT_EQ(lone.v.store.KeptFiles(), 0u);
 }
 
+// Where no watch can be had, a same-size rewrite within the tick of a coarse clock leaves the
+// times as they were: the version read within that tick is read again at the next open.
+TEST(FileStore, UnwatchedFilesAreReadAgainUntilTheirTimesSettle) {
+  test::TempDir dir;
+  const std::string path = dir.Write("b.brd", "first\n");
+  FileStore s;
+  s.ActAsUnwatchable(FileStore::Unwatchable::WholeSecondTimes);
+  EXPECT_EQ(s.Open(path).ReadLine(), "first");
+  for (const char* text : {"secnd\n", "third\n"}) {
+    dir.Write("b.brd", text);
+    EXPECT_EQ(s.Open(path).ReadLine(), std::string_view(text, 5));
+  }
+}
+
+// A file that reads on past its size (procfs, sysfs) is read to a bound that fits a board, and
+// that version is not read again while it stays as it was: every redraw fails at once.
+TEST(FileStore, AFileThatNeverEndsIsReadOnlyToABound) {
+  const std::string endless = "/proc/self/pagemap";
+  if (::access(endless.c_str(), R_OK) != 0) GTEST_SKIP() << endless << " cannot be read here";
+  const std::string good = test::Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3"});
+  test::TestViewer t(good, good);
+  t.Open();
+  test::TempDir other;
+  const std::string board = other.Write("board.brd", good);
+  std::filesystem::create_symlink(endless, other.path() / "jet.CON");
+  t.v.BoardFile = board;
+  FileStore& s = t.v.store;
+  const std::uint64_t before = s.BytesRead();
+  EXPECT_EQ(ErrorOf([&] { t.Open(); }), "File too large");
+  EXPECT_LE(s.BytesRead() - before, FileStore::ReadLimit(0) + good.size());
+  // The failed open leaves the last board's display mode: each key redraws, and fails alike.
+  const std::uint64_t failed = s.BytesRead();
+  for (int key = 0; key < 3; ++key) {
+    EXPECT_EQ(ErrorOf([&] { RedrawView(t.v); }), "File too large");
+    EXPECT_LE(s.BytesRead() - failed, std::uint64_t(key + 1) * good.size());
+  }
+}
+
 TEST(FileStore, KeptBytesOutliveAChange) {
   test::TempDir dir;
   const std::string path = dir.Write("b.brd", "one\ntwo\n");

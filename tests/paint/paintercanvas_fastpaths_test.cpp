@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/recordingcanvas.h"
+#include "board/viewstate.h"
 #include "paint/paintercanvas.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -183,7 +184,7 @@ void RandomCalls(Canvas& c, Coordinates& k, int calls) {
 }
 
 TEST_F(FastPaths, RandomCallsMatchThePlainPath) {
-  const struct { int w, h; } sizes[] = {{784, 490}, {287, 215}};
+  const struct { int w, h; } sizes[] = {{view::kWidth, view::kHeight}, {287, 215}};
   for (const auto& s : sizes) {
     for (std::uint64_t seed = 1; seed <= 4; ++seed) {
       Pair p(s.w, s.h);
@@ -226,7 +227,7 @@ TEST_F(FastPaths, TextsOfEveryByteMatchThePlainPath) {
   for (const char* face : kFaces) {
     for (int size = 4; size <= 48; size = NextMarkSize(size)) {
       for (int heap = 0; heap < 2; ++heap) {
-        Pair p(784, 490);
+        Pair p(view::kWidth, view::kHeight);
         p.both.SetBrush(colours::kBlack);
         p.both.SetFont(face, size, colours::kRed);
         const int rows = heap ? 40 : 1;
@@ -234,7 +235,7 @@ TEST_F(FastPaths, TextsOfEveryByteMatchThePlainPath) {
           for (std::size_t i = 0; i < all.size(); i += 50) {
             const int x = int(i % 200) - 30 + r * 7, y = -10 + r * 13 + int(i / 10);
             p.both.TextOut(x, y, std::string_view(all).substr(i, 50 + r));
-            p.both.TextOut(784 - x, y + 1, std::string_view(all).substr(i));
+            p.both.TextOut(view::kWidth - x, y + 1, std::string_view(all).substr(i));
           }
         }
         ExpectSame(p.fast, p.plain,
@@ -399,10 +400,11 @@ TEST_F(FastPaths, TeeHandsRunsToBothPicturesAsTheirCalls) {
 // paths always front to back (which the boards' own overlaps seldom call for).
 struct Viewers {
   static constexpr int kFast = 0, kPlain = 1, kFrontToBack = 2;
+  static constexpr int kW = view::kWidth, kH = view::kHeight, kStrip = view::kStripHeight;
   PainterCanvas pictures[3][5] = {
-      {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
-      {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
-      {{784, 490}, {784, 490}, {784, 50}, {287, 215}, {287, 215}},
+      {{kW, kH}, {kW, kH}, {kW, kStrip}, {287, 215}, {287, 215}},
+      {{kW, kH}, {kW, kH}, {kW, kStrip}, {287, 215}, {287, 215}},
+      {{kW, kH}, {kW, kH}, {kW, kStrip}, {287, 215}, {287, 215}},
   };
   Viewer v[3];
   explicit Viewers(const std::string& board) {

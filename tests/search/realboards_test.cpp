@@ -7,6 +7,7 @@
 #include <set>
 
 #include "board/scans.h"
+#include "board/viewstate.h"
 #include "search/nailsearch.h"
 #include "search/pinsearch.h"
 #include "support/testboard.h"
@@ -47,8 +48,10 @@ struct RealViewer {
     FitAndDraw(v);
   }
   Viewer v;
-  RecordingCanvas image1{"Image1", 784, 490}, image2{"Image2", 784, 490}, image3{"Image3", 784, 50},
-      m1{"Form8.Image1", 287, 215}, m2{"Form8.Image2", 287, 215};
+  RecordingCanvas image1{"Image1", view::kWidth, view::kHeight},
+      image2{"Image2", view::kWidth, view::kHeight},
+      image3{"Image3", view::kWidth, view::kStripHeight}, m1{"Form8.Image1", 287, 215},
+      m2{"Form8.Image2", 287, 215};
 };
 
 SideCounts Count(Viewer& v, const RecordingCanvas& picture, SideKind side) {

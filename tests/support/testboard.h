@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/recordingcanvas.h"
+#include "board/viewstate.h"
 #include "search/redraw.h"
 
 namespace zelmora::test {
@@ -41,8 +42,10 @@ class TestViewer {
 
   Viewer v;
   TempDir dir;
-  RecordingCanvas image1{"Image1", 784, 490}, image2{"Image2", 784, 490}, image3{"Image3", 784, 50},
-      form8Image1{"Form8.Image1", 287, 215}, form8Image2{"Form8.Image2", 287, 215};
+  RecordingCanvas image1{"Image1", view::kWidth, view::kHeight},
+      image2{"Image2", view::kWidth, view::kHeight},
+      image3{"Image3", view::kWidth, view::kStripHeight}, form8Image1{"Form8.Image1", 287, 215},
+      form8Image2{"Form8.Image2", 287, 215};
 
   std::string topPath, bottomPath;
   // Opens the board as "Open" does after the layout switch.

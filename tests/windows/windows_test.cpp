@@ -15,6 +15,7 @@
 
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
+#include "board/viewstate.h"
 #include "search/redraw.h"
 #include "support/formfont.h"
 #include "windows/tform8.h"
@@ -451,8 +452,10 @@ void WindowsTest::okHidesAfterSearch() {
   QFETCH(QString, window);
   QFETCH(int, mode);
   Viewer& v = w_->host.viewer();
-  RecordingCanvas image1("Image1", 784, 490), image2("Image2", 784, 490), image3("Image3", 784, 50),
-      magnified1("Form8.Image1", 287, 215), magnified2("Form8.Image2", 287, 215);
+  RecordingCanvas image1("Image1", view::kWidth, view::kHeight),
+      image2("Image2", view::kWidth, view::kHeight),
+      image3("Image3", view::kWidth, view::kStripHeight), magnified1("Form8.Image1", 287, 215),
+      magnified2("Form8.Image2", 287, 215);
   v.pictures = {&image1, &image2, &image3, &magnified1, &magnified2};
   // Every marker and no records, with CR LF line ends.
   v.BoardFile = ZELMORA_TEST_DATA "/empty_board/board.brd";

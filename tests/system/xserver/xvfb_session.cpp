@@ -2,8 +2,8 @@
 // platform with a board from the command line, driven by real X events through xdotool. After
 // each step the window is captured (xwd) and its picture area and status lines must equal,
 // pixel for pixel, those of a scripted session on the offscreen platform that took the same
-// steps. Exits 77 (skipped) only where Xvfb cannot start. xdotool has no way to make an XDND
-// drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
+// steps. Exits 77 (skipped) only where Xvfb, installed, cannot start. xdotool has no way to make an
+// XDND drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
 //
 //   xvfb_session ZELMORA BOARD WORKDIR
 
@@ -50,8 +50,17 @@ const std::vector<Step> kSteps = {
      {"mousemove", "--window", "%W", "%X98", "%Y324", "click", "--repeat", "2", "--delay", "80",
       "1"},
      "dblclick 98 324"},
-    // One notch forward does what the key + does.
-    {"wheel notch", {"click", "4"}, "key +"},
+    // One notch forward at the picture's corner zooms about the corner.
+    {"wheel notch at a corner",
+     {"mousemove", "--window", "%W", "%X0", "%Y0", "click", "4"},
+     "wheel 0 0 1"},
+    // A left drag past the drag distance pans with the pointer, whatever moves make it up.
+    {"left drag",
+     {"mousemove", "--window",  "%W",       "%X300", "%Y200",   "mousedown",
+      "1",         "mousemove", "--window", "%W",    "%X306",   "%Y205",
+      "mousemove", "--window",  "%W",       "%X330", "%Y230",   "mousemove",
+      "--window",  "%W",        "%X360",    "%Y260", "mouseup", "1"},
+     "drag 300 200 360 260"},
 };
 
 // Thrown, so that the X server and the viewer are stopped on the way out.
@@ -161,7 +170,6 @@ struct Xvfb {
 // Starts Xvfb on a display number it finds free itself, or says why not.
 std::optional<QString> StartXvfb(Xvfb& x) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) return "Xvfb is not installed";
   x.server.start(xvfb,
                  {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
   if (!x.server.waitForStarted(5000)) return "Xvfb does not start";
@@ -211,7 +219,19 @@ int Session(int argc, char** argv) {
   // The click must hit a pin, or the status lines would show nothing worth comparing.
   if (states[4]["DisplayMode"].toInt() != 7 || states[4]["Label1"].toString().isEmpty())
     Fail("the click of the scripted session hit no pin");
+  // The wheel and the drag must move the view, or a viewer that ignored them would pass.
+  if (states[6]["Scale"] == states[5]["Scale"] ||
+      states[6]["BottomOffsetX"] == states[5]["BottomOffsetX"])
+    Fail("the wheel of the scripted session did not zoom");
+  if (states[7]["BottomOffsetX"].toInt() != states[6]["BottomOffsetX"].toInt() + 60 ||
+      states[7]["BottomOffsetY"].toInt() != states[6]["BottomOffsetY"].toInt() + 60)
+    Fail("the drag of the scripted session did not pan by its way");
 
+  // A tool that is not there fails the test: only a server that cannot start skips it.
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      Fail(QString("%1 is not installed (scripts/setup.sh installs it)").arg(tool));
+  }
   Xvfb x;
   if (const std::optional<QString> why = StartXvfb(x)) {
     std::printf("SKIP: no X server for the test: %s\n", qPrintable(*why));
@@ -239,10 +259,11 @@ int Session(int argc, char** argv) {
 
   // The title names the board once it is drawn.
   const Run found =
-      Execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd$"},
+      Execute("xdotool",
+              {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd \\(top\\)$"},
               env, {}, 15000);
   const QByteArray window = found.out.split('\n').front().trimmed();
-  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd\"");
+  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd (top)\"");
   Execute("xdotool", {"windowfocus", "--sync", QString::fromLatin1(window)}, env);
 
   int clientTop = -1;
@@ -297,7 +318,7 @@ int Session(int argc, char** argv) {
     QThread::msleep(500);
   }
   const Run title = Execute("xdotool", {"getwindowname", QString::fromLatin1(window)}, env);
-  if (title.out.trimmed() != "Zelmora - demo.brd") Fail("the title became " + title.out);
+  if (title.out.trimmed() != "Zelmora - demo.brd (bottom)") Fail("the title became " + title.out);
   std::printf("status line 1: %s\n", qPrintable(states.back()["Label1"].toString()));
   return 0;
 }

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "board/boarderror.h"
+#include "board/boardreader.h"
+
+namespace zelmora {
+
+// The sections of a board file as the record-by-record readers read them from the bytes: the
+// one place where each section's grammar is written. The parsed form of a file version is built
+// by these readers (board/parsedboard.h); the passes and searches take the sections through
+// board/scans.h, which serves the same values from that form where it can.
+
+struct BoardPoint {
+  double x = 0, y = 0;
+};
+
+// A box line: the part's left and right x, lower and upper y.
+struct ParsedBox {
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+// A pin record as the record-by-record readers see it. The texts are valid until the visit
+// returns.
+struct PinRecord {
+  std::string_view name;  // with its leading blank
+  double x = 0, y = 0;
+  std::string_view net;
+};
+
+// Record by record, one visit a record; a visit returns false to stop.
+
+// The outline: the header line, line 2's point to `first` (read even where it is missing, as
+// (0, 0) at the end of the file), then to `visit` the points after it up to, not including,
+// (1, 1) or the end of the file.
+template <typename First, typename Visit>
+void ReadOutlineSection(BoardReader& r, First&& first, Visit&& visit) {
+  r.ReadLine();
+  BoardPoint p;
+  r.ReadPoint(p.x, p.y);
+  first(p);
+  while (r.ReadPoint(p.x, p.y) && !(p.x == 1 && p.y == 1))
+    if (!visit(p)) return;
+}
+
+// The parts: after "1 1 1 1", two lines a record, a name line and a box line, until a name line
+// equals "2 2 2 2" or the file ends; `visit(name, box)`.
+template <typename Visit>
+void ReadPartSection(BoardReader& r, Visit&& visit) {
+  r.SkipToMarker(markers::kOutlineEnd);
+  while (!r.AtEnd()) {
+    const std::string_view name = r.ReadLine();
+    if (name == markers::kPartsEnd) return;
+    ParsedBox b;
+    r.ReadBox(b.x1, b.x2, b.y1, b.y2);
+    if (!visit(name, b)) return;
+  }
+}
+
+// The pads: after "2 2 2 2", one point a line up to, not including, (3, 3) or the end of the
+// file.
+template <typename Visit>
+void ReadPadSection(BoardReader& r, Visit&& visit) {
+  r.SkipToMarker(markers::kPartsEnd);
+  BoardPoint p;
+  while (r.ReadPoint(p.x, p.y) && !(p.x == 3 && p.y == 3))
+    if (!visit(p)) return;
+}
+
+// The pins: after "3 3 3 3", four lines a record until a first line equals "4 4 4 4" or the
+// file ends.
+template <typename Visit>
+void ReadPinSection(BoardReader& r, Visit&& visit) {
+  r.SkipToMarker(markers::kPadsEnd);
+  while (!r.AtEnd()) {
+    PinRecord p;
+    p.name = r.ReadLine();
+    if (p.name == markers::kPinsEnd) return;
+    r.ReadPoint(p.x, p.y);
+    p.net = r.ReadLine();
+    r.ReadLine();
+    if (!visit(p)) return;
+  }
+}
+
+// A nail record: its texts (valid while the reader lives), the position's two number tokens as
+// written.
+struct NailRecord {
+  std::string_view nail, x, y, net, label;
+};
+
+// The nails record by record: after "4 4 4 4", four lines a record until a first line equals
+// "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
+// a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
+// after it are read too. `visit` returns false to stop.
+template <typename Visit>
+void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
+  r.SkipToMarker(markers::kPinsEnd);
+  while (!r.AtEnd()) {
+    NailRecord n;
+    n.nail = r.ReadLine();
+    if (n.nail == markers::kNailsEnd) {
+      if (toEnd) continue;
+      return;
+    }
+    n.x = r.ReadNumberToken();
+    n.y = r.ReadNumberToken();
+    r.SkipRestOfLine();
+    n.net = r.ReadLine();
+    n.label = r.ReadLine();
+    if (!visit(n)) return;
+  }
+}
+
+namespace detail {
+
+// What `read` hands to the `add` it is given, to `visit` a run at a time, so that a pass maps
+// and draws many at once; either returns false to stop. Where reading raises, the items before
+// it are handed on first, as a reader that draws as it reads would have drawn them, and the
+// error is raised only if `visit` goes on: reading would have stopped before it.
+template <typename T, typename Read, typename Visit>
+void InRuns(Read&& read, Visit&& visit) {
+  constexpr std::size_t kRun = 512;
+  T run[kRun];
+  std::size_t n = 0;
+  bool going = true;
+  const auto flush = [&] {
+    if (n > 0) going = visit(std::span<const T>(run, n));
+    n = 0;
+    return going;
+  };
+  try {
+    read([&](const T& item) {
+      run[n++] = item;
+      return n < kRun || flush();
+    });
+  } catch (const BoardError&) {
+    if (flush()) throw;
+    return;
+  }
+  flush();
+}
+
+}  // namespace detail
+
+}  // namespace zelmora

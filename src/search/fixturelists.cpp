@@ -1,0 +1,492 @@
+#include "search/fixturelists.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "board/boarderror.h"
+#include "board/compare.h"
+#include "board/netindex.h"
+#include "board/parsedboard.h"
+#include "board/scans.h"
+#include "board/sections.h"
+
+namespace zelmora {
+
+// ---- the table
+
+void FixtureTable::AddRow(std::initializer_list<std::string_view> cells) {
+  starts_.push_back(static_cast<std::uint32_t>(cells_.size()));
+  for (const std::string_view cell : cells) {
+    cells_.append(cell);
+    cells_.push_back('\n');
+  }
+}
+
+void FixtureTable::Clear() {
+  std::string().swap(cells_);
+  std::vector<std::uint32_t>().swap(starts_);
+  std::vector<std::uint32_t>().swap(order_);
+  std::vector<std::uint32_t>().swap(shown_);
+}
+
+std::string_view FixtureTable::Cell(std::size_t row, std::size_t column) const {
+  const char* const stop = cells_.data() + cells_.size();
+  const char* p = cells_.data() + starts_[row];
+  for (std::size_t c = 0; c < column; ++c)
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p))) + 1;
+  const char* end =
+      static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+  return {p, static_cast<std::size_t>(end - p)};
+}
+
+namespace {
+
+constexpr std::array<unsigned char, 256> kFold = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+  return t;
+}();
+
+// Marks the rows of `cells` that hold `needle` (folded, no line feed) inside one cell.
+void MarkMatches(const std::string& cells, const std::vector<std::uint32_t>& starts,
+                 const std::string& needle, std::vector<bool>& match) {
+  const auto* h = reinterpret_cast<const unsigned char*>(cells.data());
+  const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  const std::size_t size = cells.size(), len = needle.size();
+  if (len > size) return;
+  const unsigned char first = n[0];
+  std::size_t row = 0;
+  for (std::size_t i = 0; i + len <= size; ++i) {
+    if (kFold[h[i]] != first) continue;
+    std::size_t k = 1;
+    while (k < len && kFold[h[i + k]] == n[k]) ++k;
+    if (k < len) continue;
+    while (row + 1 < starts.size() && starts[row + 1] <= i) ++row;
+    match[row] = true;
+    // On to the next row: one hit is enough.
+    if (row + 1 >= starts.size()) break;
+    i = starts[row + 1] - 1;
+  }
+}
+
+}  // namespace
+
+void FixtureTable::SetFilter(std::string_view filter) {
+  filter_.assign(filter);
+  Show();
+}
+
+void FixtureTable::Show() {
+  shown_.clear();
+  const std::size_t n = rows();
+  std::vector<bool> match;
+  const bool all = filter_.empty();
+  if (!all) {
+    match.assign(n, false);
+    std::string needle(filter_);
+    for (char& c : needle) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    // No cell holds a line feed.
+    if (needle.find('\n') == std::string::npos) MarkMatches(cells_, starts_, needle, match);
+  }
+  shown_.reserve(all ? n : 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t row = order_.empty() ? static_cast<std::uint32_t>(i) : order_[i];
+    if (all || match[row]) shown_.push_back(row);
+  }
+}
+
+void FixtureTable::SortBy(int column, bool descending) {
+  sortColumn_ = column;
+  descending_ = descending;
+  std::vector<std::uint32_t>().swap(order_);
+  if (column >= 0 && static_cast<std::size_t>(column) < columns_.size()) {
+    const std::size_t c = static_cast<std::size_t>(column);
+    order_.resize(rows());
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    if (columns_[c].numeric) {
+      // Texts that are no number (an empty token at the end of a file) go first.
+      std::vector<double> key(rows());
+      for (std::size_t i = 0; i < rows(); ++i) {
+        double v = 0;
+        key[i] = ParseBoardNumber(Cell(i, c), v) ? v : -HUGE_VAL;
+      }
+      std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return descending ? key[b] < key[a] : key[a] < key[b];
+      });
+    } else {
+      std::vector<std::string_view> key(rows());
+      for (std::size_t i = 0; i < rows(); ++i) key[i] = Cell(i, c);
+      std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return descending ? key[b] < key[a] : key[a] < key[b];
+      });
+    }
+  }
+  Show();
+}
+
+// ---- texts
+
+std::string GroupedNumber(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, unsigned char b) {
+  if (b < 0x80) {
+    out.push_back(static_cast<char>(b));
+  } else {
+    out.push_back(static_cast<char>(0xc0 | (b >> 6)));
+    out.push_back(static_cast<char>(0x80 | (b & 0x3f)));
+  }
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+  const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quote) out.push_back('"');
+  for (const char c : field) {
+    if (c == '"') out.push_back('"');
+    AppendUtf8(out, static_cast<unsigned char>(c));
+  }
+  if (quote) out.push_back('"');
+}
+
+}  // namespace
+
+std::string TableCsv(const FixtureTable& table, std::string_view header,
+                     std::initializer_list<std::size_t> columns) {
+  std::string out(header);
+  out.push_back('\n');
+  for (const std::uint32_t row : table.shown()) {
+    bool first = true;
+    for (const std::size_t c : columns) {
+      if (!first) out.push_back(',');
+      first = false;
+      AppendCsvField(out, table.Cell(row, c));
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows) {
+  std::string out;
+  for (const std::uint32_t row : rows) {
+    for (std::size_t c = 0; c < table.columns().size(); ++c) {
+      if (c) out.push_back('\t');
+      out.append(table.Cell(row, c));
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+// ---- the lists
+
+namespace {
+
+// Whether `text` holds `folded` (ASCII letters in lower case) without regard to ASCII case.
+bool HoldsFolded(std::string_view text, std::string_view folded) {
+  if (folded.size() > text.size()) return false;
+  for (std::size_t i = 0; i + folded.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < folded.size() &&
+           kFold[static_cast<unsigned char>(text[i + k])] == static_cast<unsigned char>(folded[k]))
+      ++k;
+    if (k == folded.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> FixtureLists::Matching(Names names, std::string_view typed,
+                                                std::size_t most) const {
+  std::string folded(typed);
+  for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+  std::vector<std::string> out;
+  // Stops once `most` are found.
+  const auto offer = [&](std::string_view name) {
+    if (!HoldsFolded(name, folded)) return true;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+    return out.size() < most;
+  };
+  const auto column = [&](const FixtureTable& t) {
+    for (std::size_t row = 0; row < t.rows(); ++row)
+      if (!offer(t.Cell(row, 0))) return;
+  };
+  switch (names) {
+    case Names::Nails:
+      column(nails);
+      break;
+    case Names::Parts:
+      column(parts);
+      break;
+    case Names::Nets:
+      column(nets);
+      break;
+    case Names::Pins:
+      for (int s = 0; s < 2; ++s) {
+        const auto bare = [](std::string_view n) { return n.substr(n.starts_with(' ') ? 1 : 0); };
+        if (const ParsedBoard* b = parsedPins_[s]) {
+          const ParsedPins& pins = b->Pins();
+          for (std::size_t i = 0; i < pins.records.size(); ++i) {
+            const ParsedPin& p = pins.records[i];
+            if (!offer(bare(b->Text(p.name, p.nameLength)))) return out;
+          }
+        } else {
+          for (const std::string_view n : readPinNames_[s])
+            if (!offer(bare(n))) return out;
+        }
+      }
+      break;
+  }
+  return out;
+}
+
+FixtureTable& FixtureLists::Table(FixtureTab tab) {
+  switch (tab) {
+    case FixtureTab::Nails:
+      return nails;
+    case FixtureTab::Uncovered:
+      return uncovered;
+    case FixtureTab::Nets:
+      return nets;
+    case FixtureTab::Parts:
+      break;
+  }
+  return parts;
+}
+
+std::string FixtureLists::CountLine(FixtureTab tab) const {
+  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts"};
+  const FixtureTable& t = Table(tab);
+  return GroupedNumber(t.shown().size()) + " of " + GroupedNumber(t.rows()) + " " +
+         kNouns[static_cast<int>(tab)];
+}
+
+std::string FixtureLists::CoverageLine() const {
+  const std::size_t all = nets.rows();
+  // Tenths of a percent, rounded down: 100.0 % only when every net has a nail.
+  const std::uint64_t tenths = all ? static_cast<std::uint64_t>(coveredNets) * 1000 / all : 0;
+  return GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
+         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %)";
+}
+
+void FixtureLists::Clear() {
+  for (FixtureTab tab :
+       {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets, FixtureTab::Parts})
+    Table(tab).Clear();
+  coveredNets = 0;
+  top_.reset();
+  bottom_.reset();
+  parsedPins_ = {};
+  readPinNames_ = {};
+  topVersion_.reset();
+  bottomVersion_.reset();
+  read_ = false;
+}
+
+bool FixtureLists::Follow(Viewer& v) {
+  if (v.DisplayMode == DisplayMode::NoBoard) {
+    const bool had = read_;
+    Clear();
+    return had;
+  }
+  if (read_) {
+    // Unchanged files are the same kept bytes: no reading at all.
+    BoardReader t = v.TopSide().Open();
+    BoardReader b = v.BottomSide().Open();
+    if (t.kept() && t.kept() == topVersion_ && b.kept() && b.kept() == bottomVersion_) return false;
+  }
+  Read(v);
+  return true;
+}
+
+namespace {
+
+// The pin records of one side, as the passes read them, grouped by net.
+struct SidePins {
+  const ParsedPins* parsed = nullptr;
+  const ParsedBoard* board = nullptr;
+  std::vector<std::string_view> names, nets;  // where there is no parsed form
+  std::optional<NetIndex> own;
+  const NetIndex* index = nullptr;
+
+  std::size_t size() const { return parsed ? parsed->records.size() : names.size(); }
+  std::string_view Name(std::size_t i) const {
+    if (!parsed) return names[i];
+    const ParsedPin& p = parsed->records[i];
+    return board->Text(p.name, p.nameLength);
+  }
+  std::size_t PinsOn(std::string_view net) const {
+    const std::uint32_t g = index->Find(net);
+    return g == NetIndex::kNone ? 0 : index->Records(g).size();
+  }
+};
+
+// Reads the pin section into `pins`; a read error is raised once the records before it are in.
+void ReadPins(BoardReader& r, SidePins& pins) {
+  std::optional<BoardError> error;
+  if (const ParsedBoard* board = r.parsed()) {
+    pins.board = board;
+    pins.parsed = &board->Pins();
+    pins.index = &board->PinNets();
+  } else {
+    try {
+      ForEachPinRecord(r, [&](const PinRecord& p) {
+        pins.names.push_back(p.name);
+        pins.nets.push_back(p.net);
+        return true;
+      });
+    } catch (const BoardError& e) {
+      error = e;
+    }
+    pins.own.emplace(pins.nets.size(), [&pins](std::size_t i) { return pins.nets[i]; });
+    pins.index = &*pins.own;
+  }
+  if (error) throw *error;
+  if (pins.parsed && pins.parsed->failure.failed) r.FailNumberAt(pins.parsed->failure.offset);
+}
+
+// The part a pin name line names: after its leading blank, up to the first ".".
+std::string_view PartOfPin(std::string_view name) {
+  if (name.empty() || name[0] != ' ') return {};
+  name.remove_prefix(1);
+  const std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+}
+
+}  // namespace
+
+void FixtureLists::Read(Viewer& v) {
+  Clear();
+  read_ = true;
+  top_.emplace(v.TopSide().Open());
+  bottom_.emplace(v.BottomSide().Open());
+  topVersion_ = top_->kept();
+  bottomVersion_ = bottom_->kept();
+  BoardReader* readers[2] = {&*top_, &*bottom_};
+
+  // Each side's sections in file order; the first error ends the reading, and what was read
+  // before it is listed.
+  SidePins pins[2];
+  std::vector<std::string_view> partNames[2];
+  std::vector<NailRecord> nailRecords[2];
+  std::optional<BoardError> error;
+  for (int s = 0; s < 2 && !error; ++s) {
+    BoardReader& r = *readers[s];
+    try {
+      ReadPartSection(r, [&](std::string_view name, const ParsedBox&) {
+        partNames[s].push_back(name);
+        return true;
+      });
+      r.SeekTo(0);
+      ReadPins(r, pins[s]);
+      r.SeekTo(0);
+      // The bottom's nails run on to the end of its file.
+      ReadNailSection(r, s == 1, [&](const NailRecord& n) {
+        nailRecords[s].push_back(n);
+        return true;
+      });
+    } catch (const BoardError& e) {
+      error = e;
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    parsedPins_[s] = pins[s].board;
+    readPinNames_[s] = std::move(pins[s].names);
+  }
+  for (SidePins& p : pins)
+    if (!p.index) {
+      p.own.emplace(0, [](std::size_t) { return std::string_view(); });
+      p.index = &*p.own;
+    }
+
+  // Nets: the top's in order, then the bottom's that the top has not.
+  const NetIndex& topNets = *pins[0].index;
+  const NetIndex& bottomNets = *pins[1].index;
+  struct NetRow {
+    std::string_view net;
+    std::size_t top = 0, bottom = 0, nails = 0;
+  };
+  std::vector<NetRow> netRows;
+  for (std::uint32_t g = 0; g < topNets.groups(); ++g)
+    netRows.push_back({topNets.Net(g), topNets.Records(g).size(), 0, 0});
+  std::vector<std::uint32_t> bottomRow(bottomNets.groups());
+  for (std::uint32_t g = 0; g < bottomNets.groups(); ++g) {
+    const std::uint32_t t = topNets.Find(bottomNets.Net(g));
+    if (t != NetIndex::kNone) {
+      bottomRow[g] = t;
+    } else {
+      bottomRow[g] = static_cast<std::uint32_t>(netRows.size());
+      netRows.push_back({bottomNets.Net(g), 0, 0, 0});
+    }
+    netRows[bottomRow[g]].bottom = bottomNets.Records(g).size();
+  }
+
+  static constexpr std::string_view kSides[] = {"top", "bottom"};
+  for (int s = 0; s < 2; ++s) {
+    for (const NailRecord& n : nailRecords[s]) {
+      std::uint32_t row = topNets.Find(n.net);
+      if (row == NetIndex::kNone) {
+        const std::uint32_t b = bottomNets.Find(n.net);
+        if (b != NetIndex::kNone) row = bottomRow[b];
+      }
+      std::size_t netPins = 0;
+      if (row != NetIndex::kNone) {
+        ++netRows[row].nails;
+        netPins = netRows[row].top + netRows[row].bottom;
+      }
+      nails.AddRow({n.nail, kSides[s], n.x, n.y, n.net, n.label, std::to_string(netPins)});
+    }
+  }
+  for (const NetRow& n : netRows) {
+    const std::string top = std::to_string(n.top), bottom = std::to_string(n.bottom);
+    nets.AddRow({n.net, top, bottom, std::to_string(n.nails)});
+    if (n.nails) {
+      ++coveredNets;
+    } else {
+      uncovered.AddRow({n.net, top, bottom});
+    }
+  }
+
+  // Parts, each with the pins of its side that name it.
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<std::string_view>& names = partNames[s];
+    const NetIndex byName(names.size(), [&names](std::size_t i) { return names[i]; });
+    std::vector<std::size_t> counts(byName.groups());
+    // A part's pins mostly follow each other.
+    std::string_view last;
+    std::uint32_t lastGroup = NetIndex::kNone;
+    for (std::size_t i = 0; i < pins[s].size(); ++i) {
+      const std::string_view part = PartOfPin(pins[s].Name(i));
+      if (part.empty()) continue;
+      if (lastGroup == NetIndex::kNone || !EqualsNoCase(part, last)) {
+        last = part;
+        lastGroup = byName.Find(part);
+      }
+      if (lastGroup != NetIndex::kNone) ++counts[lastGroup];
+    }
+    for (const std::string_view name : names)
+      parts.AddRow({name, kSides[s], std::to_string(counts[byName.Find(name)])});
+  }
+
+  for (FixtureTab tab :
+       {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets, FixtureTab::Parts}) {
+    FixtureTable& t = Table(tab);
+    t.SortBy(t.sortColumn(), t.descending());
+  }
+  if (error) throw *error;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/boardreader.h"
+#include "search/viewer.h"
+
+namespace zelmora {
+
+// One list of the Fixture window: rows of texts, shown filtered and sorted. The texts of a row
+// lie one after the other in one buffer, so that a million rows cost their bytes and one offset
+// each, and a filter is one pass over that buffer.
+class FixtureTable {
+ public:
+  struct Column {
+    const char* title;
+    bool numeric;  // sorted by value, else byte by byte
+  };
+  explicit FixtureTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+
+  void AddRow(std::initializer_list<std::string_view> cells);
+  void Clear();
+
+  std::size_t rows() const { return starts_.size(); }
+  const std::vector<Column>& columns() const { return columns_; }
+  // The text of a cell, as the board file has it (numbers of our own in decimal).
+  std::string_view Cell(std::size_t row, std::size_t column) const;
+
+  // Rows whose texts, one of them, contain `filter` with ASCII case ignored; all for an empty
+  // one. The sort order is kept.
+  void SetFilter(std::string_view filter);
+  const std::string& filter() const { return filter_; }
+  // Stable: rows that compare equal stay in file order. A column of -1 is file order.
+  void SortBy(int column, bool descending);
+  int sortColumn() const { return sortColumn_; }
+  bool descending() const { return descending_; }
+
+  // The rows on view, in order.
+  const std::vector<std::uint32_t>& shown() const { return shown_; }
+
+ private:
+  void Show();
+  std::vector<Column> columns_;
+  std::string cells_;                  // each cell followed by a line feed, no board text has one
+  std::vector<std::uint32_t> starts_;  // where each row's first cell begins
+  std::vector<std::uint32_t> order_;   // the rows sorted; empty for file order
+  std::vector<std::uint32_t> shown_;
+  std::string filter_;
+  int sortColumn_ = -1;
+  bool descending_ = false;
+};
+
+enum class FixtureTab { Nails, Uncovered, Nets, Parts };
+inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts"};
+
+// The four lists of the board on screen, from the file versions read last.
+struct FixtureLists {
+  FixtureTable nails{{{"Nail", false},
+                      {"Side", false},
+                      {"X", true},
+                      {"Y", true},
+                      {"Net", false},
+                      {"Label", false},
+                      {"Net pins", true}}};
+  FixtureTable uncovered{{{"Net", false}, {"Top pins", true}, {"Bottom pins", true}}};
+  FixtureTable nets{{{"Net", false}, {"Top pins", true}, {"Bottom pins", true}, {"Nails", true}}};
+  FixtureTable parts{{{"Part", false}, {"Side", false}, {"Pins", true}}};
+  std::size_t coveredNets = 0;  // nets with a nail on either side
+
+  FixtureTable& Table(FixtureTab tab);
+  const FixtureTable& Table(FixtureTab tab) const {
+    return const_cast<FixtureLists*>(this)->Table(tab);
+  }
+  // "412 of 4,146 nails", and "N of M nets have a nail (P %)".
+  std::string CountLine(FixtureTab tab) const;
+  std::string CoverageLine() const;
+
+  // Reads the lists again when a file of the board on screen changed since they were read (or
+  // was never read); empties them while no board is shown. A read error leaves the rows read
+  // before it and is raised again. True when the lists changed.
+  bool Follow(Viewer& v);
+  void Clear();
+
+  // What the search dialogs offer as the user types: up to `most` names that contain `typed`
+  // with ASCII case ignored, each once, in the order of the lists. Pins are named as typed for
+  // the pin search, without their leading blank.
+  enum class Names { Nails, Pins, Parts, Nets };
+  std::vector<std::string> Matching(Names names, std::string_view typed, std::size_t most) const;
+
+ private:
+  void Read(Viewer& v);
+  // The versions read: their bytes stay alive with the readers, and the rows point into them.
+  std::optional<BoardReader> top_, bottom_;
+  std::shared_ptr<const FileBytes> topVersion_, bottomVersion_;
+  // The pin names of each side: from the parsed form, else as read.
+  std::array<const ParsedBoard*, 2> parsedPins_{};
+  std::array<std::vector<std::string_view>, 2> readPinNames_;
+  bool read_ = false;
+};
+
+// Whole numbers with a comma between each group of three digits: 4,146.
+std::string GroupedNumber(std::uint64_t n);
+
+// A table's shown rows as CSV (RFC 4180 quoting, LF line ends, each byte as the UTF-8 of its
+// code point) under `header`, the columns given in order.
+std::string TableCsv(const FixtureTable& table, std::string_view header,
+                     std::initializer_list<std::size_t> columns);
+// The given rows as lines of tab-separated texts, bytes as they are.
+std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows);
+
+}  // namespace zelmora

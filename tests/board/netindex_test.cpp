@@ -1,0 +1,53 @@
+#include "board/netindex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelmora {
+namespace {
+
+std::vector<std::uint32_t> RecordsOf(const NetIndex& index, std::string_view net) {
+  const std::uint32_t g = index.Find(net);
+  if (g == NetIndex::kNone) return {};
+  return {index.Records(g).begin(), index.Records(g).end()};
+}
+
+// Groups as the passes compare nets: whole, ASCII letters folded, nothing trimmed.
+TEST(NetIndex, GroupsRecordsAsTheNetComparisonDoes) {
+  const std::vector<std::string> nets = {"GND",   "vcc", "gnd", "",    "GND ", "\xc4N",
+                                         "\xe4N", "Gnd", "",    "VCC", "a-b",  "A-B"};
+  const NetIndex index(nets.size(), [&](std::size_t i) { return std::string_view(nets[i]); });
+  const struct {
+    const char* net;
+    std::vector<std::uint32_t> records;
+  } kCases[] = {
+      {"gNd", {0, 2, 7}},                // file order within the net
+      {"VCC", {1, 9}},    {"", {3, 8}},  // an empty net line is a net like any other
+      {"GND ", {4}},                     // a trailing blank makes another net
+      {"\xc4n", {5}},                    // only ASCII letters fold
+      {"\xe4N", {6}},     {"A-b", {10, 11}}, {"GN", {}}, {"GNDX", {}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(RecordsOf(index, c.net), c.records) << c.net;
+  // Groups in order of their first record, each spelled as that record has it.
+  ASSERT_EQ(index.groups(), 7u);
+  const std::vector<std::string> spelled = {"GND", "vcc", "", "GND ", "\xc4N", "\xe4N", "a-b"};
+  for (std::uint32_t g = 0; g < spelled.size(); ++g) EXPECT_EQ(index.Net(g), spelled[g]);
+}
+
+// Many groups grow the table many times; every record must still be found in its group.
+TEST(NetIndex, FindsEveryGroupOfALargeList) {
+  std::vector<std::string> nets;
+  for (int i = 0; i < 20000; ++i) nets.push_back("N" + std::to_string(i % 7001));
+  const NetIndex index(nets.size(), [&](std::size_t i) { return std::string_view(nets[i]); });
+  ASSERT_EQ(index.groups(), 7001u);
+  for (std::uint32_t g = 0; g < index.groups(); ++g) {
+    ASSERT_EQ(index.Find("n" + std::to_string(g)), g);
+    for (const std::uint32_t i : index.Records(g)) ASSERT_EQ(i % 7001, g);
+  }
+  EXPECT_EQ(NetIndex().Find("N1"), NetIndex::kNone);
+}
+
+}  // namespace
+}  // namespace zelmora
