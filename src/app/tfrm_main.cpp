@@ -25,6 +25,7 @@
 #include "search/pointquery.h"
 #include "search/redraw.h"
 #include "windows/formwindow.h"
+#include "windows/namecompleter.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
@@ -308,6 +309,19 @@ void TFrm_Main::MakeOtherWindows() {
   Form8 = AddWindow<TForm8>();
   Frm_Fixture = AddWindow<TFrm_Fixture>(
       [this](FixtureTab tab, const std::vector<std::string>& names) { Pick(tab, names); });
+  // The search boxes offer the board's names as the user types.
+  using Names = FixtureLists::Names;
+  const auto complete = [this](QLineEdit* edit, Names names) {
+    new NameCompleter(edit, [this, names](std::string_view typed) {
+      return Frm_Fixture->Matching(names, typed);
+    });
+  };
+  for (QLineEdit* e : {Frm_Nail->Edit1, Frm_Nail->Edit2, Frm_Nail->Edit3})
+    complete(e, Names::Nails);
+  complete(Frm_Comp->Edit1, Names::Pins);
+  for (QLineEdit* e : {Frm_Parts->Edit1, Frm_Parts->Edit2, Frm_Parts->Edit3})
+    complete(e, Names::Parts);
+  complete(frm_Net->Edit1, Names::Nets);
   Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
@@ -487,9 +501,11 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   boardName_.clear();
   ShowTitle();
+  // The lists of the last board go before the next one is read.
+  Frm_Fixture->Empty();
   FitAndDraw(viewer_);
   FollowFixture();
-  boardName_ = QFileInfo(DisplayName(*chosen)).fileName();
+  boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
 }
 
 void TFrm_Main::close1Click() {
@@ -785,11 +801,8 @@ void TFrm_Main::RedrawView() {
 // ---- the Fixture window
 
 void TFrm_Main::FollowFixture() {
-  // A hidden window lists nothing: it reads the board again when it is shown.
-  if (Frm_Fixture->isVisible())
-    Frm_Fixture->Follow();
-  else
-    Frm_Fixture->Empty();
+  // A hidden window's lists, which the search boxes' names come from, follow when next used.
+  if (Frm_Fixture->isVisible()) Frm_Fixture->Follow();
 }
 
 void TFrm_Main::fixture1Click() {

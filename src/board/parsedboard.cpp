@@ -1,7 +1,6 @@
 #include "board/parsedboard.h"
 
 #include <cstring>
-#include <span>
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
@@ -22,22 +21,18 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Keeps the runs of a point list in `out` while they are worth keeping (see
-// kAlwaysKeptPointBytes), and stops the reading as soon as they are not. The text is counted
-// from the end of the first run, where the reader is first seen; that run is always small.
+// Keeps the points of a list in `out` while they are worth keeping (see kAlwaysKeptPointBytes),
+// and stops the reading as soon as they are not. The text is counted from the end of the first
+// point's line, where the reader is first seen.
 class PointKeeper {
  public:
   PointKeeper(const BoardReader& r, std::vector<BoardPoint>& out, bool& kept)
       : r_(r), out_(out), kept_(kept) {}
-  bool operator()(std::span<const BoardPoint> run) {
-    out_.insert(out_.end(), run.begin(), run.end());
-    if (firstRun_ == 0) {
-      firstRun_ = out_.size();
-      from_ = r_.offset();
-    }
+  bool operator()(const BoardPoint& p) {
+    out_.push_back(p);
+    if (out_.size() == 1) from_ = r_.offset();
     const std::size_t bytes = out_.size() * sizeof(BoardPoint);
-    kept_ = bytes <= kAlwaysKeptPointBytes ||
-            (out_.size() - firstRun_) * sizeof(BoardPoint) <= r_.offset() - from_;
+    kept_ = bytes <= kAlwaysKeptPointBytes || bytes - sizeof(BoardPoint) <= r_.offset() - from_;
     return kept_;
   }
 
@@ -45,7 +40,7 @@ class PointKeeper {
   const BoardReader& r_;
   std::vector<BoardPoint>& out_;
   bool& kept_;
-  std::size_t firstRun_ = 0, from_ = 0;
+  std::size_t from_ = 0;
 };
 
 }  // namespace
@@ -71,8 +66,8 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   ParsedBoxes b;
   b.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    ReadPartSection(r, [&](std::span<const ParsedBox> run) {
-      b.boxes.insert(b.boxes.end(), run.begin(), run.end());
+    ReadPartSection(r, [&](std::string_view, const ParsedBox& box) {
+      b.boxes.push_back(box);
       return true;
     });
   });

@@ -157,6 +157,7 @@ class MainWindowTest : public QObject {
   void stateMembers();
   void badScriptLines_data();
   void badScriptLines();
+  void editBoxesHoldAtMost32767();
   void scriptTexts_data();
   void scriptTexts();
   void jsonNumbers_data();
@@ -1008,38 +1009,65 @@ void MainWindowTest::stateMembers() {
 void MainWindowTest::badScriptLines_data() {
   QTest::addColumn<QString>("script");
   QTest::addColumn<int>("line");
-  QTest::newRow("unknown command") << "echo before\nfrobnicate\n" << 2;
-  QTest::newRow("counts blank and comment lines") << "echo before\n\n# note\nzoom 2\n" << 4;
-  QTest::newRow("command word with a blank before it") << " state\n" << 1;
-  QTest::newRow("open1 is not a menu item of scripts") << "menu open1\n" << 1;
-  QTest::newRow("menu item misspelt") << "menu nail\n" << 1;
-  QTest::newRow("press without Y") << "press left 1\n" << 1;
-  QTest::newRow("press with an unknown button") << "press up 1 2\n" << 1;
-  QTest::newRow("move with a real") << "move 1.5 2\n" << 1;
-  QTest::newRow("dblclick with three numbers") << "dblclick 1 2 3\n" << 1;
-  QTest::newRow("edit of no edit box") << "edit Frm_Nail.Edit4 x\n" << 1;
-  QTest::newRow("type without a control") << "type\n" << 1;
-  QTest::newRow("click of an edit box") << "click Frm_Nail.Edit1\n" << 1;
-  QTest::newRow("formkey on a dialog") << "formkey Frm_Nail 4\n" << 1;
-  QTest::newRow("state with an argument") << "state now\n" << 1;
-  QTest::newRow("shot of no picture") << "shot Image4 x.png\n" << 1;
-  QTest::newRow("shot without a file") << "shot Image1\n" << 1;
-  QTest::newRow("trace neither on nor off") << "trace maybe\n" << 1;
-  QTest::newRow("unknown escape") << "echo \\q\n" << 1;
-  QTest::newRow("short \\x") << "key \\x4\n" << 1;
-  QTest::newRow("backslash at the end") << "echo a\\\n" << 1;
-  QTest::newRow("last line without line end") << "state\necho ok\nstate 1" << 3;
+  QTest::addColumn<int>("printedBefore");  // lines printed by the commands before it
+  QTest::newRow("unknown command, nothing after it runs") << "echo before\nfrobnicate\necho after\n"
+                                                          << 2 << 1;
+  QTest::newRow("counts blank and comment lines") << "echo before\n\n# note\nzoom 2\n" << 4 << 1;
+  QTest::newRow("command word with a blank before it") << " state\n" << 1 << 0;
+  QTest::newRow("open1 is not a menu item of scripts") << "menu open1\n" << 1 << 0;
+  QTest::newRow("menu item misspelt") << "menu nail\n" << 1 << 0;
+  QTest::newRow("press without Y") << "press left 1\n" << 1 << 0;
+  QTest::newRow("press with an unknown button") << "press up 1 2\n" << 1 << 0;
+  QTest::newRow("move with a real") << "move 1.5 2\n" << 1 << 0;
+  QTest::newRow("dblclick with three numbers") << "dblclick 1 2 3\n" << 1 << 0;
+  QTest::newRow("edit of no edit box") << "edit Frm_Nail.Edit4 x\n" << 1 << 0;
+  QTest::newRow("type without a control") << "type\n" << 1 << 0;
+  QTest::newRow("click of an edit box") << "click Frm_Nail.Edit1\n" << 1 << 0;
+  QTest::newRow("formkey on a dialog") << "formkey Frm_Nail 4\n" << 1 << 0;
+  QTest::newRow("state with an argument") << "state now\n" << 1 << 0;
+  QTest::newRow("shot of no picture") << "shot Image4 x.png\n" << 1 << 0;
+  QTest::newRow("shot without a file") << "shot Image1\n" << 1 << 0;
+  QTest::newRow("trace neither on nor off") << "trace maybe\n" << 1 << 0;
+  QTest::newRow("unknown escape") << "echo \\q\n" << 1 << 0;
+  QTest::newRow("short \\x") << "key \\x4\n" << 1 << 0;
+  QTest::newRow("backslash at the end") << "echo a\\\n" << 1 << 0;
+  QTest::newRow("last line without line end") << "state\necho ok\nstate 1" << 3 << 2;
+  QTest::newRow("line too long") << "echo before\necho " + QString(int(kMaxScriptLine), 'a') +
+                                        "\necho after\n"
+                                 << 2 << 1;
 }
 
-// A line that cannot be understood stops the session before anything runs.
+// A line that cannot be understood stops the session where it comes, once the commands before
+// it have run.
 void MainWindowTest::badScriptLines() {
   QFETCH(QString, script);
   QFETCH(int, line);
+  QFETCH(int, printedBefore);
   Session s;
   QCOMPARE(s.Run(script.toStdString()), ScriptRunner::kBadLine);
-  QCOMPARE(s.output.size(), std::size_t(1));
-  QCOMPARE(Q(s.output[0]).section(':', 0, 0), QString("line %1").arg(line));
-  QCOMPARE(Q(s.runner->problem()), Q(s.output[0]));
+  QCOMPARE(s.output.size(), std::size_t(printedBefore + 1));
+  QCOMPARE(Q(s.output.back()).section(':', 0, 0), QString("line %1").arg(line));
+  QCOMPARE(Q(s.runner->problem()), Q(s.output.back()));
+}
+
+// However a text comes into an edit box (set, typed or pasted), the box keeps 32,767 characters
+// of it; a key past them still reaches the box's handler.
+void MainWindowTest::editBoxesHoldAtMost32767() {
+  Session s;
+  const std::string many(40000, '7');
+  QCOMPARE(s.Run("edit Frm_Nail.Edit1 " + many + "\ntype Frm_Nail.Edit2 " + many + "\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString(32767, '7'));
+  QCOMPARE(s.w.Frm_Nail->Edit2->text(), QString(32767, '7'));
+  QCOMPARE(s.w.Frm_Nail->Edit2->displayText(), s.w.Frm_Nail->Edit2->text());
+
+  QGuiApplication::clipboard()->setText(QString(40000, '8'));
+  s.w.Frm_Nail->Edit3->paste();
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString(32767, '8'));
+
+  s.output.clear();
+  QCOMPARE(s.Run("type Frm_Nail.Edit3 9\\r\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString(32767, '8'));
+  QCOMPARE(s.output, std::vector<std::string>{"error No board is open"});
 }
 
 void MainWindowTest::scriptTexts_data() {

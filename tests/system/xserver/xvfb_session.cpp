@@ -2,8 +2,8 @@
 // platform with a board from the command line, driven by real X events through xdotool. After
 // each step the window is captured (xwd) and its picture area and status lines must equal,
 // pixel for pixel, those of a scripted session on the offscreen platform that took the same
-// steps. Exits 77 (skipped) only where Xvfb cannot start. xdotool has no way to make an XDND
-// drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
+// steps. Exits 77 (skipped) only where Xvfb, installed, cannot start. xdotool has no way to make an
+// XDND drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
 //
 //   xvfb_session ZELMORA BOARD WORKDIR
 
@@ -170,7 +170,6 @@ struct Xvfb {
 // Starts Xvfb on a display number it finds free itself, or says why not.
 std::optional<QString> StartXvfb(Xvfb& x) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) return "Xvfb is not installed";
   x.server.start(xvfb,
                  {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
   if (!x.server.waitForStarted(5000)) return "Xvfb does not start";
@@ -228,6 +227,11 @@ int Session(int argc, char** argv) {
       states[7]["BottomOffsetY"].toInt() != states[6]["BottomOffsetY"].toInt() + 60)
     Fail("the drag of the scripted session did not pan by its way");
 
+  // A tool that is not there fails the test: only a server that cannot start skips it.
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      Fail(QString("%1 is not installed (scripts/setup.sh installs it)").arg(tool));
+  }
   Xvfb x;
   if (const std::optional<QString> why = StartXvfb(x)) {
     std::printf("SKIP: no X server for the test: %s\n", qPrintable(*why));
