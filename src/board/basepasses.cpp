@@ -82,7 +82,7 @@ void DrawPartBoxes(const Side& side) {
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
   c.SetPen(colours::kOlive, 1);
-  if (const ParsedBoard* parsed = r.parsed()) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && parsed->PartBoxes().kept) {
     const ParsedBoxes& parts = parsed->PartBoxes();
     std::vector<PixelRect> run(parts.boxes.size());
     MapBoxes(side.map, parts.boxes, side.boxMargin, run.data());

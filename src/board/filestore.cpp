@@ -148,6 +148,13 @@ std::uint64_t FileStore::KeptBytes() const {
   return n;
 }
 
+std::uint64_t FileStore::ParsedBytes() const {
+  std::uint64_t n = 0;
+  for (const Entry& e : entries_)
+    if (e.bytes->parsed) n += e.bytes->parsed->KeptBytes();
+  return n;
+}
+
 void FileStore::Erase(std::vector<Entry>::iterator it) {
   const int watch = it->watch;
   entries_.erase(it);

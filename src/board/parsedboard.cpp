@@ -1,5 +1,6 @@
 #include "board/parsedboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/boarderror.h"
@@ -22,20 +23,36 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Whether `points` parsed from `text` bytes may be kept (see kAlwaysKeptPointBytes).
-bool WorthKeeping(std::size_t points, std::size_t text) {
-  const std::size_t bytes = points * sizeof(BoardPoint);
-  return bytes <= kAlwaysKeptPointBytes || bytes <= text;
+// Appends `value` to a list of a kept form, taking room for what the list grows by; false, with
+// nothing appended, where that does not fit. The list's room is its capacity, and while it moves
+// to a larger buffer, both buffers.
+template <typename T>
+bool AppendWithin(FormRoom& room, std::vector<T>& list, const T& value) {
+  if (list.size() == list.capacity()) {
+    // Doubling, and past a million entries by a quarter, so that the room stays near the size.
+    const std::size_t c = list.capacity();
+    const std::size_t more = c < 256 ? 256 : c < (std::size_t{1} << 20) ? c : c / 4;
+    if (!room.Take((c + more) * sizeof(T))) return false;
+    list.reserve(c + more);
+    room.GiveBack(c * sizeof(T));
+  }
+  list.push_back(value);
+  return true;
 }
 
-// Points up to, not including, (stop, stop), their text counted from `start`; false as soon as
-// they are not worth keeping.
-bool ReadPointList(BoardReader& r, double stop, std::size_t start, std::vector<BoardPoint>& out) {
+// Lets a list that did not fit go, with its room.
+template <typename T>
+void LetGo(FormRoom& room, std::vector<T>& list) {
+  room.GiveBack(list.capacity() * sizeof(T));
+  list = {};
+}
+
+// Points up to, not including, (stop, stop); false as soon as they do not fit.
+bool ReadPointList(BoardReader& r, double stop, FormRoom& room, std::vector<BoardPoint>& out) {
   double x, y;
   while (r.ReadPoint(x, y)) {
     if (x == stop && y == stop) break;
-    out.push_back({x, y});
-    if (!WorthKeeping(out.size(), r.offset() - start)) return false;
+    if (!AppendWithin(room, out, {x, y})) return false;
   }
   return true;
 }
@@ -47,13 +64,12 @@ const ParsedOutline& ParsedBoard::Outline() const {
   ParsedOutline o;
   o.failure = ReadSection(bytes_, [&](BoardReader& r) {
     r.ReadLine();
-    const std::size_t start = r.offset();
     r.ReadPoint(o.first.x, o.first.y);
     o.hasFirst = true;
-    o.kept = ReadPointList(r, 1, start, o.rest);
+    o.kept = ReadPointList(r, 1, room_, o.rest);
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
-  if (!o.kept) o.rest = {};
+  if (!o.kept) LetGo(room_, o.rest);
   return outline_.emplace(std::move(o));
 }
 
@@ -66,9 +82,13 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
       if (r.ReadLine() == markers::kPartsEnd) break;
       ParsedBox box;
       r.ReadBox(box.x1, box.x2, box.y1, box.y2);
-      b.boxes.push_back(box);
+      if (!AppendWithin(room_, b.boxes, box)) {
+        b.kept = false;
+        return;
+      }
     }
   });
+  if (!b.kept) LetGo(room_, b.boxes);
   return boxes_.emplace(std::move(b));
 }
 
@@ -77,9 +97,9 @@ const ParsedPads& ParsedBoard::Pads() const {
   ParsedPads p;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
     r.SkipToMarker(markers::kPartsEnd);
-    p.kept = ReadPointList(r, 3, r.offset(), p.centres);
+    p.kept = ReadPointList(r, 3, room_, p.centres);
   });
-  if (!p.kept) p.centres = {};
+  if (!p.kept) LetGo(room_, p.centres);
   return pads_.emplace(std::move(p));
 }
 
@@ -92,9 +112,14 @@ const ParsedPins& ParsedBoard::Pins() const {
     return static_cast<std::uint32_t>(s.data() ? s.data() - base : bytes_.size());
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
+  constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
   // The records as the passes read them from the bytes (this reader has no parsed form).
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
     ForEachPinRecord(r, [&](const PinRecord& record) {
+      if (p.records.size() % kBlock == 0 && !room_.Take(kBlock * sizeof(ParsedPin))) {
+        p.kept = false;
+        return false;
+      }
       ParsedPin pin;
       pin.x = record.x;
       pin.y = record.y;
@@ -106,27 +131,45 @@ const ParsedPins& ParsedBoard::Pins() const {
     });
     p.end = r.offset();
   });
+  if (!p.kept) {
+    room_.GiveBack(p.records.blocks() * kBlock * sizeof(ParsedPin));
+    p.records.clear();
+  }
   return pins_.emplace(std::move(p));
 }
 
-const NetIndex& ParsedBoard::PinNets() const {
-  if (pinNets_) return *pinNets_;
+const NetIndex* ParsedBoard::PinNets() const {
+  if (pinNetsTried_) return pinNets_ ? &*pinNets_ : nullptr;
+  pinNetsTried_ = true;
   const ParsedPins& pins = Pins();
-  return pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
+  if (!pins.kept) return nullptr;
+  // Room for the most the index takes while it is made (every record on a net of its own); what
+  // it keeps is given back afterwards.
+  const std::size_t making = pins.records.size() * 48 + 1024;
+  if (!room_.Take(making)) return nullptr;
+  pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
     const ParsedPin& p = pins.records[i];
     return Text(p.net, p.netLength);
   });
+  room_.GiveBack(making - std::min(making, pinNets_->MemoryBytes()));
+  return &*pinNets_;
 }
 
-const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) const {
-  if (lineStarts_ && lineStartsFrom_ <= from) return *lineStarts_;
+const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) const {
+  if (lineStarts_ && lineStartsFrom_ <= from) return &*lineStarts_;
+  if (lineStartsTooBig_) return nullptr;
+  if (lineStarts_) LetGo(room_, *lineStarts_);
   lineStarts_.reset();
   std::vector<std::uint32_t> starts;
   const char* const base = bytes_.data();
   const std::size_t n = bytes_.size();
   lineStartsFrom_ = from;
   for (std::size_t at = from; at < n;) {
-    starts.push_back(static_cast<std::uint32_t>(at));
+    if (!AppendWithin(room_, starts, static_cast<std::uint32_t>(at))) {
+      LetGo(room_, starts);
+      lineStartsTooBig_ = true;
+      return nullptr;
+    }
     const void* lf = std::memchr(base + at, '\n', n - at);
     if (!lf) {
       lastLineEnd_ = n;
@@ -136,7 +179,7 @@ const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) cons
     lastLineEnd_ = at;
     ++at;
   }
-  return lineStarts_.emplace(std::move(starts));
+  return &lineStarts_.emplace(std::move(starts));
 }
 
 }  // namespace zelmora

@@ -20,9 +20,11 @@ namespace zelmora {
 // at the end of the file.
 template <typename Match>
 bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && !r.AtEnd()) {
+  const ParsedBoard* parsed = r.parsed();
+  if (const std::vector<std::uint32_t>* index =
+          parsed && !r.AtEnd() ? parsed->LineStarts(r.offset()) : nullptr) {
     // From the file version's index of line starts: the same lines, without finding their ends.
-    const std::vector<std::uint32_t>& starts = parsed->LineStarts(r.offset());
+    const std::vector<std::uint32_t>& starts = *index;
     auto at = std::lower_bound(starts.begin(), starts.end(), r.offset());
     if (at != starts.end() && *at == r.offset()) {
       for (std::size_t i = static_cast<std::size_t>(at - starts.begin()); i < starts.size(); ++i) {
@@ -59,7 +61,7 @@ struct PinRecord {
 // the same visits, the same error and the reader left where reading would leave it.
 template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pins().kept) {
     const ParsedPins& pins = parsed->Pins();
     for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
       const std::span<const ParsedPin> block = pins.records.block(k);
@@ -92,11 +94,11 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
 // reader position. From a fresh reader they come from the file version's index by net.
 template <typename Visit>
 void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+  const ParsedBoard* parsed = r.parsed();
+  if (const NetIndex* index = parsed && r.offset() == 0 ? parsed->PinNets() : nullptr) {
     const ParsedPins& pins = parsed->Pins();
-    const NetIndex& index = parsed->PinNets();
-    if (const std::uint32_t g = index.Find(net); g != NetIndex::kNone) {
-      for (const std::uint32_t i : index.Records(g)) {
+    if (const std::uint32_t g = index->Find(net); g != NetIndex::kNone) {
+      for (const std::uint32_t i : index->Records(g)) {
         const ParsedPin& q = pins.records[i];
         const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
                           parsed->Text(q.net, q.netLength)};
