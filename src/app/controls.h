@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "search/viewer.h"
@@ -14,25 +16,36 @@ namespace controls {
 
 inline constexpr const char* kMainWindow = "Frm_Main";
 inline constexpr const char* kMagnifierWindow = "Form8";
-// The windows other than the main one, in the order they are made.
-inline constexpr const char* kWindows[] = {"Frm_Nail",  "Frm_Comp", "Frm_Parts",     "frm_content",
-                                           "Frm_About", "frm_Net",  kMagnifierWindow};
+
+// A window other than the main one, with the edit boxes and buttons a session reaches in it by
+// their form names (unused places are null).
+struct Window {
+  const char* name;
+  std::array<const char*, 3> edits{};
+  std::array<const char*, 2> buttons{};
+};
+// In the order they are made.
+inline constexpr Window kWindows[] = {
+    {"Frm_Nail", {"Edit1", "Edit2", "Edit3"}, {"ok", "Button1"}},
+    {"Frm_Comp", {"Edit1"}, {"ok", "Button2"}},
+    {"Frm_Parts", {"Edit1", "Edit2", "Edit3"}, {"ok", "Button2"}},
+    {"frm_content", {}, {"Button1"}},
+    {"Frm_About", {}, {"Button1"}},
+    {"frm_Net", {"Edit1"}, {"ok", "Button2"}},
+    {kMagnifierWindow},
+};
+// Made after them, and not among the windows `state` prints.
+inline constexpr const char* kFixtureWindow = "Frm_Fixture";
+inline constexpr const char* kFixtureFilter = "Frm_Fixture.Filter";
 
 struct MenuItem {
   const char* name;
   bool search;  // a search command: enabled only while a board is shown, and in `state`
 };
-inline constexpr MenuItem kMenuItems[] = {{"close1", false},   {"exit1", false}, {"Nail", true},
-                                          {"Comp", true},      {"parts", true},  {"Nets", true},
-                                          {"Content1", false}, {"About1", false}};
-
-inline constexpr const char* kEdits[] = {"Frm_Nail.Edit1",  "Frm_Nail.Edit2",  "Frm_Nail.Edit3",
-                                         "Frm_Comp.Edit1",  "Frm_Parts.Edit1", "Frm_Parts.Edit2",
-                                         "Frm_Parts.Edit3", "frm_Net.Edit1"};
-inline constexpr const char* kButtons[] = {
-    "Frm_Nail.ok",         "Frm_Nail.Button1",  "Frm_Comp.ok", "Frm_Comp.Button2",
-    "Frm_Parts.ok",        "Frm_Parts.Button2", "frm_Net.ok",  "frm_Net.Button2",
-    "frm_content.Button1", "Frm_About.Button1"};
+inline constexpr MenuItem kMenuItems[] = {
+    {"close1", false}, {"exit1", false}, {"Nail", true},      {"Comp", true},
+    {"parts", true},   {"Nets", true},   {"Content1", false}, {"About1", false},
+    {"whole1", false}, {"side1", false}, {"fixture1", false}};
 
 struct Picture {
   const char* name;
@@ -44,28 +57,51 @@ inline constexpr Picture kPictures[] = {{"Image1", &Pictures::Image1},
                                         {"Form8.Image1", &Pictures::Form8Image1},
                                         {"Form8.Image2", &Pictures::Form8Image2}};
 
-template <typename Table, typename Name>
-constexpr bool Has(const Table& table, std::string_view name, Name nameOf) {
-  for (const auto& entry : table)
-    if (name == nameOf(entry)) return true;
+constexpr const Window* FindWindow(std::string_view name) {
+  for (const Window& w : kWindows)
+    if (name == w.name) return &w;
+  return nullptr;
+}
+// FORM.CONTROL, where CONTROL is among `list` of the window FORM.
+template <typename List>
+constexpr bool IsControl(std::string_view name, List list) {
+  const std::size_t dot = name.find('.');
+  const Window* w = dot == std::string_view::npos ? nullptr : FindWindow(name.substr(0, dot));
+  if (!w) return false;
+  for (const char* control : list(*w))
+    if (control && name.substr(dot + 1) == control) return true;
   return false;
 }
-inline constexpr auto kPlain = [](const char* n) { return n; };
+inline constexpr auto kEdits = [](const Window& w) { return w.edits; };
+inline constexpr auto kButtons = [](const Window& w) { return w.buttons; };
 
 constexpr bool IsWindow(std::string_view name) {
-  return name == kMainWindow || Has(kWindows, name, kPlain);
+  return name == kMainWindow || name == kFixtureWindow || FindWindow(name);
 }
 constexpr bool IsMenuItem(std::string_view name) {
-  return Has(kMenuItems, name, [](const MenuItem& m) { return m.name; });
+  for (const MenuItem& m : kMenuItems)
+    if (name == m.name) return true;
+  return false;
 }
 constexpr bool IsEdit(std::string_view name) {
-  return Has(kEdits, name, kPlain);
+  return name == kFixtureFilter || IsControl(name, kEdits);
 }
 constexpr bool IsButton(std::string_view name) {
-  return Has(kButtons, name, kPlain);
+  return IsControl(name, kButtons);
 }
 constexpr bool IsPicture(std::string_view name) {
-  return Has(kPictures, name, [](const Picture& p) { return p.name; });
+  for (const Picture& p : kPictures)
+    if (name == p.name) return true;
+  return false;
+}
+
+// Calls `f` with the FORM.CONTROL of every control among `list`, window by window in the order
+// they are made: ForEachControl(kEdits, f) goes through every edit box.
+template <typename List, typename F>
+void ForEachControl(List list, F f) {
+  for (const Window& w : kWindows)
+    for (const char* control : list(w))
+      if (control) f(std::string(w.name) + "." + control);
 }
 
 }  // namespace controls

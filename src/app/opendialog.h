@@ -41,4 +41,38 @@ class AnsweringOpenDialog : public OpenDialog {
   std::optional<std::string> answer_;
 };
 
+// The file an export writes: the name as the file system's bytes; no answer when the user
+// cancels. Nothing is written anywhere else.
+class SaveDialog {
+ public:
+  virtual ~SaveDialog() = default;
+  // `suggested` is the name the dialog offers first.
+  virtual std::optional<std::string> Execute(const std::string& suggested) = 0;
+};
+
+// The desktop's save dialog, in the folder of the board on screen; it asks before replacing a
+// file.
+class FileSaveDialog : public SaveDialog {
+ public:
+  FileSaveDialog(QWidget* parent, std::function<std::string()> board)
+      : parent_(parent), board_(std::move(board)) {}
+  std::optional<std::string> Execute(const std::string& suggested) override;
+
+ private:
+  QWidget* parent_;
+  std::function<std::string()> board_;
+};
+
+// As AnsweringOpenDialog, for the exports of the scripted sessions.
+class AnsweringSaveDialog : public SaveDialog {
+ public:
+  void Answer(std::optional<std::string> path) { answer_ = std::move(path); }
+  std::optional<std::string> Execute(const std::string&) override {
+    return std::exchange(answer_, std::nullopt);
+  }
+
+ private:
+  std::optional<std::string> answer_;
+};
+
 }  // namespace zelmora

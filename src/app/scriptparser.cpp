@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "app/windowsize.h"
+#include "search/fixturelists.h"
 
 namespace zelmora {
 
@@ -153,6 +154,40 @@ Result ParseDblClick(const Line& l) {
   return ParsePointer(l, K::DblClick);
 }
 
+// All the words whole numbers, or none of them taken.
+std::optional<std::vector<int>> Wholes(const std::vector<std::string_view>& words) {
+  std::vector<int> numbers;
+  for (std::string_view w : words) {
+    const std::optional<int> n = Whole(w);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  return numbers;
+}
+
+Result ParseWheel(const Line& l) {
+  if (l.words.size() != 3) return Fail("wheel wants X Y N");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("wheel wants three whole numbers X Y N");
+  ScriptCommand c = Command(K::Wheel);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.notches = (*n)[2];
+  return {std::move(c), {}};
+}
+
+Result ParseDrag(const Line& l) {
+  if (l.words.size() != 4) return Fail("drag wants X1 Y1 X2 Y2");
+  const std::optional<std::vector<int>> n = Wholes(l.words);
+  if (!n) return Fail("drag wants four whole numbers X1 Y1 X2 Y2");
+  ScriptCommand c = Command(K::Drag);
+  c.x = (*n)[0];
+  c.y = (*n)[1];
+  c.x2 = (*n)[2];
+  c.y2 = (*n)[3];
+  return {std::move(c), {}};
+}
+
 Result ParseEdit(const Line& l) {
   return ControlAndText(l, K::Edit, controls::IsEdit, "an edit box FORM.CONTROL");
 }
@@ -202,6 +237,37 @@ Result ParseResize(const Line& l) {
   return {c, {}};
 }
 
+Result ParseTab(const Line& l) {
+  std::string why = std::string("tab wants ") + controls::kFixtureWindow + " and one of";
+  for (const char* name : kFixtureTabNames) why.append(" ").append(name);
+  if (l.words.size() != 2 || l.words[0] != controls::kFixtureWindow) return Fail(why);
+  for (const char* name : kFixtureTabNames)
+    if (l.words[1] == name) {
+      ScriptCommand c = Command(K::Tab, l.words[0]);
+      c.text = name;
+      return {c, {}};
+    }
+  return Fail(why);
+}
+
+Result ParsePick(const Line& l) {
+  const std::optional<int> n = l.words.size() == 1 ? Whole(l.words[0]) : std::nullopt;
+  if (!n || *n < 1) return Fail("pick wants a row number N from 1");
+  ScriptCommand c = Command(K::Pick);
+  c.x = *n;
+  return {c, {}};
+}
+
+Result ParseExport(const Line& l) {
+  if (!l.rest) return Fail("export wants nails or uncovered and a PATH");
+  const auto [what, path] = SplitWord(*l.rest);
+  if (what != "nails" && what != "uncovered") return Fail("export wants nails or uncovered");
+  if (!path || path->empty()) return Fail("export wants a PATH");
+  ScriptCommand c = Command(K::Export, what);
+  c.text.assign(*path);
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -213,11 +279,13 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},   {"key", ParseKey},
-                 {"echo", ParseEcho},         {"press", ParsePress}, {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"edit", ParseEdit},   {"type", ParseType},
-                 {"formkey", ParseFormKey},   {"click", ParseClick}, {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace}, {"resize", ParseResize}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

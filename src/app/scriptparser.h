@@ -16,6 +16,8 @@ struct ScriptCommand {
     Press,     // button, x, y
     Move,      // x, y
     DblClick,  // x, y
+    Wheel,     // x, y, notches
+    Drag,      // x, y to x2, y2
     Edit,      // target: FORM.CONTROL, text: TEXT
     Type,      // target: FORM.CONTROL, text: CHARS
     Click,     // target: FORM.CONTROL
@@ -25,6 +27,9 @@ struct ScriptCommand {
     Trace,   // on
     Echo,    // text: TEXT
     Resize,  // x, y: the main window's width and height
+    Tab,     // target: Frm_Fixture, text: the tab's name
+    Pick,    // x: the row, from 1
+    Export,  // target: nails or uncovered, text: PATH
   };
   enum class Button { Left, Right, Middle };
 
@@ -36,6 +41,8 @@ struct ScriptCommand {
   bool on = false;
   Button button = Button::Left;
   int x = 0, y = 0;
+  int x2 = 0, y2 = 0;
+  int notches = 0;
 };
 
 struct ScriptProblem {

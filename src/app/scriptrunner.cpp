@@ -9,10 +9,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "app/controls.h"
@@ -21,12 +24,7 @@
 #include "board/recordingcanvas.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
-#include "windows/tfrm_about.h"
-#include "windows/tfrm_comp.h"
-#include "windows/tfrm_content.h"
-#include "windows/tfrm_nail.h"
-#include "windows/tfrm_net.h"
-#include "windows/tfrm_parts.h"
+#include "windows/tfrm_fixture.h"
 #include "windows/timage.h"
 
 namespace zelmora {
@@ -64,6 +62,17 @@ void SendKey(QWidget* to, char ch) {
 void SendMouse(QWidget* to, QEvent::Type type, QPointF at, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
   QMouseEvent e(type, at, to->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &e);
+}
+
+// N notches of a wheel, as far as an event's angleDelta holds them.
+void SendWheel(QWidget* to, QPointF at, int notches) {
+  constexpr int kNotch = 120;
+  const int delta = static_cast<int>(std::clamp<long long>(
+      static_cast<long long>(notches) * kNotch, std::numeric_limits<int>::min() / kNotch * kNotch,
+      std::numeric_limits<int>::max() / kNotch * kNotch));
+  QWheelEvent e(at, to->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(to, &e);
 }
 
@@ -188,7 +197,8 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
   j.Raw("menu", menu.Close());
 
   JsonObject all;
-  for (const char* name : controls::kWindows) {
+  for (const controls::Window& window : controls::kWindows) {
+    const char* name = window.name;
     const QWidget& w = widgets.Window(name);
     JsonObject one;
     one.Bool("visible", w.isVisible()).Int("x", w.x()).Int("y", w.y());
@@ -203,7 +213,9 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
   j.Raw("windows", all.Close());
 
   JsonObject boxes;
-  for (const char* name : controls::kEdits) boxes.Text(name, EditBytes(&widgets.Edit(name)));
+  controls::ForEachControl(controls::kEdits, [&](const std::string& name) {
+    boxes.Text(name.c_str(), EditBytes(&widgets.Edit(name)));
+  });
   j.Raw("edits", boxes.Close());
   return j.Close();
 }
@@ -211,11 +223,16 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
 ControlWidgets::ControlWidgets(TFrm_Main& main) : main_(main) {
   for (QWidget* w : main.Windows()) windows_.emplace(Bytes(w->objectName()), w);
   Get(windows_, controls::kMainWindow);
-  for (const char* name : controls::kWindows) Get(windows_, name);
+  for (const controls::Window& w : controls::kWindows) Get(windows_, w.name);
   for (const controls::MenuItem& item : controls::kMenuItems)
     menuItems_.emplace(item.name, Child<QAction>(item.name));
-  for (const char* name : controls::kEdits) edits_.emplace(name, Child<QLineEdit>(name));
-  for (const char* name : controls::kButtons) buttons_.emplace(name, Child<QAbstractButton>(name));
+  controls::ForEachControl(controls::kEdits, [this](const std::string& name) {
+    edits_.emplace(name, Child<QLineEdit>(name));
+  });
+  edits_.emplace(controls::kFixtureFilter, Child<QLineEdit>(controls::kFixtureFilter));
+  controls::ForEachControl(controls::kButtons, [this](const std::string& name) {
+    buttons_.emplace(name, Child<QAbstractButton>(name));
+  });
   for (const controls::Picture& p : controls::kPictures)
     pictures_.emplace(p.name, Child<TImage>(p.name));
 }
@@ -242,12 +259,21 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
   auto dialog = std::make_unique<AnsweringOpenDialog>();
   dialog_ = dialog.get();
   previousDialog_ = main_.SetOpenDialog(std::move(dialog));
+  auto save = std::make_unique<AnsweringSaveDialog>();
+  saveDialog_ = save.get();
+  previousSaveDialog_ = main_.SetSaveDialog(std::move(save));
+  // As a shot that cannot be written: on standard error, and the session goes on.
+  main_.OnWriteFailed([this](const std::string& path, const std::string& reason) {
+    complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
+  });
   main_.errorBox().PrintTo(print_);
 }
 
 ScriptRunner::~ScriptRunner() {
   trace_.Off();
   main_.errorBox().PrintTo({});
+  main_.OnWriteFailed({});
+  main_.SetSaveDialog(std::move(previousSaveDialog_));
   main_.SetOpenDialog(std::move(previousDialog_));
 }
 
@@ -275,6 +301,7 @@ TImage* ScriptRunner::PictureOnScreen() const {
 
 void ScriptRunner::Execute(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
+  line_ = c.line;
   switch (c.kind) {
     case K::Open:
       dialog_->Answer(c.cancel ? std::nullopt : std::optional<std::string>(c.text));
@@ -306,6 +333,22 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
         SendMouse(p, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
         SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
       }
+      break;
+    }
+    case K::Wheel:
+    case K::Drag: {
+      TImage* p = PictureOnScreen();
+      if (!p) break;
+      const QPointF at = p->ToWidget(QPoint(c.x, c.y));
+      SendMouse(p, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+      if (c.kind == K::Wheel) {
+        SendWheel(p, at, c.notches);
+        break;
+      }
+      const QPointF to = p->ToWidget(QPoint(c.x2, c.y2));
+      SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
       break;
     }
     case K::Edit:
@@ -349,6 +392,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Echo:
       print_(c.text);
+      break;
+    case K::Tab:
+      main_.Frm_Fixture->ShowTab(c.text);
+      break;
+    case K::Pick:
+      main_.Frm_Fixture->PickRow(c.x - 1);
+      break;
+    case K::Export:
+      saveDialog_->Answer(c.text);
+      (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
       break;
     case K::Resize:
       // As a border drag or a maximise: the window manager sets the size, the layout follows.

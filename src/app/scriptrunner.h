@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/opendialog.h"
 #include "app/picturetrace.h"
 #include "app/scriptparser.h"
 
@@ -86,6 +87,9 @@ class ScriptRunner {
   Printer complain_;
   AnsweringOpenDialog* dialog_;
   std::unique_ptr<OpenDialog> previousDialog_;
+  AnsweringSaveDialog* saveDialog_;
+  std::unique_ptr<SaveDialog> previousSaveDialog_;
+  int line_ = 0;  // of the command running
   PictureTrace trace_;
   std::string problem_;
 };

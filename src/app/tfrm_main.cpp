@@ -4,11 +4,15 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
 #include "windows/tfrm_content.h"
+#include "windows/tfrm_fixture.h"
 #include "windows/tfrm_nail.h"
 #include "windows/tfrm_net.h"
 #include "windows/tfrm_parts.h"
@@ -35,6 +40,9 @@ constexpr int kDesignWidth = 800, kDesignHeight = 600;
 constexpr int kWheelNotch = 120;  // angleDelta of one notch
 // Past this many notches in one turn the zoom has long reached its limit.
 constexpr int kMaxNotchesAtOnce = 64;
+// The Manhattan length a left drag goes before it pans: Qt's default start drag distance, fixed
+// so that a scripted drag pans on every platform alike.
+constexpr int kDragDistance = 10;
 
 QString Latin1(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
@@ -59,7 +67,8 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
     : QMainWindow(parent),
       screen_(screen),
       errorBox_(this),
-      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })) {
+      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })),
+      SaveDialog1(std::make_unique<FileSaveDialog>(this, [this] { return viewer_.BoardFile; })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -98,12 +107,11 @@ void TFrm_Main::MakeMenu() {
   File1 = dropDown(" File", "File1");
   open1 = command(File1, "Open", "open1");
   close1 = command(File1, "Close", "close1");
+  ExportNails = command(File1, "Export nails...", "ExportNails");
+  ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
   exit1 = command(File1, "Exit", "exit1");
-  Nail = command(MainMenu1, " Nail", "Nail");
-  Comp = command(MainMenu1, "Comp", "Comp");
-  parts = command(MainMenu1, " Parts", "parts");
-  Nets = command(MainMenu1, "Nets", "Nets");
-  SetSearchCommandsEnabled(false);
+  // The search commands follow with their dialogs (AddSearch), before the View menu.
+  MakeViewMenu();
   Help1 = dropDown("Help", "Help1");
   Content1 = command(Help1, "Content", "Content1");
   About1 = command(Help1, "About", "About1");
@@ -111,6 +119,20 @@ void TFrm_Main::MakeMenu() {
   close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TFrm_Main::MakeViewMenu() {
+  View1 = MainMenu1->addMenu(QStringLiteral("View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  View1->menuAction()->setObjectName(QStringLiteral("View1"));
+  whole1 = View1->addAction(QStringLiteral("Whole board"));
+  whole1->setObjectName(QStringLiteral("whole1"));
+  whole1->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
+  side1 = View1->addAction(QStringLiteral("Other side"));
+  side1->setObjectName(QStringLiteral("side1"));
+  fixture1 = View1->addAction(QStringLiteral("Fixture"));
+  fixture1->setObjectName(QStringLiteral("fixture1"));
+  fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 void TFrm_Main::MakeControls() {
@@ -177,20 +199,39 @@ void TFrm_Main::FitControls(QSize window) {
   if (Form8) Form8->FitLayout(scaled);
 }
 
+// Owned by this window, so that they stay above it.
+template <typename Window, typename... Args>
+Window* TFrm_Main::AddWindow(Args&&... args) {
+  auto window = std::make_unique<Window>(*this, this, std::forward<Args>(args)...);
+  Window* w = window.get();
+  otherWindows_.push_back(std::move(window));
+  return w;
+}
+
+template <typename Dialog>
+Dialog* TFrm_Main::AddSearch(const char* caption, const char* name, char key, QAction** command) {
+  Dialog* dialog = AddWindow<Dialog>();
+  auto* action = new QAction(QString::fromUtf8(caption), MainMenu1);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setEnabled(false);  // until a board is shown
+  MainMenu1->insertAction(View1->menuAction(), action);
+  connect(action, &QAction::triggered, this,
+          [this, dialog] { Guarded([&] { OpenSearch(*dialog); }); });
+  searches_.push_back({dialog, action, key});
+  if (command) *command = action;
+  return dialog;
+}
+
 void TFrm_Main::MakeOtherWindows() {
-  const auto make = [this](auto window) {
-    auto* w = window.get();
-    otherWindows_.push_back(std::move(window));
-    return w;
-  };
-  // Owned by this window, so that they stay above it.
-  Frm_Nail = make(std::make_unique<TFrm_Nail>(*this, this));
-  Frm_Comp = make(std::make_unique<TFrm_Comp>(*this, this));
-  Frm_Parts = make(std::make_unique<TFrm_Parts>(*this, this));
-  frm_content = make(std::make_unique<Tfrm_content>(*this, this));
-  Frm_About = make(std::make_unique<TFrm_About>(*this, this));
-  frm_Net = make(std::make_unique<Tfrm_Net>(*this, this));
-  Form8 = make(std::make_unique<TForm8>(*this, this));
+  Frm_Nail = AddSearch<TFrm_Nail>(" Nail", "Nail", 'n', &Nail);
+  Frm_Comp = AddSearch<TFrm_Comp>("Comp", "Comp", 'c', &Comp);
+  Frm_Parts = AddSearch<TFrm_Parts>(" Parts", "parts", 'p', &parts);
+  frm_content = AddWindow<Tfrm_content>();
+  Frm_About = AddWindow<TFrm_About>();
+  frm_Net = AddSearch<Tfrm_Net>("Nets", "Nets", 0, &Nets);
+  Form8 = AddWindow<TForm8>();
+  Frm_Fixture = AddWindow<TFrm_Fixture>(
+      [this](FixtureTab tab, const std::vector<std::string>& names) { Pick(tab, names); });
   Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
@@ -214,25 +255,33 @@ void TFrm_Main::ConnectHandlers() {
   command(open1, &TFrm_Main::open1Click);
   command(close1, &TFrm_Main::close1Click);
   command(exit1, &TFrm_Main::exit1Click);
-  command(Nail, &TFrm_Main::NailClick);
-  command(Comp, &TFrm_Main::CompClick);
-  command(parts, &TFrm_Main::partsClick);
-  command(Nets, &TFrm_Main::NetsClick);
   command(Content1, &TFrm_Main::Content1Click);
   command(About1, &TFrm_Main::About1Click);
+  command(whole1, &TFrm_Main::whole1Click);
+  command(side1, &TFrm_Main::side1Click);
+  command(fixture1, &TFrm_Main::fixture1Click);
+  command(ExportNails, &TFrm_Main::ExportNailsClick);
+  command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    PictureDragStart(b, x, y);
     Guarded([&] { Image1MouseDown(b, x, y); });
   };
   Image2->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
   Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
   Image1->onDblClick = [this] { Guarded([&] { Image1DblClick(); }); };
   Image2->onDblClick = [this] { Guarded([&] { Image2DblClick(); }); };
-  Image1->onWheel = [this](int delta) { PictureWheel(delta); };
-  Image2->onWheel = [this](int delta) { PictureWheel(delta); };
+  for (TImage* image : {Image1, Image2}) {
+    image->onWheel = [this](int delta, int x, int y) { PictureWheel(delta, x, y); };
+    image->onLeftDrag = [this, image](int x, int y) { PictureDragMove(image, x, y); };
+    image->onMouseUp = [this, image](Qt::MouseButton b, int, int) {
+      if (b == Qt::LeftButton) PictureDragEnd(image);
+    };
+  }
 }
 
 void TFrm_Main::OpenChosen(const std::string& path) {
@@ -276,11 +325,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
 }
 
 void TFrm_Main::ReadDialogTexts() {
-  SearchTexts& t = viewer_.texts;
-  Frm_Nail->ReadTexts(t);
-  Frm_Comp->ReadTexts(t);
-  Frm_Parts->ReadTexts(t);
-  frm_Net->ReadTexts(t);
+  for (const Search& s : searches_) s.dialog->ReadTexts(viewer_.texts);
 }
 
 namespace {
@@ -299,18 +344,14 @@ void TFrm_Main::ShowViewer() {
   Label4->setText(StatusText(viewer_.status[2]));
   Image1->setVisible(viewer_.Image1Visible);
   for (TImage* image : {Image1, Image2, Image3}) image->ShowChanges();
-  const SearchTexts& t = viewer_.texts;
-  Frm_Nail->ShowTexts(t);
-  Frm_Comp->ShowTexts(t);
-  Frm_Parts->ShowTexts(t);
-  frm_Net->ShowTexts(t);
+  for (const Search& s : searches_) s.dialog->ShowTexts(viewer_.texts);
   Form8->ShowState(viewer_.magnifier);
 }
 
 // ---- layouts
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
-  for (QAction* a : {Nail, Comp, parts, Nets}) a->setEnabled(enabled);
+  for (const Search& s : searches_) s.command->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -342,6 +383,7 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   setWindowTitle(QStringLiteral("Zelmora"));
   FitAndDraw(viewer_);
+  FollowFixture();
   const QString name = QFileInfo(DisplayName(*chosen)).fileName();
   setWindowTitle(QStringLiteral("Zelmora - ") + name);
 }
@@ -354,6 +396,7 @@ void TFrm_Main::close1Click() {
   viewer_.store.Clear();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
+  Frm_Fixture->Empty();
   setWindowTitle(QStringLiteral("Zelmora"));
 }
 
@@ -368,29 +411,37 @@ void TFrm_Main::ShowWindow(QWidget* w) {
 }
 
 // The dialogs show the viewer's texts after the handler, so emptying those empties the boxes.
+void TFrm_Main::OpenSearch(SearchDialog& dialog) {
+  dialog.OpeningTexts(viewer_.texts);
+  ShowWindow(&dialog);
+}
+
 void TFrm_Main::NailClick() {
-  viewer_.texts.nail = {};
-  ShowWindow(Frm_Nail);
+  OpenSearch(*Frm_Nail);
 }
-
 void TFrm_Main::CompClick() {
-  viewer_.texts.pin.clear();
-  ShowWindow(Frm_Comp);
+  OpenSearch(*Frm_Comp);
 }
-
 void TFrm_Main::partsClick() {
-  viewer_.texts.parts = {};
-  ShowWindow(Frm_Parts);
+  OpenSearch(*Frm_Parts);
 }
-
 void TFrm_Main::NetsClick() {
-  ShowWindow(frm_Net);
+  OpenSearch(*frm_Net);
 }
 void TFrm_Main::Content1Click() {
   ShowWindow(frm_content);
 }
 void TFrm_Main::About1Click() {
   ShowWindow(Frm_About);
+}
+
+void TFrm_Main::whole1Click() {
+  if (viewer_.DisplayMode == DisplayMode::NoBoard) return;
+  if (WholeBoard(viewer_.vs)) RedrawView();
+}
+
+void TFrm_Main::side1Click() {
+  FormKeyPress('0');
 }
 
 // ---- keys
@@ -437,25 +488,18 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '/':
       ResetToPlainBoard(viewer_);
       return true;
-    case 'p':
-    case 'P':
-      partsClick();
-      return false;
-    case 'n':
-    case 'N':
-      NailClick();
-      return false;
-    case 'c':
-    case 'C':
-      CompClick();
-      return false;
     case 'v':
     case 'V':
       viewer_.magnifier.Show();
       return false;
     default:
-      return false;
+      break;
   }
+  // A search dialog's key, in either case, opens it and goes on to the window.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  for (const Search& s : searches_)
+    if (s.key && upper(Key) == upper(s.key)) OpenSearch(*s.dialog);
+  return false;
 }
 
 namespace {
@@ -542,13 +586,54 @@ void TFrm_Main::dropEvent(QDropEvent* e) {
 
 // ---- mouse
 
-void TFrm_Main::PictureWheel(int angleDelta) {
-  wheelRest_ +=
-      std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
-  const int notches = wheelRest_ / kWheelNotch;
-  wheelRest_ -= notches * kWheelNotch;
-  for (int i = 0; i < std::abs(notches); ++i)
-    Guarded([&] { FormKeyPress(notches > 0 ? '+' : '-'); });
+void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
+  Guarded([&] {
+    Image1MouseMove(x, y);
+    wheelRest_ +=
+        std::clamp(angleDelta, -kMaxNotchesAtOnce * kWheelNotch, kMaxNotchesAtOnce * kWheelNotch);
+    const int notches = wheelRest_ / kWheelNotch;
+    wheelRest_ -= notches * kWheelNotch;
+    // All the notches of a turn, then one redraw: a slow board, or a missing one, is read once.
+    bool zoomed = false;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (!WheelZoom(viewer_.vs, notches > 0, x, y)) break;  // at the limit the rest are refused
+      zoomed = true;
+    }
+    if (zoomed) RedrawView();
+  });
+}
+
+void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
+  if (button != Qt::LeftButton) return;
+  drag_ = {true, false, QPoint(x, y), QPoint(x, y)};
+}
+
+void TFrm_Main::PictureDragMove(TImage* image, int x, int y) {
+  if (!drag_.held) return;
+  const QPoint at(x, y);
+  if (!drag_.panning) {
+    if ((at - drag_.from).manhattanLength() < kDragDistance) return;
+    drag_.panning = true;
+    image->setCursor(Qt::ClosedHandCursor);
+  }
+  const QPoint step = at - drag_.last;
+  drag_.last = at;
+  Pan(viewer_.vs, step.x(), step.y());
+  if (panRedrawDue_) return;
+  // Once the moves queued meanwhile have been added up: one redraw for all of them.
+  panRedrawDue_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        panRedrawDue_ = false;
+        Guarded([&] { RedrawView(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TFrm_Main::PictureDragEnd(TImage* image) {
+  if (drag_.panning) image->unsetCursor();
+  drag_ = {};
 }
 
 void TFrm_Main::Image1DblClick() {
@@ -588,6 +673,82 @@ void TFrm_Main::Image2MouseDown(Qt::MouseButton Button, int X, int Y) {
 
 void TFrm_Main::RedrawView() {
   zelmora::RedrawView(viewer_);
+  FollowFixture();
+}
+
+// ---- the Fixture window
+
+void TFrm_Main::FollowFixture() {
+  // A hidden window lists nothing: it reads the board again when it is shown.
+  if (Frm_Fixture->isVisible())
+    Frm_Fixture->Follow();
+  else
+    Frm_Fixture->Empty();
+}
+
+void TFrm_Main::fixture1Click() {
+  ShowWindow(Frm_Fixture);
+  FollowFixture();
+}
+
+// As typed into the dialog with OK clicked: the nails into the slots in order, the others empty.
+// The dialog is left where it would stand after it was shown for the typing.
+void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
+  const auto put = [&](QLineEdit* edit, std::size_t k) {
+    edit->setText(k < names.size() ? Latin1(names[k]) : QString());
+  };
+  switch (tab) {
+    case FixtureTab::Nails:
+      Frm_Nail->PlaceAsShown();
+      put(Frm_Nail->Edit1, 0), put(Frm_Nail->Edit2, 1), put(Frm_Nail->Edit3, 2);
+      Frm_Nail->ok->click();
+      break;
+    case FixtureTab::Parts:
+      Frm_Parts->PlaceAsShown();
+      put(Frm_Parts->Edit1, 0), put(Frm_Parts->Edit2, 1), put(Frm_Parts->Edit3, 2);
+      Frm_Parts->ok->click();
+      break;
+    case FixtureTab::Uncovered:
+    case FixtureTab::Nets:
+      frm_Net->PlaceAsShown();
+      put(frm_Net->Edit1, 0);
+      frm_Net->ok->click();
+      break;
+  }
+}
+
+std::unique_ptr<SaveDialog> TFrm_Main::SetSaveDialog(std::unique_ptr<SaveDialog> dialog) {
+  return std::exchange(SaveDialog1, std::move(dialog));
+}
+
+void TFrm_Main::Export(FixtureTab tab) {
+  const std::optional<std::string> path =
+      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
+  if (!path) return;
+  // The rows as the tab shows them, the filter applied, of the board's files as they are now.
+  if (!Frm_Fixture->Follow()) return;
+  const FixtureTable& t = Frm_Fixture->Synced(tab);
+  const std::string csv =
+      tab == FixtureTab::Nails
+          ? TableCsv(t, "nail,side,x,y,net,label,net_pins", {0, 1, 2, 3, 4, 5, 6})
+          : TableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2});
+  // Through a temporary file: an existing file is replaced whole or not at all.
+  QSaveFile file(DisplayName(*path));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(csv.data(), qint64(csv.size())) != qint64(csv.size()) || !file.commit()) {
+    const std::string reason = file.errorString().toLocal8Bit().toStdString();
+    if (writeFailed_)
+      writeFailed_(*path, reason);
+    else
+      errorBox_.Show("Cannot write " + *path + ": " + reason, {}, 0);
+  }
+}
+
+void TFrm_Main::ExportNailsClick() {
+  Export(FixtureTab::Nails);
+}
+void TFrm_Main::ExportUncoveredClick() {
+  Export(FixtureTab::Uncovered);
 }
 
 }  // namespace zelmora

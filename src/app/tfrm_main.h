@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QSize>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/errorbox.h"
@@ -17,6 +20,7 @@ class QMenuBar;
 
 namespace zelmora {
 
+class SearchDialog;
 class TImage;
 class TFrm_Nail;
 class TFrm_Comp;
@@ -25,6 +29,8 @@ class Tfrm_content;
 class TFrm_About;
 class Tfrm_Net;
 class TForm8;
+class TFrm_Fixture;
+enum class FixtureTab;
 
 // The main window: menu, the two layouts, status lines, navigation keys and mouse, and the
 // guard every handler of the program runs under. It owns the shared state and, after itself,
@@ -45,12 +51,18 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void open1Click();
   void close1Click();
   void exit1Click();
+  // The search commands; each dialog's key opens it as its command does.
   void NailClick();
   void CompClick();
   void partsClick();
   void NetsClick();
   void Content1Click();
   void About1Click();
+  void whole1Click();
+  void side1Click();
+  void fixture1Click();
+  void ExportNailsClick();
+  void ExportUncoveredClick();
   // True when the key is consumed.
   bool FormKeyPress(char Key);
   void Image1DblClick();
@@ -68,6 +80,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void OpenAtStart(const std::string& path);
   // Replaces OpenDialog1 and returns the one it held.
   std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
+  // Replaces the dialog the exports ask for their file, and returns the one it held.
+  std::unique_ptr<SaveDialog> SetSaveDialog(std::unique_ptr<SaveDialog> dialog);
+  // Where an export that cannot write its file says so, with the file's name and the reason;
+  // unset, the error box says it.
+  void OnWriteFailed(std::function<void(const std::string&, const std::string&)> report) {
+    writeFailed_ = std::move(report);
+  }
   ErrorBox& errorBox() { return errorBox_; }
   // True once the window was closed, which ends the program.
   bool closed() const { return closed_; }
@@ -81,11 +100,17 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QMenu* File1;
   QAction* open1;
   QAction* close1;
+  QAction* ExportNails;
+  QAction* ExportUncovered;
   QAction* exit1;
   QAction* Nail;
   QAction* Comp;
   QAction* parts;
   QAction* Nets;
+  QMenu* View1;
+  QAction* whole1;
+  QAction* side1;
+  QAction* fixture1;
   QMenu* Help1;
   QAction* Content1;
   QAction* About1;
@@ -107,6 +132,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   TFrm_About* Frm_About = nullptr;
   Tfrm_Net* frm_Net = nullptr;
   TForm8* Form8 = nullptr;
+  TFrm_Fixture* Frm_Fixture = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -119,6 +145,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  private:
   void MakeMenu();
   void MakeControls();
+  // The Fixture window follows the board's files while it is shown.
+  void FollowFixture();
+  void Pick(FixtureTab tab, const std::vector<std::string>& names);
+  void Export(FixtureTab tab);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
@@ -129,13 +159,27 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void StartLayout();
   void BoardLayout();
   void SetSearchCommandsEnabled(bool enabled);
+  template <typename Window, typename... Args>
+  Window* AddWindow(Args&&... args);
+  // Makes a search dialog among the other windows, with its command in the menu (before View)
+  // and its key typed on this window (0 for none): a search dialog is added here alone. Sets
+  // `*command` to the command where given.
+  template <typename Dialog>
+  Dialog* AddSearch(const char* caption, const char* name, char key, QAction** command = nullptr);
+  // Its texts as opening leaves them, then the dialog on screen.
+  void OpenSearch(SearchDialog& dialog);
   void ShowWindow(QWidget* w);
   void ReadDialogTexts();
   // Shows the viewer's state in the widgets: status lines, side on screen, pictures, dialog
   // texts and the magnifier.
   void ShowViewer();
-  // The wheel on a picture: each whole notch does what the key + or - does.
-  void PictureWheel(int angleDelta);
+  void MakeViewMenu();
+  // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
+  void PictureWheel(int angleDelta, int x, int y);
+  // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
+  void PictureDragStart(Qt::MouseButton button, int x, int y);
+  void PictureDragMove(TImage* image, int x, int y);
+  void PictureDragEnd(TImage* image);
 
   // A control of the client area as designed, at 800 x 600.
   struct Designed {
@@ -151,9 +195,24 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Viewer viewer_;
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
+  std::unique_ptr<SaveDialog> SaveDialog1;
+  std::function<void(const std::string&, const std::string&)> writeFailed_;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
+  struct Search {
+    SearchDialog* dialog;
+    QAction* command;
+    char key;
+  };
+  std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
+  struct PictureDrag {
+    bool held = false;     // the left button went down on a picture and is not yet up
+    bool panning = false;  // past the drag distance
+    QPoint from, last;
+  };
+  PictureDrag drag_;
+  bool panRedrawDue_ = false;  // a pan waits for its redraw
 };
 
 }  // namespace zelmora

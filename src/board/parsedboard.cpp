@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
-#include "board/scans.h"
 
 namespace zelmora {
 
@@ -23,20 +23,23 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Appends `value` to a list of a kept form, taking room for what the list grows by; false, with
+// Appends `run` to a list of a kept form, taking room for what the list grows by; false, with
 // nothing appended, where that does not fit. The list's room is its capacity, and while it moves
 // to a larger buffer, both buffers.
 template <typename T>
-bool AppendWithin(FormRoom& room, std::vector<T>& list, const T& value) {
-  if (list.size() == list.capacity()) {
+bool AppendWithin(FormRoom& room, std::vector<T>& list, std::span<const T> run) {
+  if (list.size() + run.size() > list.capacity()) {
     // Doubling, and past a million entries by a quarter, so that the room stays near the size.
     const std::size_t c = list.capacity();
-    const std::size_t more = c < 256 ? 256 : c < (std::size_t{1} << 20) ? c : c / 4;
-    if (!room.Take((c + more) * sizeof(T))) return false;
-    list.reserve(c + more);
+    const std::size_t grown = std::max(c < 256                      ? 256
+                                       : c < (std::size_t{1} << 20) ? 2 * c
+                                                                    : c + c / 4,
+                                       list.size() + run.size());
+    if (!room.Take(grown * sizeof(T))) return false;
+    list.reserve(grown);
     room.GiveBack(c * sizeof(T));
   }
-  list.push_back(value);
+  list.insert(list.end(), run.begin(), run.end());
   return true;
 }
 
@@ -47,15 +50,18 @@ void LetGo(FormRoom& room, std::vector<T>& list) {
   list = {};
 }
 
-// Points up to, not including, (stop, stop); false as soon as they do not fit.
-bool ReadPointList(BoardReader& r, double stop, FormRoom& room, std::vector<BoardPoint>& out) {
-  double x, y;
-  while (r.ReadPoint(x, y)) {
-    if (x == stop && y == stop) break;
-    if (!AppendWithin(room, out, {x, y})) return false;
-  }
-  return true;
-}
+// Keeps the runs of a list in `out` while they fit, and stops the reading as soon as they do not.
+template <typename T>
+class Keeper {
+ public:
+  Keeper(FormRoom& room, std::vector<T>& out, bool& kept) : room_(room), out_(out), kept_(kept) {}
+  bool operator()(std::span<const T> run) { return kept_ = AppendWithin(room_, out_, run); }
+
+ private:
+  FormRoom& room_;
+  std::vector<T>& out_;
+  bool& kept_;
+};
 
 }  // namespace
 
@@ -63,10 +69,13 @@ const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
   o.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.ReadLine();
-    r.ReadPoint(o.first.x, o.first.y);
-    o.hasFirst = true;
-    o.kept = ReadPointList(r, 1, room_, o.rest);
+    ReadOutlineSection(
+        r,
+        [&](const BoardPoint& p) {
+          o.first = p;
+          o.hasFirst = true;
+        },
+        Keeper<BoardPoint>(room_, o.rest, o.kept));
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
   if (!o.kept) LetGo(room_, o.rest);
@@ -77,16 +86,7 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   ParsedBoxes b;
   b.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.SkipToMarker(markers::kOutlineEnd);
-    while (!r.AtEnd()) {
-      if (r.ReadLine() == markers::kPartsEnd) break;
-      ParsedBox box;
-      r.ReadBox(box.x1, box.x2, box.y1, box.y2);
-      if (!AppendWithin(room_, b.boxes, box)) {
-        b.kept = false;
-        return;
-      }
-    }
+    ReadPartSection(r, Keeper<ParsedBox>(room_, b.boxes, b.kept));
   });
   if (!b.kept) LetGo(room_, b.boxes);
   return boxes_.emplace(std::move(b));
@@ -96,8 +96,7 @@ const ParsedPads& ParsedBoard::Pads() const {
   if (pads_) return *pads_;
   ParsedPads p;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    r.SkipToMarker(markers::kPartsEnd);
-    p.kept = ReadPointList(r, 3, room_, p.centres);
+    ReadPadSection(r, Keeper<BoardPoint>(room_, p.centres, p.kept));
   });
   if (!p.kept) LetGo(room_, p.centres);
   return pads_.emplace(std::move(p));
@@ -113,9 +112,8 @@ const ParsedPins& ParsedBoard::Pins() const {
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
   constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
-  // The records as the passes read them from the bytes (this reader has no parsed form).
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    ForEachPinRecord(r, [&](const PinRecord& record) {
+    ReadPinSection(r, [&](const PinRecord& record) {
       if (p.records.size() % kBlock == 0 && !room_.Take(kBlock * sizeof(ParsedPin))) {
         p.kept = false;
         return false;
@@ -165,7 +163,8 @@ const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) cons
   const std::size_t n = bytes_.size();
   lineStartsFrom_ = from;
   for (std::size_t at = from; at < n;) {
-    if (!AppendWithin(room_, starts, static_cast<std::uint32_t>(at))) {
+    const std::uint32_t start = static_cast<std::uint32_t>(at);
+    if (!AppendWithin(room_, starts, std::span<const std::uint32_t>(&start, 1))) {
       LetGo(room_, starts);
       lineStartsTooBig_ = true;
       return nullptr;

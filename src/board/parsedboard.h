@@ -10,12 +10,13 @@
 
 #include "board/blocklist.h"
 #include "board/netindex.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
 // What the passes read from one version of a board file, parsed once, section by section on
-// first use, by the same reader and rules a pass uses on the bytes: each section holds exactly
-// the values that pass would read, in order, and where its reading would raise "Invalid
+// first use, by the readers a pass uses on the bytes (board/sections.h): each section holds
+// exactly the values that pass would read, in order, and where its reading would raise "Invalid
 // numeric input" (the byte offset the reader stood at), so that a pass served from here draws
 // the same shapes and fails at the same record. Only for bytes without a CR inside a line, so
 // that every text is a view of the bytes.
@@ -25,18 +26,6 @@ namespace zelmora {
 // otherwise cost several times its bytes again. A form that does not fit in the room left is let
 // go as soon as it outgrows it, and the passes read that section's bytes, as without a parsed
 // form.
-struct BoardPoint {
-  double x = 0, y = 0;
-};
-
-// Where a section's reading stopped on a number that does not convert.
-struct SectionFailure {
-  bool failed = false;
-  std::size_t offset = 0;
-};
-
-// The outline as the fit and the outline pass read it: line 2's point (read unconditionally)
-// and the points after it up to, not including, (1, 1).
 inline constexpr std::size_t kAlwaysKeptBytes = std::size_t(32) << 20;
 
 // The room the kept forms of one file version share.
@@ -57,6 +46,15 @@ class FormRoom {
   std::size_t used_ = 0;
 };
 
+// Where a section's reading stopped on a number that does not convert.
+struct SectionFailure {
+  bool failed = false;
+  std::size_t offset = 0;
+};
+
+// The outline as the fit and the outline pass read it: line 2's point (read unconditionally)
+// and the points after it up to, not including, (1, 1).
+
 struct ParsedOutline {
   bool kept = true;       // false: too big to keep; read the bytes
   bool hasFirst = false;  // false: the first point's reading failed
@@ -65,9 +63,6 @@ struct ParsedOutline {
   SectionFailure failure;
 };
 
-struct ParsedBox {
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
 struct ParsedBoxes {
   bool kept = true;  // false: too big to keep; read the bytes
   std::vector<ParsedBox> boxes;

@@ -9,6 +9,7 @@
 #include "board/boardreader.h"
 #include "board/compare.h"
 #include "board/parsedboard.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
@@ -47,18 +48,77 @@ bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
   return false;
 }
 
-// A pin record as the record-by-record readers see it. The texts are valid until the visit
-// returns.
-struct PinRecord {
-  std::string_view name;  // with its leading blank
-  double x = 0, y = 0;
-  std::string_view net;
-};
+// Line by line through the part section (see ScanLines): each line that `matches` is taken for
+// a part's name line and the box line after it is read; `found(nameLine, box)` returns false to
+// stop. A name line equal to "2 2 2 2" ends the section after its box.
+template <typename Match, typename Found>
+void ForEachPartNamed(BoardReader& r, Match&& matches, Found&& found) {
+  r.SkipToMarker(markers::kOutlineEnd);
+  std::string_view name;
+  const auto match = [&](std::string_view line) {
+    if (!matches(line)) return false;
+    name = line;
+    return true;
+  };
+  while (ScanLines(r, markers::kPartsEnd, match)) {
+    ParsedBox box;
+    r.ReadBox(box.x1, box.x2, box.y1, box.y2);
+    if (!found(name, box) || name == markers::kPartsEnd) return;
+  }
+}
 
-// Record by record through the pin section: skip to its start marker, then four lines a
-// record until a first line equals the end marker or the file ends. `visit` returns false to
-// stop early. From a fresh reader the records come from the file version's parsed form, with
-// the same visits, the same error and the reader left where reading would leave it.
+// Record by record: each section as the passes and searches take it. From a fresh reader with
+// the file version's parsed form the values come from that form, with the same error at the
+// same place; otherwise they are read from the bytes by the section's reader
+// (board/sections.h). A visit returns false to stop early; what reading would have raised after
+// that is not raised. Runs are never empty.
+
+namespace detail {
+
+// A kept run served whole, then the error its reading raised.
+template <typename T, typename Run>
+void ServeRun(BoardReader& r, const std::vector<T>& items, const SectionFailure& failure,
+              Run&& run) {
+  if (!items.empty() && !run(std::span<const T>(items))) return;
+  if (failure.failed) r.FailNumberAt(failure.offset);
+}
+
+}  // namespace detail
+
+// The outline: line 2's point to `first`, then the points after it up to (1, 1) in runs.
+template <typename First, typename Run>
+void ForEachOutlineRun(BoardReader& r, First&& first, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Outline().kept) {
+    const ParsedOutline& o = parsed->Outline();
+    if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
+    first(o.first);
+    return detail::ServeRun(r, o.rest, o.failure, run);
+  }
+  ReadOutlineSection(r, first, run);
+}
+
+// The part boxes, in runs.
+template <typename Run>
+void ForEachPartBoxRun(BoardReader& r, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed();
+      parsed && r.offset() == 0 && parsed->PartBoxes().kept) {
+    const ParsedBoxes& parts = parsed->PartBoxes();
+    return detail::ServeRun(r, parts.boxes, parts.failure, run);
+  }
+  ReadPartSection(r, run);
+}
+
+// The pads' centres, in runs.
+template <typename Run>
+void ForEachPadRun(BoardReader& r, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pads().kept) {
+    const ParsedPads& pads = parsed->Pads();
+    return detail::ServeRun(r, pads.centres, pads.failure, run);
+  }
+  ReadPadSection(r, run);
+}
+
+// The pin records, one a visit, the reader left where reading would leave it.
 template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pins().kept) {
@@ -75,18 +135,7 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
     if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
     return r.SeekTo(pins.end);
   }
-  r.SkipToMarker(markers::kPadsEnd);
-  while (!r.AtEnd()) {
-    PinRecord p;
-    p.name = r.ReadLine();
-    if (p.name == markers::kPinsEnd) return;
-    p.x = r.ReadNumber();
-    p.y = r.ReadNumber();
-    r.SkipRestOfLine();
-    p.net = r.ReadLine();
-    r.ReadLine();
-    if (!visit(p)) return;
-  }
+  ReadPinSection(r, visit);
 }
 
 // The pin records whose net line equals `net` without regard to ASCII case, visited as

@@ -44,7 +44,4 @@ inline PixelBox MapBox(const Mapping& map, double x1, double x2, double y1, doub
           SatAdd(map.RoundedX(x2), m), SatAdd(map.RoundedY(top ? y1 : y2), m)};
 }
 
-// The closed white path round a box that the searches frame parts with.
-void DrawFrame(Canvas& c, const PixelBox& b);
-
 }  // namespace zelmora

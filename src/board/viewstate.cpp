@@ -1,5 +1,6 @@
 #include "board/viewstate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -76,9 +77,9 @@ void GrowMarksAfterZoomIn(ViewState& vs) {
   vs.BoxMargin = SatAdd(vs.BoxMargin, 2);
   vs.DotRadius = SatAdd(vs.DotRadius, 1);
 }
-}  // namespace
 
-bool ZoomOut(ViewState& vs) {
+// The zoom keys' steps up to, not including, the centring.
+bool StepOut(ViewState& vs) {
   if (vs.Scale <= 80) return false;
   vs.ZoomLevel = SatAdd(vs.ZoomLevel, -1);
   vs.Scale = SatAdd(vs.Scale, -40);
@@ -86,16 +87,71 @@ bool ZoomOut(ViewState& vs) {
     vs.BoxMargin = SatAdd(vs.BoxMargin, -2);
     vs.DotRadius = SatAdd(vs.DotRadius, -1);
   }
+  return true;
+}
+
+bool StepIn(ViewState& vs) {
+  if (vs.Scale >= 1000) return false;
+  vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
+  vs.Scale = SatAdd(vs.Scale, 40);
+  GrowMarksAfterZoomIn(vs);
+  return true;
+}
+
+// An offset scaled about the pixel p, so that the board point at p stays there.
+std::int32_t ScaledAbout(std::int32_t offset, std::int32_t p, std::int32_t newScale,
+                         std::int32_t oldScale) {
+  const double d = static_cast<double>(static_cast<std::int64_t>(offset) - p);
+  return Round(p + d * newScale / oldScale);
+}
+}  // namespace
+
+bool ZoomOut(ViewState& vs) {
+  if (!StepOut(vs)) return false;
   CentreBoardInView(vs);
   return true;
 }
 
 bool ZoomIn(ViewState& vs) {
-  if (vs.Scale >= 1000) return false;
-  vs.ZoomLevel = SatAdd(vs.ZoomLevel, 1);
-  vs.Scale = SatAdd(vs.Scale, 40);
-  GrowMarksAfterZoomIn(vs);
+  if (!StepIn(vs)) return false;
   CentreBoardInView(vs);
+  return true;
+}
+
+bool WheelZoom(ViewState& vs, bool forward, std::int32_t x, std::int32_t y) {
+  const std::int32_t old = vs.Scale;
+  if (!(forward ? StepIn(vs) : StepOut(vs))) return false;
+  if (old == 0) {
+    CentreBoardInView(vs);
+    return true;
+  }
+  vs.TopOffsetX = ScaledAbout(vs.TopOffsetX, x, vs.Scale, old);
+  vs.BottomOffsetX = ScaledAbout(vs.BottomOffsetX, x, vs.Scale, old);
+  vs.TopOffsetY = ScaledAbout(vs.TopOffsetY, y, vs.Scale, old);
+  vs.BottomOffsetY = ScaledAbout(vs.BottomOffsetY, y, vs.Scale, old);
+  return true;
+}
+
+namespace {
+// The view keeps a margin of 10 pixels each side of the whole board.
+constexpr double kWholeWidth = view::kWidth - 20, kWholeHeight = view::kHeight - 20;
+}  // namespace
+
+bool WholeBoard(ViewState& vs) {
+  const double w = vs.BoardMaxX - vs.BoardMinX, h = vs.BoardMaxY - vs.BoardMinY;
+  // The largest whole scale each extent allows; an extent of 0 (or none at all) allows any.
+  const auto bound = [](double pixels, double extent) {
+    return extent > 0 ? std::floor(pixels / extent) : std::numeric_limits<double>::infinity();
+  };
+  if (!(w > 0) && !(h > 0)) return false;
+  const double most = std::min(bound(kWholeWidth, w), bound(kWholeHeight, h));
+  vs.Scale = most >= std::numeric_limits<std::int32_t>::max()
+                 ? std::numeric_limits<std::int32_t>::max()
+                 : std::max(static_cast<std::int32_t>(most), std::int32_t{1});
+  CentreBoardInView(vs);
+  vs.DotRadius = Round(vs.Scale / 40.0);
+  vs.BoxMargin = SatAdd(vs.DotRadius, vs.DotRadius);
+  vs.ZoomLevel = 0;
   return true;
 }
 

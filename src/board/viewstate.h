@@ -96,6 +96,13 @@ void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy);
 void CentreBoardInView(ViewState& vs);  // the zoom keys' centring on the view's centre
 bool ZoomOut(ViewState& vs);            // false: refused, nothing changed
 bool ZoomIn(ViewState& vs);
+// A wheel notch, forward (in) or back (out), with the pointer at pixel (x, y): the zoom keys'
+// steps but the point under the pointer stays where it is, on both sides. From a Scale of 0
+// there is no such point, and the board is centred as by the keys. False: refused.
+bool WheelZoom(ViewState& vs, bool forward, std::int32_t x, std::int32_t y);
+// The outline's box as large as the view holds it, centred as by the zoom keys, at zoom level 0;
+// false (nothing changed) for a box without extent.
+bool WholeBoard(ViewState& vs);
 bool DoubleClickZoom(ViewState& vs, SideKind side);
 void RestoreHome(ViewState& vs);  // the home values, ZoomLevel untouched
 void GoHome(ViewState& vs);       // the home values and zoom level 0

@@ -149,7 +149,7 @@ constexpr double kInOrderCover = 16;
 // The largest dot drawn from a list of its pixels.
 constexpr i64 kListedStamp = 8;
 
-const PainterCanvas::Stamp& PainterCanvas::Batch::StampFor(i64 w, i64 h) {
+const Stamp& painter::Batch::StampFor(i64 w, i64 h) {
   for (const Stamp& s : stamps)
     if (s.w == w && s.h == h) return s;
   if (stamps.size() >= 8) stamps.erase(stamps.begin());
@@ -162,8 +162,6 @@ const PainterCanvas::Stamp& PainterCanvas::Batch::StampFor(i64 w, i64 h) {
 }
 
 namespace {
-
-using Batch = PainterCanvas::Batch;
 
 // Adds a shape inside or across the bitmap to the batch; true when the batch is full and must be
 // drawn. A box over the whole bitmap hides everything collected before it.
@@ -178,8 +176,8 @@ bool Collect(Batch& batch, const Box& b, std::uint32_t pen, std::uint32_t brush,
 }
 
 // An ellipse from its stamp: rows of three spans at the box's corner.
-void StampEllipse(const Surface& s, const PainterCanvas::Stamp& st, i64 x1, i64 y1,
-                  std::uint32_t pen, std::uint32_t brush) {
+void StampEllipse(const Surface& s, const Stamp& st, i64 x1, i64 y1, std::uint32_t pen,
+                  std::uint32_t brush) {
   const i64 top = std::max<i64>(0, -y1), bottom = std::min(st.h, s.height - y1);
   if (x1 >= 0 && x1 + st.w <= s.width) {
     for (i64 dy = top; dy < bottom; ++dy) {
@@ -316,11 +314,10 @@ void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std:
 // its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
 // the glyphs near a pixel are asked, so that a text hidden but for a corner costs little more
 // than summing its advances.
-void DrawComposed(FrontCover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64 x1, i64 y1,
-                  std::string_view text, i64 cellHeight, i64 height, std::uint32_t pen,
-                  std::uint32_t brush) {
+void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, std::string_view text,
+                  i64 cellHeight, i64 height, std::uint32_t pen, std::uint32_t brush) {
   std::vector<i64>& pens = b.pens;
-  std::vector<const PainterCanvas::GlyphSet::Image*>& images = b.penImages;
+  std::vector<const GlyphSet::Image*>& images = b.penImages;
   pens.clear();
   images.clear();
   i64 at = 64 * x1;
@@ -328,7 +325,7 @@ void DrawComposed(FrontCover& c, Batch& b, const PainterCanvas::GlyphSet& g, i64
   i64 top = 0, bottom = cellHeight;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    const PainterCanvas::GlyphSet::Image& im = g.ImageAt(byte, at);
+    const GlyphSet::Image& im = g.ImageAt(byte, at);
     const i64 px = at >> 6;
     at += g.advance[byte];
     if (im.w == 0) continue;
@@ -507,7 +504,7 @@ Box DotBox(const PixelPoint& p, i64 r) {
 void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centres, i64 r,
                std::uint32_t pen, std::uint32_t brush) {
   const i64 size = 2 * std::abs(r), half = size / 2;
-  const PainterCanvas::Stamp* stamp = size <= kMaxStamp ? &batch.StampFor(size, size) : nullptr;
+  const Stamp* stamp = size <= kMaxStamp ? &batch.StampFor(size, size) : nullptr;
   // Small dots wholly inside, as the pads of a whole board are: pixel by pixel from a list of
   // offsets, which costs less than three short spans a row.
   std::vector<i64>& rim = batch.dotRim;

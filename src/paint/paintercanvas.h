@@ -13,6 +13,14 @@
 
 namespace zelmora {
 
+// The canvas's kept state (paint/painterparts.h).
+namespace painter {
+struct Batch;
+struct GlyphSet;
+struct InkReach;
+struct TextPixels;
+}  // namespace painter
+
 // A picture kept as a bitmap. Rectangles, ellipses and lines are set pixel by pixel without
 // antialiasing, clipped to the bitmap before any work, so that coordinates far outside it cost
 // nothing; texts are drawn with QPainter at 96 dots per inch on the brush colour.
@@ -56,13 +64,6 @@ class PainterCanvas : public Canvas {
   void Rectangles(std::span<const PixelRect> boxes) override;
   void LinesTo(std::span<const PixelPoint> points) override;
 
-  // What a text leaves on the bitmap: its background box and its ink, both relative to the
-  // text's top-left corner.
-  struct TextPixels;
-  struct Batch;
-  struct Stamp;
-  struct GlyphSet;
-
  private:
   // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
   void SelectTextFont(const std::string& face, int size);
@@ -78,13 +79,13 @@ class PainterCanvas : public Canvas {
   void DrawItems(std::size_t first, std::size_t last, double area);
   // The pixels of a text drawn at (x, y), from the kept ones when the font and text repeat;
   // null when this font cannot be drawn that way.
-  const TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);
+  const painter::TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);
   // The font's glyphs, each drawn once per 64th of a pixel, and whether texts may be put
   // together from them; built on first use.
-  const GlyphSet& Glyphs();
-  bool CheckGlyphs(GlyphSet& g);
-  bool RenderGlyphs(GlyphSet& g, int byte);
-  bool ComposesAsDrawn(const GlyphSet& g, std::string_view text);
+  const painter::GlyphSet& Glyphs();
+  bool CheckGlyphs(painter::GlyphSet& g);
+  bool RenderGlyphs(painter::GlyphSet& g, int byte);
+  bool ComposesAsDrawn(const painter::GlyphSet& g, std::string_view text);
   bool Deferring() const;
 
   QImage image_;
@@ -104,11 +105,10 @@ class PainterCanvas : public Canvas {
   std::array<double, 256> advances_{};
   double maxAdvance_ = 0;
   // How far each byte's ink reaches above and below the cell, as drawn: see MeasureInk.
-  struct InkReach;
-  const InkReach* ink_ = nullptr;
-  std::shared_ptr<GlyphSet> glyphs_;
+  const painter::InkReach* ink_ = nullptr;
+  std::shared_ptr<painter::GlyphSet> glyphs_;
 
-  std::unique_ptr<Batch> batch_;
+  std::unique_ptr<painter::Batch> batch_;
 };
 
 }  // namespace zelmora

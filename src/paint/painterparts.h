@@ -1,7 +1,8 @@
 #pragma once
 
 // What the bitmap canvas's shapes and texts share: the bitmap's pixels, boxes, the limits of
-// what is kept, and the canvas's own kept state. For paintercanvas.cpp and paintertext.cpp only.
+// what is kept, and the canvas's own kept state (its batch, stamps, glyphs and kept texts). For
+// paintercanvas.cpp and paintertext.cpp only; the canvas itself knows these types by name.
 
 #include <QImage>
 #include <QString>
@@ -14,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/canvas.h"
 #include "paint/frontcover.h"
-#include "paint/paintercanvas.h"
 
 namespace zelmora {
 namespace painter {
@@ -101,22 +102,18 @@ struct EllipseRow {
   i64 a = 0, b = 0, c = 0, d = 0;
 };
 
-}  // namespace painter
-
-using painter::Box;
-using painter::EllipseRow;
-using painter::i64;
-
-struct PainterCanvas::InkReach {
+struct InkReach {
   std::array<int, 256> above{}, below{};
 };
 
-struct PainterCanvas::Stamp {
+struct Stamp {
   i64 w = 0, h = 0;
   std::vector<EllipseRow> rows;
 };
 
-struct PainterCanvas::TextPixels {
+// What a text leaves on the bitmap: its background box and its ink, both relative to the text's
+// top-left corner.
+struct TextPixels {
   struct Run {
     std::int32_t y, x1, x2;
   };
@@ -130,7 +127,7 @@ struct PainterCanvas::TextPixels {
 // of the advances. Texts put together from them match drawText unless they hold a sequence that
 // is shaped into other glyphs (ligatures), found once per font and listed as bad pairs and
 // triples.
-struct PainterCanvas::GlyphSet {
+struct GlyphSet {
   struct Image {
     // The ink's box, relative to the pen's whole pixel and the text's top, and its pixels.
     std::int32_t left = 0, top = 0, w = 0, h = 0;
@@ -180,7 +177,7 @@ struct PainterCanvas::GlyphSet {
   }
 };
 
-struct PainterCanvas::Batch {
+struct Batch {
   enum class Kind : std::uint8_t { kFill, kRect, kEllipse, kText };
   struct Item {
     Box box;  // a text's corner is (x1, y1)
@@ -260,5 +257,15 @@ struct PainterCanvas::Batch {
     runBytes = 0;
   }
 };
+
+}  // namespace painter
+
+using painter::Batch;
+using painter::Box;
+using painter::EllipseRow;
+using painter::GlyphSet;
+using painter::i64;
+using painter::Stamp;
+using painter::TextPixels;
 
 }  // namespace zelmora

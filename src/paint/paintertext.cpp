@@ -251,7 +251,7 @@ namespace {
 // A font's glyphs depend on the font alone (every bitmap has the same resolution), so the
 // pictures of the process share them; a canvas holds on to the set it uses.
 struct SharedGlyphs {
-  std::unordered_map<std::string, std::shared_ptr<PainterCanvas::GlyphSet>> sets;
+  std::unordered_map<std::string, std::shared_ptr<GlyphSet>> sets;
   std::size_t bytes = 0;
 };
 
@@ -262,7 +262,7 @@ SharedGlyphs& GlyphCache() {
 
 }  // namespace
 
-const PainterCanvas::GlyphSet& PainterCanvas::Glyphs() {
+const GlyphSet& PainterCanvas::Glyphs() {
   if (glyphs_) return *glyphs_;
   SharedGlyphs& cache = GlyphCache();
   const std::string key = FontKey();
@@ -436,7 +436,7 @@ void PainterCanvas::PlainTextOut(int x, int y, std::string_view text) {
 // ink. Drawing at a whole-pixel offset gives the same pixels, so a short text's pixels are kept
 // for the next time its font and text repeat; one too large for that is drawn only where the
 // bitmap is.
-const PainterCanvas::TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_view text) {
+const TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_view text) {
   Batch& b = *batch_;
   std::string key = FontKey();
   key += '\0';

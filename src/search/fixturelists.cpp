@@ -299,13 +299,18 @@ struct NailRecord {
   std::string_view nail, x, y, net, label;
 };
 
-// Record by record after "4 4 4 4" up to "5 5 5 5" or the end of the file.
-void ReadNails(BoardReader& r, std::vector<NailRecord>& out) {
+// Record by record after "4 4 4 4" up to "5 5 5 5" or the end of the file. In the bottom file
+// the section runs on to the end: a "5 5 5 5" there is passed over, as the nail search passes
+// over it, and the records after it are nails too.
+void ReadNails(BoardReader& r, bool toEnd, std::vector<NailRecord>& out) {
   r.SkipToMarker(markers::kPinsEnd);
   while (!r.AtEnd()) {
     NailRecord n;
     n.nail = r.ReadLine();
-    if (n.nail == markers::kNailsEnd) return;
+    if (n.nail == markers::kNailsEnd) {
+      if (toEnd) continue;
+      return;
+    }
     n.x = r.ReadNumberToken();
     n.y = r.ReadNumberToken();
     r.SkipRestOfLine();
@@ -359,7 +364,7 @@ void FixtureLists::Read(Viewer& v) {
       r.SeekTo(0);
       ReadPins(r, pins[s]);
       r.SeekTo(0);
-      ReadNails(r, nailRecords[s]);
+      ReadNails(r, s == 1, nailRecords[s]);
     } catch (const BoardError& e) {
       error = e;
     }

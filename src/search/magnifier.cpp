@@ -6,6 +6,7 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/marks.h"
 
 namespace zelmora {
 
@@ -65,30 +66,23 @@ void ShowPartMagnifier(Viewer& v, SideKind kind) {
   // Drawing only that one keeps the work linear in the file; a box line that fails to convert
   // still ends the scan with its error after the match before it was drawn.
   BoardReader r = v.SideOf(kind).Open();
-  r.SkipToMarker(markers::kOutlineEnd);
-  std::string line, last;
-  double box[4] = {0, 0, 0, 0};
+  std::string last;
+  ParsedBox box;
   bool matched = false;
   std::exception_ptr error;
-  const auto matches = [&](std::string_view l) {
-    if (!EqualsNoCase(l, name)) return false;
-    line.assign(l);
-    return true;
-  };
-  while (ScanLines(r, markers::kPartsEnd, matches)) {
-    double x1, x2, y1, y2;
-    try {
-      r.ReadBox(x1, x2, y1, y2);
-    } catch (const BoardError&) {
-      error = std::current_exception();
-      break;
-    }
-    last = line;
-    box[0] = x1, box[1] = x2, box[2] = y1, box[3] = y2;
-    matched = true;
-    if (last == markers::kPartsEnd) break;  // the marker itself matched: the section is over
+  try {
+    ForEachPartNamed(
+        r, [&](std::string_view line) { return EqualsNoCase(line, name); },
+        [&](std::string_view line, const ParsedBox& b) {
+          last.assign(line);
+          box = b;
+          matched = true;
+          return true;
+        });
+  } catch (const BoardError&) {
+    error = std::current_exception();
   }
-  if (matched) DrawMagnifiedPart(v, kind, last, box[0], box[1], box[2], box[3]);
+  if (matched) DrawMagnifiedPart(v, kind, last, box.x1, box.x2, box.y1, box.y2);
   if (error) std::rethrow_exception(error);
   if (matched) v.magnifier.Show();
 }

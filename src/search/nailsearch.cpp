@@ -3,6 +3,8 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
+#include "search/marks.h"
 
 namespace zelmora {
 
@@ -35,9 +37,8 @@ void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
     const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
     if (!ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); }))
       continue;
-    const double x = r.ReadNumber();
-    const double y = r.ReadNumber();
-    r.SkipRestOfLine();
+    double x = 0, y = 0;
+    r.ReadPoint(x, y);
     std::string net(r.ReadLine());
     Canvas& c = *side.canvas;
     const std::int32_t rx = side.map.RoundedX(x), ry = side.map.RoundedY(y);

@@ -2,6 +2,7 @@
 
 #include "board/basepasses.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
 
 namespace zelmora {
 

@@ -3,21 +3,24 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
 #include "search/magnifier.h"
+#include "search/marks.h"
 
 namespace zelmora {
 
 FoundPart FindPart(const Side& side, std::string_view name) {
   FoundPart part;
   BoardReader r = side.Open();
-  r.SkipToMarker(markers::kOutlineEnd);
   // Line by line: a number line equal to the name is taken for a name line too.
-  part.found = ScanLines(r, markers::kPartsEnd, [&](std::string_view line) {
-    if (!EqualsNoCase(line, name)) return false;
-    part.nameLine.assign(line);
-    return true;
-  });
-  if (part.found) r.ReadBox(part.x1, part.x2, part.y1, part.y2);
+  ForEachPartNamed(
+      r, [&](std::string_view line) { return EqualsNoCase(line, name); },
+      [&](std::string_view line, const ParsedBox& box) {
+        part.found = true;
+        part.nameLine.assign(line);
+        part.x1 = box.x1, part.x2 = box.x2, part.y1 = box.y1, part.y2 = box.y2;
+        return false;
+      });
   return part;
 }
 

@@ -3,6 +3,8 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/baseboard.h"
+#include "search/marks.h"
 
 namespace zelmora {
 
@@ -18,11 +20,7 @@ FoundPin FindPinIn(BoardReader& r, const std::string& text) {
     pin.nameLine.assign(line);
     return true;
   });
-  if (pin.found) {
-    pin.x = r.ReadNumber();
-    pin.y = r.ReadNumber();
-    r.SkipRestOfLine();
-  }
+  if (pin.found) r.ReadPoint(pin.x, pin.y);
   return pin;
 }
 
@@ -69,13 +67,12 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   if (switchSide) v.Image1Visible = side.top();
 
   BoardReader parts = side.Open();
-  parts.SkipToMarker(markers::kOutlineEnd);
-  if (ScanLines(parts, markers::kPartsEnd,
-                [&](std::string_view line) { return EqualsNoCase(line, partName); })) {
-    double x1, x2, y1, y2;
-    parts.ReadBox(x1, x2, y1, y2);
-    DrawFrame(*side.canvas, MapBox(side.map, x1, x2, y1, y2, side.boxMargin));
-  }
+  ForEachPartNamed(
+      parts, [&](std::string_view line) { return EqualsNoCase(line, partName); },
+      [&](std::string_view, const ParsedBox& b) {
+        DrawFrame(*side.canvas, MapBox(side.map, b.x1, b.x2, b.y1, b.y2, side.boxMargin));
+        return false;
+      });
 }
 
 void ShowPinStatus(Viewer& v) {

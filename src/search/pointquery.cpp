@@ -5,6 +5,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/marks.h"
 
 namespace zelmora {
 

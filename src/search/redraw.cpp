@@ -2,6 +2,7 @@
 
 #include "board/basepasses.h"
 #include "board/boarderror.h"
+#include "search/baseboard.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "board/canvas.h"
 #include "board/filestore.h"
@@ -104,42 +103,5 @@ struct Viewer {
   Side SideOf(SideKind kind) { return kind == SideKind::Top ? TopSide() : BottomSide(); }
   void ClearStatus() { status = {}; }
 };
-
-// The six base passes under their own names.
-void DrawOutlineTop(Viewer& v);
-void DrawPartBoxesTop(Viewer& v);
-void DrawPadsTop(Viewer& v);
-void DrawOutlineBottom(Viewer& v);
-void DrawPartBoxesBottom(Viewer& v);
-void DrawPadsBottom(Viewer& v);
-// Both sides, pass by pass, in the order the fit and the searches use: outline top, outline
-// bottom, part boxes top, part boxes bottom, pads top, pads bottom.
-void DrawBothSides(Viewer& v);
-
-}  // namespace zelmora
-
-namespace zelmora {
-
-// The face of every mark's text.
-inline constexpr const char* kMarkFace = "Times New Roman";
-
-// A search's OK refuses to run while no board is shown: "No board is open".
-void RequireBoard(const Viewer& v);
-
-// A pin's mark: the circle of DotRadius r about (x, y) in `pen`, then `name` in the marks' face at
-// BoxMargin m + 4 points in `ink`, its top-left corner at (nameX - r + m + 3, nameY - r - m). The
-// name is placed from the pin, or from the pointer where a query has just hit it.
-void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
-                      std::string_view name, std::int32_t nameX, std::int32_t nameY);
-inline void CirclePinAndName(const Side& side, Rgb pen, std::int32_t x, std::int32_t y, Rgb ink,
-                             std::string_view name) {
-  CirclePinAndName(side, pen, x, y, ink, name, x, y);
-}
-
-// Pixel sums of marks: saturating, so that no coordinate overflows.
-inline std::int32_t SaturatingSum(std::int64_t a, std::int64_t b = 0, std::int64_t c = 0,
-                                  std::int64_t d = 0) {
-  return SatAdd(a + b, c + d);
-}
 
 }  // namespace zelmora

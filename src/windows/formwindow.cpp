@@ -167,6 +167,10 @@ QPoint FormWindow::CentredPos() const {
   return QPoint((screen.width() - width()) / 2, (screen.height() - height()) / 2);
 }
 
+void FormWindow::PlaceAsShown() {
+  if (!isVisible() && placement_ == Placement::DesktopCentre) move(CentredPos());
+}
+
 // Placed before it is mapped, so a centred window never shows itself elsewhere first.
 void FormWindow::setVisible(bool visible) {
   if (visible && !isVisible() && placement_ == Placement::DesktopCentre) move(CentredPos());

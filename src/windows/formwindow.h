@@ -101,6 +101,8 @@ class FormWindow : public QWidget {
   void setVisible(bool visible) override;
   // Where a centred window goes: ((screen width - width) / 2, (screen height - height) / 2).
   QPoint CentredPos() const;
+  // Where showing would place the window, without showing it.
+  void PlaceAsShown();
 
  protected:
   FormWindow(WindowHost& host, QWidget* parent, const char* name, const QString& caption,

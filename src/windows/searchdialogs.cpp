@@ -8,9 +8,18 @@
 
 namespace zelmora {
 
+SearchDialog::SearchDialog(WindowHost& host, QWidget* parent, const char* name,
+                           const QString& caption, QSize size, Placement placement,
+                           void (*search)(Viewer&))
+    : FormWindow(host, parent, name, caption, size, placement), search_(search) {}
+
+void SearchDialog::okClick() {
+  if (host_.Guarded([&] { search_(host_.viewer()); })) hide();
+}
+
 ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, const Layout& layout)
-    : FormWindow(host, parent, layout.name, layout.caption, {281, 257}, Placement::DesktopCentre),
-      search_(layout.search),
+    : SearchDialog(host, parent, layout.name, layout.caption, {281, 257}, Placement::DesktopCentre,
+                   layout.search),
       texts_(layout.texts) {
   SetFormFont(this, {faces::kSansSerif, 11});
   SetBackground(this, ToColour(colours::kBlack));
@@ -56,10 +65,6 @@ ThreeBoxSearchDialog::ThreeBoxSearchDialog(WindowHost& host, QWidget* parent, co
   });
 }
 
-void ThreeBoxSearchDialog::okClick() {
-  if (host_.Guarded([&] { search_(host_.viewer()); })) hide();
-}
-
 void ThreeBoxSearchDialog::Edit1KeyPress(char key) {
   if (key == 13) ok->click();
 }
@@ -80,6 +85,10 @@ void ThreeBoxSearchDialog::ShowTexts(const SearchTexts& texts) {
   ShowEditBytes(Edit3, (texts.*texts_)[2]);
 }
 
+void ThreeBoxSearchDialog::OpeningTexts(SearchTexts& texts) const {
+  texts.*texts_ = {};
+}
+
 void ThreeBoxSearchDialog::Clear() {
   Edit1->clear();
   Edit2->clear();
@@ -87,10 +96,10 @@ void ThreeBoxSearchDialog::Clear() {
 }
 
 OneBoxSearchDialog::OneBoxSearchDialog(WindowHost& host, QWidget* parent, const Layout& layout)
-    : FormWindow(host, parent, layout.name, layout.caption, layout.size,
-                 layout.fixedAt ? Placement::Fixed : Placement::DesktopCentre),
-      search_(layout.search),
-      text_(layout.text) {
+    : SearchDialog(host, parent, layout.name, layout.caption, layout.size,
+                   layout.fixedAt ? Placement::Fixed : Placement::DesktopCentre, layout.search),
+      text_(layout.text),
+      keepsText_(layout.keepsText) {
   if (layout.fixedAt) move(*layout.fixedAt);
   SetFormFont(this, {faces::kSansSerif, 11});
   SetBackground(this, ToColour(colours::kBlack));
@@ -116,10 +125,6 @@ OneBoxSearchDialog::OneBoxSearchDialog(WindowHost& host, QWidget* parent, const 
   });
 }
 
-void OneBoxSearchDialog::okClick() {
-  if (host_.Guarded([&] { search_(host_.viewer()); })) hide();
-}
-
 void OneBoxSearchDialog::Button2Click() {
   hide();
 }
@@ -134,6 +139,10 @@ void OneBoxSearchDialog::ReadTexts(SearchTexts& texts) const {
 
 void OneBoxSearchDialog::ShowTexts(const SearchTexts& texts) {
   ShowEditBytes(Edit1, texts.*text_);
+}
+
+void OneBoxSearchDialog::OpeningTexts(SearchTexts& texts) const {
+  if (!keepsText_) (texts.*text_).clear();
 }
 
 void OneBoxSearchDialog::Clear() {

@@ -11,19 +11,43 @@
 
 namespace zelmora {
 
-// The nail and part dialogs: a panel of three captioned boxes over OK and Cancel. They differ
-// only in the values of Layout.
-class ThreeBoxSearchDialog : public FormWindow {
+// A search dialog, all the main window knows of one. The viewer holds the texts of its boxes:
+// before every handler the dialog hands them over, after it shows them again. Opening the
+// dialog starts it from empty boxes unless it keeps its texts between openings; OK runs the
+// search and hides the dialog once the search ran to its end.
+class SearchDialog : public FormWindow {
   Q_OBJECT
  public:
   void okClick();
+
+  virtual void ReadTexts(SearchTexts& texts) const = 0;
+  virtual void ShowTexts(const SearchTexts& texts) = 0;
+  // The viewer's texts of this dialog as opening it leaves them.
+  virtual void OpeningTexts(SearchTexts& texts) const = 0;
+  // Empties the boxes themselves.
+  virtual void Clear() = 0;
+
+ protected:
+  SearchDialog(WindowHost& host, QWidget* parent, const char* name, const QString& caption,
+               QSize size, Placement placement, void (*search)(Viewer&));
+
+ private:
+  void (*search_)(Viewer&);
+};
+
+// The nail and part dialogs: a panel of three captioned boxes over OK and Cancel. They differ
+// only in the values of Layout.
+class ThreeBoxSearchDialog : public SearchDialog {
+  Q_OBJECT
+ public:
   void Edit1KeyPress(char key);
   void Edit2KeyPress(char key);
   void Edit3KeyPress(char key);
 
-  void ReadTexts(SearchTexts& texts) const;
-  void ShowTexts(const SearchTexts& texts);
-  void Clear();
+  void ReadTexts(SearchTexts& texts) const override;
+  void ShowTexts(const SearchTexts& texts) override;
+  void OpeningTexts(SearchTexts& texts) const override;
+  void Clear() override;
 
   TPanel* Panel1;
   QLabel* Label1;
@@ -54,23 +78,22 @@ class ThreeBoxSearchDialog : public FormWindow {
 
  private:
   QPushButton* cancel_;
-  void (*search_)(Viewer&);
   std::array<std::string, 3> SearchTexts::*texts_;
 };
 
 // The component pin and net dialogs: one captioned box in a panel over OK and Cancel.
-class OneBoxSearchDialog : public FormWindow {
+class OneBoxSearchDialog : public SearchDialog {
   Q_OBJECT
  public:
-  void okClick();
   // The desktop net dialog binds nothing to its Cancel; here it hides that dialog too, as Cancel
   // does in the other search dialogs.
   void Button2Click();
   void Edit1KeyPress(char key);
 
-  void ReadTexts(SearchTexts& texts) const;
-  void ShowTexts(const SearchTexts& texts);
-  void Clear();
+  void ReadTexts(SearchTexts& texts) const override;
+  void ShowTexts(const SearchTexts& texts) override;
+  void OpeningTexts(SearchTexts& texts) const override;
+  void Clear() override;
 
   TPanel* Panel1;
   QLabel* Label2;
@@ -91,6 +114,8 @@ class OneBoxSearchDialog : public FormWindow {
     // Only the net dialog's handler swallows the Enter it acts on; the others leave it to the
     // box after clicking OK.
     bool consumesEnter;
+    // Only the net dialog shows the text it held when it is opened again.
+    bool keepsText;
     void (*search)(Viewer&);
     std::string SearchTexts::*text;
   };
@@ -98,8 +123,8 @@ class OneBoxSearchDialog : public FormWindow {
   OneBoxSearchDialog(WindowHost& host, QWidget* parent, const Layout& layout);
 
  private:
-  void (*search_)(Viewer&);
   std::string SearchTexts::*text_;
+  bool keepsText_;
 };
 
 }  // namespace zelmora

@@ -15,6 +15,7 @@ TFrm_Comp::TFrm_Comp(WindowHost& host, QWidget* parent)
                           .labelX = 40,
                           .editX = 88,
                           .consumesEnter = false,
+                          .keepsText = false,
                           .search = &PinSearch,
                           .text = &SearchTexts::pin}) {}
 

@@ -15,6 +15,7 @@ Tfrm_Net::Tfrm_Net(WindowHost& host, QWidget* parent)
                           .labelX = 32,
                           .editX = 80,
                           .consumesEnter = true,
+                          .keepsText = true,
                           .search = &NetSearch,
                           .text = &SearchTexts::net}) {}
 

@@ -46,6 +46,12 @@ void TImage::mousePressEvent(QMouseEvent* e) {
 void TImage::mouseMoveEvent(QMouseEvent* e) {
   const QPoint px = ToBitmap(e->position());
   if (onMouseMove) onMouseMove(px.x(), px.y());
+  if ((e->buttons() & Qt::LeftButton) && onLeftDrag) onLeftDrag(px.x(), px.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint px = ToBitmap(e->position());
+  if (onMouseUp) onMouseUp(e->button(), px.x(), px.y());
 }
 
 // The platform turns the second press of a double click into this event: the double-click
@@ -61,7 +67,8 @@ void TImage::wheelEvent(QWheelEvent* e) {
     e->ignore();
     return;
   }
-  onWheel(e->angleDelta().y());
+  const QPoint px = ToBitmap(e->position());
+  onWheel(e->angleDelta().y(), px.x(), px.y());
   e->accept();
 }
 

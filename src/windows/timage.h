@@ -25,14 +25,18 @@ class TImage : public QWidget {
 
   std::function<void(Qt::MouseButton, int, int)> onMouseDown;
   std::function<void(int, int)> onMouseMove;
+  // A move with the left button held, after onMouseMove.
+  std::function<void(int, int)> onLeftDrag;
+  std::function<void(Qt::MouseButton, int, int)> onMouseUp;
   std::function<void()> onDblClick;
-  // The wheel turned over the picture, by its angleDelta (120 a notch).
-  std::function<void(int)> onWheel;
+  // The wheel turned over the picture by its angleDelta (120 a notch), with the pointer there.
+  std::function<void(int, int, int)> onWheel;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void wheelEvent(QWheelEvent*) override;
 

@@ -141,6 +141,7 @@ class DesktopTest : public QObject {
   void boardAtStart();
   void wheel_data();
   void wheel();
+  void wheelWithBoardGone();
   void shortcuts_data();
   void shortcuts();
   void title();
@@ -426,31 +427,51 @@ void DesktopTest::boardAtStart() {
 
 void DesktopTest::wheel_data() {
   QTest::addColumn<QList<int>>("deltas");
-  QTest::addColumn<QString>("keys");  // the keys that do the same
-  QTest::newRow("forward") << QList<int>{120} << "+";
-  QTest::newRow("two at once") << QList<int>{240} << "++";
-  QTest::newRow("forward and back") << QList<int>{120, -120} << "+-";
-  QTest::newRow("back at the fit") << QList<int>{-120} << "-";
-  QTest::newRow("short of a notch") << QList<int>{30, 30, 30} << "";
-  QTest::newRow("small steps") << QList<int>{30, 30, 30, 30} << "+";
-  QTest::newRow("to and fro") << QList<int>{60, -60, 60, 60} << "+";
-  QTest::newRow("huge") << QList<int>{120 * 1000000} << QString(64, '+');
+  QTest::addColumn<int>("notches");  // whole notches they add up to, negative towards the user
+  QTest::newRow("forward") << QList<int>{120} << 1;
+  QTest::newRow("two at once") << QList<int>{240} << 2;
+  QTest::newRow("forward and back") << QList<int>{120, -120} << 0;
+  QTest::newRow("back at the fit") << QList<int>{-120} << -1;
+  QTest::newRow("short of a notch") << QList<int>{30, 30, 30} << 0;
+  QTest::newRow("small steps") << QList<int>{30, 30, 30, 30} << 1;
+  QTest::newRow("to and fro") << QList<int>{60, -60, 60, 60} << 1;
+  QTest::newRow("huge") << QList<int>{120 * 1000000} << 64;
 }
 
+// Each whole notch zooms about the pointer, (100, 100) here; the pictures are those of one
+// redraw at the view the notches reach.
 void DesktopTest::wheel() {
   QFETCH(QList<int>, deltas);
-  QFETCH(QString, keys);
-  Session wheeled, typed;
-  for (Session* s : {&wheeled, &typed}) QCOMPARE(s->Run("open " + kFit + "\n"), 0);
+  QFETCH(int, notches);
+  Session wheeled, drawn;
+  for (Session* s : {&wheeled, &drawn}) QCOMPARE(s->Run("open " + kFit + "\n"), 0);
+  ViewState expected = drawn.w.viewer().vs;
+  expected.MouseX = expected.MouseY = 100;
+  for (int i = 0; i < std::abs(notches); ++i) WheelZoom(expected, notches > 0, 100, 100);
   for (int d : deltas) Wheel(wheeled.w.Image1, d);
-  if (!keys.isEmpty()) QCOMPARE(typed.Run("key " + keys.toStdString() + "\n"), 0);
-  const ViewState &a = wheeled.w.viewer().vs, &b = typed.w.viewer().vs;
-  QCOMPARE(a.Scale, b.Scale);
-  QCOMPARE(a.ZoomLevel, b.ZoomLevel);
-  QCOMPARE(a.DotRadius, b.DotRadius);
-  QCOMPARE(a.TopOffsetY, b.TopOffsetY);
-  QCOMPARE(wheeled.w.Image1->bitmap(), typed.w.Image1->bitmap());
-  QCOMPARE(wheeled.w.Image2->bitmap(), typed.w.Image2->bitmap());
+  const ViewState& a = wheeled.w.viewer().vs;
+  QCOMPARE(a.Scale, expected.Scale);
+  QCOMPARE(a.ZoomLevel, expected.ZoomLevel);
+  QCOMPARE(a.DotRadius, expected.DotRadius);
+  QCOMPARE(a.TopOffsetX, expected.TopOffsetX);
+  QCOMPARE(a.TopOffsetY, expected.TopOffsetY);
+  QCOMPARE(a.BottomOffsetY, expected.BottomOffsetY);
+  QCOMPARE(a.MouseX, 100);
+  drawn.w.viewer().vs = expected;
+  QVERIFY(drawn.w.Guarded([&] { drawn.w.RedrawView(); }));
+  QCOMPARE(wheeled.w.Image1->bitmap(), drawn.w.Image1->bitmap());
+  QCOMPARE(wheeled.w.Image2->bitmap(), drawn.w.Image2->bitmap());
+}
+
+// A turn of three notches with the bottom file gone reads it once: one error box.
+void DesktopTest::wheelWithBoardGone() {
+  Scratch scratch;
+  Session s;
+  QCOMPARE(s.Run("open " + scratch.folder + "/board.brd\n"), 0);
+  QVERIFY(std::filesystem::remove(scratch.folder + "/jet.CON"));
+  Wheel(s.w.Image1, 3 * 120);
+  QCOMPARE(s.out, std::vector<std::string>{"error File not found"});
+  QCOMPARE(s.w.viewer().vs.ZoomLevel, 3);
 }
 
 void DesktopTest::shortcuts_data() {
@@ -460,6 +481,8 @@ void DesktopTest::shortcuts_data() {
   QTest::newRow("close1") << "close1" << QKeySequence(Qt::CTRL | Qt::Key_W);
   QTest::newRow("exit1") << "exit1" << QKeySequence(Qt::CTRL | Qt::Key_Q);
   QTest::newRow("Content1") << "Content1" << QKeySequence(Qt::Key_F1);
+  QTest::newRow("whole1 Home") << "whole1" << QKeySequence(Qt::Key_Home);
+  QTest::newRow("whole1 Ctrl+0") << "whole1" << QKeySequence(Qt::CTRL | Qt::Key_0);
 }
 
 void DesktopTest::shortcuts() {
@@ -468,7 +491,7 @@ void DesktopTest::shortcuts() {
   Session s;
   auto* action = s.w.findChild<QAction*>(command);
   QVERIFY(action);
-  QCOMPARE(action->shortcut(), keys);
+  QVERIFY(action->shortcuts().contains(keys));
   s.w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&s.w));
   QSignalSpy triggered(action, &QAction::triggered);

@@ -177,6 +177,12 @@ void MainWindowTest::menuCommands_data() {
                          << "MainMenu1" << false << false;
   QTest::newRow("Nets") << "Nets"
                         << "MainMenu1" << false << false;
+  QTest::newRow("View1") << "View"
+                         << "MainMenu1" << true << true;
+  QTest::newRow("whole1") << "Whole board"
+                          << "View1" << false << true;
+  QTest::newRow("side1") << "Other side"
+                         << "View1" << false << true;
   QTest::newRow("Help1") << "Help"
                          << "MainMenu1" << true << true;
   QTest::newRow("Content1") << "Content"
@@ -197,6 +203,7 @@ void MainWindowTest::menuCommands() {
   QCOMPARE(a->menu() != nullptr, dropDown);
   QWidget* holder = container == "MainMenu1" ? static_cast<QWidget*>(s.w.MainMenu1)
                     : container == "File1"   ? static_cast<QWidget*>(s.w.File1)
+                    : container == "View1"   ? static_cast<QWidget*>(s.w.View1)
                                              : static_cast<QWidget*>(s.w.Help1);
   QVERIFY(holder->actions().contains(a));
 
@@ -467,7 +474,9 @@ void MainWindowTest::navigationKeys_data() {
   QTest::newRow("up arrow") << int(Qt::Key_Up) << "" << true << true << down;
   QTest::newRow("right arrow") << int(Qt::Key_Right) << "" << true << true << left;
   QTest::newRow("down arrow") << int(Qt::Key_Down) << "" << true << true << up;
-  QTest::newRow("home") << int(Qt::Key_Home) << "" << false << false << kHome;
+  // Home types nothing: it is the shortcut of "Whole board".
+  QTest::newRow("home") << int(Qt::Key_Home) << "" << true << true
+                        << View{102, 477, 102, 13, 58, 0};
   QTest::newRow("n") << int(Qt::Key_N) << "n" << false << false << kHome;
   QTest::newRow("C") << int(Qt::Key_C) << "C" << false << false << kHome;
   QTest::newRow("p") << int(Qt::Key_P) << "p" << false << false << kHome;

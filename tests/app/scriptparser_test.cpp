@@ -30,6 +30,10 @@ std::string Describe(const ScriptCommand& c) {
       return "move" + at;
     case K::DblClick:
       return "dblclick" + at;
+    case K::Wheel:
+      return "wheel" + at + " " + std::to_string(c.notches);
+    case K::Drag:
+      return "drag" + at + " to " + std::to_string(c.x2) + " " + std::to_string(c.y2);
     case K::Edit:
       return "edit " + c.target + text;
     case K::Type:
@@ -48,6 +52,12 @@ std::string Describe(const ScriptCommand& c) {
       return "echo" + text;
     case K::Resize:
       return "resize" + at;
+    case K::Tab:
+      return "tab " + c.target + text;
+    case K::Pick:
+      return "pick " + std::to_string(c.x);
+    case K::Export:
+      return "export " + c.target + text;
   }
   return "?";
 }
@@ -71,9 +81,12 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"open ", "open, cancelled"},
       {"menu Nail", "menu Nail"},
       {"menu  About1  ", "menu About1"},
-      {"menu open1", "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1"},
+      {"menu open1",
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"menu Nail Comp",
-       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1"},
+       "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
+       "fixture1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -93,6 +106,19 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"move 3", "line 1: move wants X Y"},
       {"dblclick 5 6", "dblclick 5 6"},
       {"dblclick a 6", "line 1: dblclick wants two whole numbers X Y"},
+      {"menu whole1", "menu whole1"},
+      {"menu side1", "menu side1"},
+      {"wheel 0 489 3", "wheel 0 489 3"},
+      {"wheel  -5 7  -2 ", "wheel -5 7 -2"},
+      {"wheel 1 2", "line 1: wheel wants X Y N"},
+      {"wheel 1 2 3 4", "line 1: wheel wants X Y N"},
+      {"wheel 1 2 +3", "line 1: wheel wants three whole numbers X Y N"},
+      {"wheel 1 2 99999999999", "line 1: wheel wants three whole numbers X Y N"},
+      {"wheel x 2 3", "line 1: wheel wants three whole numbers X Y N"},
+      {"drag 1 2 30 -4", "drag 1 2 to 30 -4"},
+      {"drag 1 2 3", "line 1: drag wants X1 Y1 X2 Y2"},
+      {"drag 1 2 3 4.0", "line 1: drag wants four whole numbers X1 Y1 X2 Y2"},
+      {"drag 1 b 3 4", "line 1: drag wants four whole numbers X1 Y1 X2 Y2"},
       {"edit Frm_Nail.Edit2 12", R"(edit Frm_Nail.Edit2 "12")"},
       {"edit Frm_Nail.Edit2", R"(edit Frm_Nail.Edit2 "")"},
       {R"(edit Frm_Parts.Edit3  U\x31)", R"(edit Frm_Parts.Edit3 " U1")"},
@@ -113,6 +139,21 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"state ", "state"},
       {"state now", "line 1: state takes nothing"},
       {"shot Image1 out.png", R"(shot Image1 "out.png")"},
+      {"shot Frm_Fixture f.png", R"(shot Frm_Fixture "f.png")"},
+      {"menu fixture1", "menu fixture1"},
+      {"edit Frm_Fixture.Filter gnd", R"(edit Frm_Fixture.Filter "gnd")"},
+      {"tab Frm_Fixture uncovered", R"(tab Frm_Fixture "uncovered")"},
+      {"tab Frm_Fixture Nails",
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+      {"pick 3", "pick 3"},
+      {"pick 0", "line 1: pick wants a row number N from 1"},
+      {"pick 1 2", "line 1: pick wants a row number N from 1"},
+      {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
+      {"export uncovered u.csv", R"(export uncovered "u.csv")"},
+      {"export nets n.csv", "line 1: export wants nails or uncovered"},
+      {"export nails", "line 1: export wants a PATH"},
+      {"export", "line 1: export wants nails or uncovered and a PATH"},
       {"shot Form8.Image2 a b.png", R"(shot Form8.Image2 "a b.png")"},
       {"shot Frm_Main main.png", R"(shot Frm_Main "main.png")"},
       {"shot Form8 m.png", R"(shot Form8 "m.png")"},

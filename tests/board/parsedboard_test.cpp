@@ -201,12 +201,30 @@ TEST(ParsedBoard, AgreesWithReadingGeneratedBoards) {
   }
 }
 
+// Sections longer than the runs their bytes are read in, ending or failing in a later run.
+std::string LongSections() {
+  std::vector<std::string> lines = {"H", "0 0"};
+  // The outline pass stops at x = 1, before the number that fails the fit.
+  for (int i = 1; i < 700; ++i) lines.push_back(i == 600 ? "1 5" : i == 650 ? "x 8" : "2 2");
+  lines.push_back("1 1 1 1");
+  for (int i = 0; i < 900; ++i) {
+    lines.push_back("U" + std::to_string(i));
+    lines.push_back(i == 800 ? "1 2 x 4" : "1 2 3 4");
+  }
+  lines.push_back("2 2 2 2");
+  for (int i = 0; i < 1300; ++i) lines.push_back(i == 1100 ? "3 x" : "4 " + std::to_string(i));
+  lines.push_back("3 3 3 3");
+  return test::Lines(lines);
+}
+
 // Every reading rule where it matters: numbers that fail in each section, points across lines,
 // the ends of the file before each marker, markers with a blank, x = 1 in the outline, (3, 3)
-// and its neighbours among the pads, empty lines, Ctrl-Z, and a CR inside a line (read from the
-// bytes either way).
+// and its neighbours among the pads, empty lines, Ctrl-Z, a CR inside a line (read from the
+// bytes either way), and sections longer than a run of the bytes' reading.
 TEST(ParsedBoard, AgreesWithReadingAtEveryRule) {
   const std::vector<std::string> boards = {
+      LongSections(),
+      test::Lines({"H", "0 0", "1 5", "x 8", "1 1 1 1"}),
       kExample,
       test::Lines({"H", "0 0", "10 x", "10 8", "1 1 1 1"}),
       test::Lines({"H", "0,5 0", "10 8", "1 1 1 1", "2 2 2 2"}),

@@ -198,6 +198,171 @@ TEST(Navigation, DoubleClickBringsThePointerTowardsTheMiddle) {
   EXPECT_FALSE(DoubleClickZoom(vs, SideKind::Bottom));
 }
 
+struct Offsets {
+  std::int32_t topX, topY, bottomX, bottomY;
+  bool operator==(const Offsets&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Offsets& v) {
+  return o << v.topX << " " << v.topY << " " << v.bottomX << " " << v.bottomY;
+}
+Offsets OffsetsOf(const ViewState& vs) {
+  return {vs.TopOffsetX, vs.TopOffsetY, vs.BottomOffsetX, vs.BottomOffsetY};
+}
+
+TEST(Navigation, WheelKeepsThePointUnderThePointer) {
+  struct Case {
+    const char* what;
+    ViewState from;
+    bool forward;
+    std::int32_t x, y;
+    bool zooms;
+    std::int32_t scale, zoomLevel, dotRadius, boxMargin;
+    Offsets offsets;
+  };
+  ViewState halves;  // (O - P) x 120 / 80 lands on halves, which go to the even neighbour
+  halves.Scale = 80;
+  halves.TopOffsetX = 3;
+  halves.BottomOffsetX = 1;
+  halves.TopOffsetY = -1;
+  halves.BottomOffsetY = -3;
+  ViewState zoomed;  // two steps in, panned apart
+  zoomed.Scale = 142;
+  zoomed.ZoomLevel = 2;
+  zoomed.DotRadius = 3;
+  zoomed.BoxMargin = 6;
+  zoomed.TopOffsetX = 10;
+  zoomed.TopOffsetY = 600;
+  zoomed.BottomOffsetX = -20;
+  zoomed.BottomOffsetY = -40;
+  ViewState dot = Fitted(10, 8);  // a board fitted as a dot: no point to keep
+  dot.Scale = 0;
+  ViewState far = halves;
+  far.TopOffsetX = std::numeric_limits<std::int32_t>::max();
+  ViewState top = halves;
+  top.Scale = 1000;
+  ViewState bottom = halves;
+  bottom.Scale = 80;
+  const Case cases[] = {
+      // Fit of 10 x 8: Scale 62, offsets 82 528 82 32; level 1 grows no marks.
+      {"forward at the middle",
+       Fitted(10, 8),
+       true,
+       392,
+       245,
+       true,
+       102,
+       1,
+       2,
+       4,
+       {-118, 711, -118, -105}},
+      {"forward at a corner", Fitted(10, 8), true, 0, 0, true, 102, 1, 2, 4, {135, 869, 135, 53}},
+      {"forward far from the board",
+       Fitted(10, 8),
+       true,
+       783,
+       489,
+       true,
+       102,
+       1,
+       2,
+       4,
+       {-370, 553, -370, -263}},
+      {"halves to even", halves, true, 0, 0, true, 120, 1, 0, 0, {4, -2, 2, -4}},
+      {"back to level 1 keeps the marks",
+       zoomed,
+       false,
+       100,
+       50,
+       true,
+       102,
+       1,
+       3,
+       6,
+       {35, 445, 14, -15}},
+      {"from Scale 0 the board is centred",
+       dot,
+       true,
+       700,
+       10,
+       true,
+       40,
+       1,
+       2,
+       4,
+       {192, 405, 192, 85}},
+      {"offsets saturate",
+       far,
+       true,
+       0,
+       0,
+       true,
+       120,
+       1,
+       0,
+       0,
+       {std::numeric_limits<std::int32_t>::max(), -2, 2, -4}},
+      {"forward refused from 1000", top, true, 5, 5, false, 1000, 0, 0, 0, {3, -1, 1, -3}},
+      {"back refused at 80", bottom, false, 5, 5, false, 80, 0, 0, 0, {3, -1, 1, -3}},
+  };
+  for (const Case& c : cases) {
+    ViewState vs = c.from;
+    EXPECT_EQ(WheelZoom(vs, c.forward, c.x, c.y), c.zooms) << c.what;
+    EXPECT_EQ(vs.Scale, c.scale) << c.what;
+    EXPECT_EQ(vs.ZoomLevel, c.zoomLevel) << c.what;
+    EXPECT_EQ(vs.DotRadius, c.dotRadius) << c.what;
+    EXPECT_EQ(vs.BoxMargin, c.boxMargin) << c.what;
+    EXPECT_EQ(OffsetsOf(vs), c.offsets) << c.what;
+  }
+}
+
+TEST(Navigation, WheelForwardThenBackReturnsWithinRounding) {
+  ViewState vs = Fitted(10, 8);
+  ViewState w = vs;
+  ASSERT_TRUE(WheelZoom(w, true, 300, 200));
+  ASSERT_TRUE(WheelZoom(w, false, 300, 200));
+  EXPECT_EQ(w.Scale, vs.Scale);
+  EXPECT_NEAR(w.TopOffsetX, vs.TopOffsetX, 1);
+  EXPECT_NEAR(w.TopOffsetY, vs.TopOffsetY, 1);
+  EXPECT_NEAR(w.BottomOffsetY, vs.BottomOffsetY, 1);
+}
+
+TEST(Navigation, WholeBoardFillsTheViewLessTenPixelsEachSide) {
+  struct Case {
+    const char* what;
+    double minX, maxX, minY, maxY;
+    bool fits;
+    std::int32_t scale, dotRadius;
+    Offsets offsets;
+  };
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const Case cases[] = {
+      // 764 / 10 = 76.4, 470 / 8 = 58.75: the height decides.
+      {"10 x 8", 0, 10, 0, 8, true, 58, 1, {102, 477, 102, 13}},
+      {"far taller than wide", 0, 2, 0, 100, true, 4, 0, {388, 445, 388, 45}},
+      {"far wider than tall", -50, 50, 1, 2, true, 7, 0, {392, 256, 392, 234}},
+      {"no height: the width alone", 0, 10, 3, 3, true, 76, 2, {12, 473, 12, 17}},
+      {"no width: the height alone", 2, 2, 0, 10, true, 47, 1, {298, 480, 298, 10}},
+      {"too large for a pixel a unit", 0, 1e6, 0, 1, true, 1, 0, {-499608, 246, -499608, 244}},
+      {"too small to count", 0, 1e-300, 0, 1e-300, true, kMax, kMax / 40, {392, 245, 392, 245}},
+      {"no extent at all", 4, 4, 5, 5, false, 62, 2, {82, 528, 82, 32}},
+  };
+  for (const Case& c : cases) {
+    ViewState vs = Fitted(10, 8);
+    ZoomIn(vs);
+    if (!c.fits) vs = Fitted(10, 8);
+    vs.BoardMinX = c.minX;
+    vs.BoardMaxX = c.maxX;
+    vs.BoardMinY = c.minY;
+    vs.BoardMaxY = c.maxY;
+    EXPECT_EQ(WholeBoard(vs), c.fits) << c.what;
+    EXPECT_EQ(vs.Scale, c.scale) << c.what;
+    EXPECT_EQ(vs.DotRadius, c.dotRadius) << c.what;
+    EXPECT_EQ(vs.BoxMargin, SatAdd(c.dotRadius, c.dotRadius)) << c.what;
+    EXPECT_EQ(vs.ZoomLevel, 0) << c.what;
+    EXPECT_EQ(OffsetsOf(vs), c.offsets) << c.what;
+  }
+}
+
 TEST(Navigation, SaturatesInsteadOfOverflowing) {
   ViewState vs;
   vs.TopOffsetX = std::numeric_limits<std::int32_t>::max() - 10;

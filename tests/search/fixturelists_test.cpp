@@ -62,14 +62,20 @@ struct PlainSide {
   std::vector<std::vector<std::string>> nails;            // nail, x, y, net, label
 };
 
-PlainSide ReadPlain(const std::string& bytes) {
+PlainSide ReadPlain(const std::string& bytes, bool bottom) {
   const std::vector<std::string> lines = SplitLines(bytes);
   PlainSide s;
   for (std::size_t i = After(lines, "1 1 1 1"); i < lines.size() && lines[i] != "2 2 2 2"; i += 2)
     s.parts.push_back(lines[i]);
   for (std::size_t i = After(lines, "3 3 3 3"); i < lines.size() && lines[i] != "4 4 4 4"; i += 4)
     s.pins.push_back({lines[i], i + 2 < lines.size() ? lines[i + 2] : ""});
-  for (std::size_t i = After(lines, "4 4 4 4"); i < lines.size() && lines[i] != "5 5 5 5"; i += 4) {
+  for (std::size_t i = After(lines, "4 4 4 4"); i < lines.size(); i += 4) {
+    if (lines[i] == "5 5 5 5" && !bottom) break;
+    // The bottom's nails run on past the marker.
+    if (lines[i] == "5 5 5 5") {
+      i -= 3;
+      continue;
+    }
     const auto at = [&](std::size_t k) { return i + k < lines.size() ? lines[i + k] : ""; };
     std::vector<std::string> xy = Tokens(at(1));
     xy.resize(2);
@@ -83,7 +89,7 @@ struct PlainLists {
 };
 
 PlainLists Expected(const std::string& top, const std::string& bottom) {
-  const PlainSide sides[2] = {ReadPlain(top), ReadPlain(bottom)};
+  const PlainSide sides[2] = {ReadPlain(top, false), ReadPlain(bottom, true)};
   const char* names[2] = {"top", "bottom"};
   std::vector<std::string> order;  // folded nets in order of first appearance
   std::map<std::string, std::string> spelled;
@@ -181,8 +187,11 @@ TEST(FixtureLists, ListTheRecordsAsAPlainReadingOfTheFiles) {
        1},
       {"the bottom's nails run to the end of the file", Board(pinsTop, {"1", "2 3", "GND", "P1"}),
        Board({" U1.1", "1 1", "SENSE", "X"},
-             {"7", "1 2", "SENSE", "P7", "8", "4e1 -2.50", "NC", "P8"}, {}),
+             {"7", "1 2", "SENSE", "P7", "5 5 5 5", "8", "4e1 -2.50", "NC", "P8", "5 5 5 5"}, {}),
        3},
+      {"the top's nails end at the marker",
+       Board(pinsTop, {"1", "2 3", "GND", "P1"}, {"5 5 5 5", "2", "2 3", "GND", "P2"}),
+       Board({}, {}), 1},
       {"an empty net and nets differing only in case",
        Board({" U1.1", "1 1", "", "X", " U1.2", "1 2", "Gnd", "X", " U1.3", "1 3", "GND", "X"},
              {"1", "2 3", "gND", "P1"}),

@@ -50,8 +50,17 @@ const std::vector<Step> kSteps = {
      {"mousemove", "--window", "%W", "%X98", "%Y324", "click", "--repeat", "2", "--delay", "80",
       "1"},
      "dblclick 98 324"},
-    // One notch forward does what the key + does.
-    {"wheel notch", {"click", "4"}, "key +"},
+    // One notch forward at the picture's corner zooms about the corner.
+    {"wheel notch at a corner",
+     {"mousemove", "--window", "%W", "%X0", "%Y0", "click", "4"},
+     "wheel 0 0 1"},
+    // A left drag past the drag distance pans with the pointer, whatever moves make it up.
+    {"left drag",
+     {"mousemove", "--window",  "%W",       "%X300", "%Y200",   "mousedown",
+      "1",         "mousemove", "--window", "%W",    "%X306",   "%Y205",
+      "mousemove", "--window",  "%W",       "%X330", "%Y230",   "mousemove",
+      "--window",  "%W",        "%X360",    "%Y260", "mouseup", "1"},
+     "drag 300 200 360 260"},
 };
 
 // Thrown, so that the X server and the viewer are stopped on the way out.
@@ -211,6 +220,13 @@ int Session(int argc, char** argv) {
   // The click must hit a pin, or the status lines would show nothing worth comparing.
   if (states[4]["DisplayMode"].toInt() != 7 || states[4]["Label1"].toString().isEmpty())
     Fail("the click of the scripted session hit no pin");
+  // The wheel and the drag must move the view, or a viewer that ignored them would pass.
+  if (states[6]["Scale"] == states[5]["Scale"] ||
+      states[6]["BottomOffsetX"] == states[5]["BottomOffsetX"])
+    Fail("the wheel of the scripted session did not zoom");
+  if (states[7]["BottomOffsetX"].toInt() != states[6]["BottomOffsetX"].toInt() + 60 ||
+      states[7]["BottomOffsetY"].toInt() != states[6]["BottomOffsetY"].toInt() + 60)
+    Fail("the drag of the scripted session did not pan by its way");
 
   Xvfb x;
   if (const std::optional<QString> why = StartXvfb(x)) {

@@ -1,0 +1,238 @@
+#include "windows/tfrm_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zelmora {
+
+namespace {
+
+QString Latin1(std::string_view bytes) {
+  return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+constexpr FixtureTab kTabs[] = {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets,
+                                FixtureTab::Parts};
+const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts"};
+
+}  // namespace
+
+FixtureModel::FixtureModel(FixtureLists& lists, FixtureTab tab, QObject* parent)
+    : QAbstractTableModel(parent), lists_(lists), tab_(tab) {}
+
+int FixtureModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(table().shown().size());
+}
+
+int FixtureModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(table().columns().size());
+}
+
+QVariant FixtureModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const FixtureTable& t = table();
+  const auto column = static_cast<std::size_t>(index.column());
+  if (role == Qt::DisplayRole)
+    return Latin1(t.Cell(t.shown()[static_cast<std::size_t>(index.row())], column));
+  if (role == Qt::TextAlignmentRole && t.columns()[column].numeric)
+    return int(Qt::AlignRight | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant FixtureModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  return QString::fromLatin1(table().columns()[static_cast<std::size_t>(section)].title);
+}
+
+void FixtureModel::sort(int column, Qt::SortOrder order) {
+  beginResetModel();
+  table().SortBy(column, order == Qt::DescendingOrder);
+  endResetModel();
+}
+
+void FixtureModel::Reset() {
+  beginResetModel();
+  endResetModel();
+}
+
+TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
+                           std::function<void(FixtureTab, const std::vector<std::string>&)> pick)
+    : FormWindow(host, parent, "Frm_Fixture", QStringLiteral("Fixture"), {640, 480},
+                 Placement::Fixed),
+      pick_(std::move(pick)) {
+  auto* layout = new QVBoxLayout(this);
+  Filter = new QLineEdit(this);
+  Filter->setObjectName(QStringLiteral("Filter"));
+  Filter->setPlaceholderText(QStringLiteral("Filter"));
+  layout->addWidget(Filter);
+  Coverage = new QLabel(this);
+  Coverage->setObjectName(QStringLiteral("Coverage"));
+  layout->addWidget(Coverage);
+  Tabs = new QTabWidget(this);
+  Tabs->setObjectName(QStringLiteral("Tabs"));
+  layout->addWidget(Tabs, 1);
+  auto* bottom = new QHBoxLayout();
+  Count = new QLabel(this);
+  Count->setObjectName(QStringLiteral("Count"));
+  bottom->addWidget(Count, 1);
+  Copy = new QPushButton(QStringLiteral("Copy"), this);
+  Copy->setObjectName(QStringLiteral("Copy"));
+  bottom->addWidget(Copy);
+  layout->addLayout(bottom);
+
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto* view = new QTableView(this);
+    view->setObjectName(QString::fromLatin1(kFixtureTabNames[i]));
+    models_[i] = new FixtureModel(lists_, kTabs[i], view);
+    view->setModel(models_[i]);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    // Rows of one height: the view never measures a million rows.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setStretchLastSection(true);
+    // File order until a header is clicked.
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+    view->installEventFilter(this);
+    connect(view, &QAbstractItemView::doubleClicked, this, [this] { PickSelected(); });
+    Tables[i] = view;
+    Tabs->addTab(view, QString::fromLatin1(kTabCaptions[i]));
+  }
+  connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
+  connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
+  auto* copyKey = new QShortcut(QKeySequence::Copy, this);
+  connect(copyKey, &QShortcut::activated, this, [this] { CopySelection(); });
+  Shown();
+}
+
+// The views go before the lists their models show.
+TFrm_Fixture::~TFrm_Fixture() {
+  delete Tabs;
+}
+
+FixtureTab TFrm_Fixture::TabOnView() const {
+  return kTabs[std::clamp(Tabs->currentIndex(), 0, 3)];
+}
+
+bool TFrm_Fixture::ShowTab(std::string_view name) {
+  for (int i = 0; i < 4; ++i)
+    if (name == kFixtureTabNames[i]) {
+      Tabs->setCurrentIndex(i);
+      return true;
+    }
+  return false;
+}
+
+// The filter applies to the tab on view; another tab takes it up when it is shown.
+void TFrm_Fixture::FilterChanged() {
+  Shown();
+}
+
+const FixtureTable& TFrm_Fixture::Synced(FixtureTab tab) {
+  FixtureTable& t = lists_.Table(tab);
+  const std::string filter = EditBytes(Filter);
+  if (t.filter() != filter) {
+    t.SetFilter(filter);
+    models_[static_cast<std::size_t>(tab)]->Reset();
+  }
+  return t;
+}
+
+void TFrm_Fixture::Shown() {
+  Synced(TabOnView());
+  Count->setText(Latin1(lists_.CountLine(TabOnView())));
+  Coverage->setText(Latin1(lists_.CoverageLine()));
+  Coverage->setVisible(TabOnView() == FixtureTab::Uncovered);
+}
+
+bool TFrm_Fixture::Follow() {
+  bool changed = false;
+  // The rows read before an error are shown too.
+  const auto reset = [&] {
+    for (FixtureModel* m : models_) m->Reset();
+    Shown();
+  };
+  const bool read = host_.Guarded([&] {
+    try {
+      changed = lists_.Follow(host_.viewer());
+    } catch (...) {
+      reset();
+      throw;
+    }
+  });
+  if (changed) reset();
+  return read;
+}
+
+void TFrm_Fixture::Empty() {
+  lists_.Clear();
+  for (FixtureModel* m : models_) m->Reset();
+  Shown();
+}
+
+void TFrm_Fixture::PickRow(int n) {
+  QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
+  if (n < 0 || n >= view->model()->rowCount()) return;
+  view->clearSelection();
+  view->selectRow(n);
+  PickSelected();
+}
+
+void TFrm_Fixture::PickSelected() {
+  const FixtureTab tab = TabOnView();
+  QTableView* view = Tables[static_cast<std::size_t>(tab)];
+  std::vector<int> rows;
+  for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.push_back(i.row());
+  if (rows.empty() && view->currentIndex().isValid()) rows.push_back(view->currentIndex().row());
+  // In the order shown; the nails fill up to three slots, the other searches take one name.
+  std::sort(rows.begin(), rows.end());
+  rows.resize(std::min<std::size_t>(rows.size(), tab == FixtureTab::Nails ? 3 : 1));
+  if (rows.empty()) return;
+  const FixtureTable& t = lists_.Table(tab);
+  std::vector<std::string> names;
+  for (int r : rows) names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(r)], 0));
+  pick_(tab, names);
+  Follow();
+}
+
+void TFrm_Fixture::CopySelection() {
+  QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
+  std::vector<int> rows;
+  for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  const FixtureTable& t = lists_.Table(TabOnView());
+  std::vector<std::uint32_t> picked;
+  for (int r : rows) picked.push_back(t.shown()[static_cast<std::size_t>(r)]);
+  if (picked.empty()) return;
+  QApplication::clipboard()->setText(Latin1(TableText(t, picked)));
+}
+
+bool TFrm_Fixture::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        std::find(Tables.begin(), Tables.end(), watched) != Tables.end()) {
+      PickSelected();
+      return true;
+    }
+  }
+  return FormWindow::eventFilter(watched, event);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/fixturelists.h"
+#include "windows/formwindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace zelmora {
+
+// One list of the Fixture window as a table model: only the rows on view are asked for, so a
+// list of a million rows costs the view nothing until it is scrolled to.
+class FixtureModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  FixtureModel(FixtureLists& lists, FixtureTab tab, QObject* parent);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order) override;
+  // The table's rows or filter changed.
+  void Reset();
+  FixtureTable& table() const { return lists_.Table(tab_); }
+
+ private:
+  FixtureLists& lists_;
+  FixtureTab tab_;
+};
+
+// The Fixture window: the board's nails, nets without a nail, nets and parts, each a table to
+// filter, sort, pick (double-click or Enter) and copy.
+class TFrm_Fixture : public FormWindow {
+  Q_OBJECT
+ public:
+  // `pick` runs the search of the tab for the texts picked (up to three nails, else one).
+  TFrm_Fixture(WindowHost& host, QWidget* parent,
+               std::function<void(FixtureTab, const std::vector<std::string>&)> pick);
+  ~TFrm_Fixture() override;
+
+  FixtureLists& lists() { return lists_; }
+  // Reads the lists again where the board's files changed, under the host's guard; false when
+  // that raised an error (the rows before it are listed).
+  bool Follow();
+  // A tab's table with the filter applied, as it shows when on view.
+  const FixtureTable& Synced(FixtureTab tab);
+  void Empty();
+  // Shows the tab of that name (kFixtureTabNames); false for none.
+  bool ShowTab(std::string_view name);
+  FixtureTab TabOnView() const;
+  // Picks the n-th row on view (from 0), as a double-click does; nothing beyond the rows.
+  void PickRow(int n);
+  void CopySelection();
+
+  QLineEdit* Filter;
+  QTabWidget* Tabs;
+  QLabel* Coverage;
+  QLabel* Count;
+  QPushButton* Copy;
+  std::array<QTableView*, 4> Tables{};
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FilterChanged();
+  void Shown();
+  void PickSelected();
+  FixtureLists lists_;
+  std::array<FixtureModel*, 4> models_{};
+  std::function<void(FixtureTab, const std::vector<std::string>&)> pick_;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,221 @@
+// The Fixture window in the whole program: picks run the searches as typed, the filter, tabs and
+// counts, exports through the save dialog, copying, and the lists following the board's files.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scriptrunner.h"
+#include "app/tfrm_main.h"
+#include "windows/tfrm_fixture.h"
+#include "windows/tfrm_nail.h"
+
+using namespace zelmora;
+
+namespace {
+
+const std::string kBoard = std::string(ZELMORA_TEST_DATA) + "/search_fixture/board.brd";
+
+struct Session {
+  Session() : w({800, 600}) {
+    w.show();
+    QCoreApplication::processEvents();
+    runner = std::make_unique<ScriptRunner>(
+        w, [this](std::string_view line) { output.emplace_back(line); },
+        [this](std::string_view line) { complaints.emplace_back(line); });
+  }
+  int Run(const std::string& script) { return runner->Run(script); }
+  // The lines printed that start with `prefix`.
+  std::vector<std::string> Lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& l : output)
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+
+  TFrm_Main w;
+  std::vector<std::string> output, complaints;
+  std::unique_ptr<ScriptRunner> runner;
+};
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QString Text(const QLabel* l) {
+  return l->text();
+}
+
+std::string ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "(missing)";
+  return f.readAll().toStdString();
+}
+
+}  // namespace
+
+class FixtureWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void pickGivesTheStateOfTheTypedSearch_data();
+  void pickGivesTheStateOfTheTypedSearch();
+  void threeSelectedNailsFillTheSlotsInOrder();
+  void filterTabsAndCounts();
+  void exportWritesOnlyWhereTheDialogSays();
+  void copyPutsTheSelectedRowsOnTheClipboard();
+  void listsFollowTheFilesAndTheBoardOnScreen();
+};
+
+void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch_data() {
+  QTest::addColumn<QString>("picked");
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("nail") << "tab Frm_Fixture nails\npick 1\n"
+                        << "menu Nail\nedit Frm_Nail.Edit1 12\nclick Frm_Nail.ok\n";
+  QTest::newRow("bottom nail past the marker")
+      << "tab Frm_Fixture nails\npick 4\n"
+      << "menu Nail\nedit Frm_Nail.Edit1 14\nclick Frm_Nail.ok\n";
+  QTest::newRow("net") << "tab Frm_Fixture nets\npick 2\n"
+                       << "menu Nets\nedit frm_Net.Edit1 VCC\nclick frm_Net.ok\n";
+  QTest::newRow("net without a nail") << "tab Frm_Fixture uncovered\npick 1\n"
+                                      << "menu Nets\nedit frm_Net.Edit1 GND\\s\nclick frm_Net.ok\n";
+  QTest::newRow("part") << "tab Frm_Fixture parts\npick 2\n"
+                        << "menu parts\nedit Frm_Parts.Edit1 R7\nclick Frm_Parts.ok\n";
+  QTest::newRow("filtered and sorted")
+      << "tab Frm_Fixture parts\nedit Frm_Fixture.Filter c\npick 1\n"
+      << "menu parts\nedit Frm_Parts.Edit1 C3\nclick Frm_Parts.ok\n";
+}
+
+// The same search, picked in the window or typed by hand in a session of its own: the same
+// state, and the Fixture window stays open.
+void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch() {
+  QFETCH(QString, picked);
+  QFETCH(QString, typed);
+  const std::string open = "open " + kBoard + "\nmenu fixture1\n";
+  Session a, b;
+  QCOMPARE(a.Run(open + picked.toStdString() + "state\n"), 0);
+  QCOMPARE(b.Run(open + typed.toStdString() + "state\n"), 0);
+  QCOMPARE(a.Lines("error"), std::vector<std::string>());
+  QCOMPARE(a.Lines("state").size(), std::size_t(1));
+  QCOMPARE(Q(a.Lines("state")[0]), Q(b.Lines("state")[0]));
+  QVERIFY(a.w.Frm_Fixture->isVisible());
+}
+
+void FixtureWindowTest::threeSelectedNailsFillTheSlotsInOrder() {
+  Session s;
+  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
+  QTableView* nails = s.w.Frm_Fixture->Tables[0];
+  nails->setFocus();
+  // Rows 4, 1, 3 and 2 selected: the first three shown fill the slots.
+  for (int row : {3, 0, 2, 1})
+    nails->selectionModel()->select(nails->model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTest::keyClick(nails, Qt::Key_Return);
+  QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString("12"));
+  QCOMPARE(s.w.Frm_Nail->Edit2->text(), QString("13"));
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString("12"));
+  QCOMPARE(Q(s.w.viewer().status[1]).left(3), QString("$13"));
+}
+
+void FixtureWindowTest::filterTabsAndCounts() {
+  Session s;
+  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
+  TFrm_Fixture* f = s.w.Frm_Fixture;
+  QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
+  QVERIFY(f->Coverage->isHidden());
+  QCOMPARE(s.Run("edit Frm_Fixture.Filter bottom\n"), 0);
+  QCOMPARE(Text(f->Count), QString("2 of 4 nails"));
+  QCOMPARE(f->Tables[0]->model()->rowCount(), 2);
+  // The filter follows the tab shown.
+  QCOMPARE(s.Run("tab Frm_Fixture uncovered\n"), 0);
+  QCOMPARE(Text(f->Count), QString("0 of 1 nets"));
+  QVERIFY(!f->Coverage->isHidden());
+  QCOMPARE(Text(f->Coverage), QString("2 of 3 nets have a nail (66.6 %)"));
+  QCOMPARE(s.Run("edit Frm_Fixture.Filter\ntab Frm_Fixture nets\n"), 0);
+  QCOMPARE(Text(f->Count), QString("3 of 3 nets"));
+  const QAbstractItemModel* nets = f->Tables[2]->model();
+  QCOMPARE(nets->data(nets->index(1, 0)).toString(), QString("VCC"));
+  // A header click sorts; rows beyond the shown ones pick nothing.
+  f->Tables[2]->sortByColumn(1, Qt::DescendingOrder);
+  QCOMPARE(nets->data(nets->index(0, 0)).toString(), QString("GND"));
+  QCOMPARE(nets->data(nets->index(0, 1)).toString(), QString("2"));
+  QCOMPARE(s.Run("pick 9\nstate\n"), 0);
+  QVERIFY(Q(s.Lines("state")[0]).contains("\"DisplayMode\": 1"));
+}
+
+void FixtureWindowTest::exportWritesOnlyWhereTheDialogSays() {
+  QTemporaryDir dir;
+  const std::string nails = dir.filePath("nails.csv").toStdString();
+  const std::string uncovered = dir.filePath("uncovered.csv").toStdString();
+  const std::string folder = dir.path().toStdString();
+  Session s;
+  QCOMPARE(s.Run("open " + kBoard + "\nedit Frm_Fixture.Filter 1\nexport nails " + nails +
+                 "\nexport uncovered " + uncovered + "\nexport nails " + folder + "\necho on\n"),
+           0);
+  // The window need not be shown; the filter applies as on the tab.
+  QCOMPARE(ReadAll(Q(nails)),
+           std::string("nail,side,x,y,net,label,net_pins\n12,top,6,4,GND,J5,3\n"
+                       "13,top,8,8,VCC,A LABEL LONGER THAN TWENTY CHARS,1\n"
+                       "12,bottom,15,3,GND,J5 BOTTOM,3\n14,bottom,15,3,GND,BOTTOM ONLY,3\n"));
+  QCOMPARE(ReadAll(Q(uncovered)), std::string("net,top_pins,bottom_pins\nGND ,1,0\n"));
+  // A file that cannot be written: said on standard error with its name, and the session goes
+  // on; nothing is left behind.
+  QCOMPARE(s.complaints.size(), std::size_t(1));
+  QVERIFY(Q(s.complaints[0]).startsWith(Q("line 5: cannot write " + folder + ": ")));
+  QCOMPARE(s.output.back(), std::string("on"));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+  // A cancelled dialog writes nothing.
+  s.w.ExportNails->trigger();
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void FixtureWindowTest::copyPutsTheSelectedRowsOnTheClipboard() {
+  Session s;
+  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\ntab Frm_Fixture parts\n"), 0);
+  QTableView* parts = s.w.Frm_Fixture->Tables[3];
+  parts->selectAll();
+  s.w.Frm_Fixture->Copy->click();
+  QCOMPARE(QApplication::clipboard()->text(), QString("U1\ttop\t2\nR7\ttop\t2\nC3\tbottom\t1\n"));
+}
+
+void FixtureWindowTest::listsFollowTheFilesAndTheBoardOnScreen() {
+  QTemporaryDir dir;
+  const QString board = dir.filePath("board.brd");
+  QVERIFY(QFile::copy(Q(kBoard), board));
+  QVERIFY(QFile::copy(Q(std::string(ZELMORA_TEST_DATA) + "/search_fixture/jet.CON"),
+                      dir.filePath("jet.CON")));
+  Session s;
+  TFrm_Fixture* f = s.w.Frm_Fixture;
+  QCOMPARE(s.Run("open " + board.toStdString() + "\nmenu fixture1\n"), 0);
+  QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
+  // A bad number in the bottom's nails: the rows before it, and the error.
+  {
+    QFile bottom(dir.filePath("jet.CON"));
+    QVERIFY(bottom.open(QIODevice::Append));
+    bottom.write("15\nx 3\nGND\nBAD\n");
+  }
+  QCOMPARE(s.Run("key 4\n"), 0);
+  QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
+  QCOMPARE(s.Lines("error").size(), std::size_t(1));
+  QVERIFY(Q(s.Lines("error")[0]).contains("Invalid numeric input"));
+  // Unchanged files are not read again: no second error.
+  QCOMPARE(s.Run("key 6\n"), 0);
+  QCOMPARE(s.Lines("error").size(), std::size_t(1));
+  // Closing the board empties the window; opening it again fills it.
+  QCOMPARE(s.Run("menu close1\n"), 0);
+  QCOMPARE(Text(f->Count), QString("0 of 0 nails"));
+  QCOMPARE(s.Run("open " + kBoard + "\n"), 0);
+  QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
+}
+
+QTEST_MAIN(FixtureWindowTest)
+#include "fixturewindow_test.moc"
