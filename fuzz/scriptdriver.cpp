@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,7 +38,7 @@ void DriveScriptBytes(const std::uint8_t* data, std::size_t size) {
   // the fuzzer's time limit on its longest inputs.)
   if (parsed.commands.size() * 4 > size + 1) Finding("more commands than the script has room for");
   std::size_t bytes = 0;
-  int previous = 0;
+  std::int64_t previous = 0;
   for (const ScriptCommand& c : parsed.commands) {
     bytes += c.target.size() + c.text.size();
     if (c.line <= previous) Finding("commands out of the order of their lines");

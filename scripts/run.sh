@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "== build: the viewer and the board generator in build/release"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The board generator too, as the README's benchmark section uses it.
 cmake --build build/release -j "$(nproc)" --target zelmora boardgen
 example=examples/fixture-demo/demo.brd
@@ -27,6 +28,7 @@ has_display() {
 }
 
 if has_display; then
+  echo "== run: build/release/zelmora $example"
   exec build/release/zelmora "$example"
 fi
 out=${ZELMORA_OUT:-$PWD/build/example}

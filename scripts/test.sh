@@ -12,19 +12,27 @@ suites_failed=0
 
 scripts/setup.sh
 
-echo "== style"
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# The sources as git knows them; a tree without git (an unpacked archive) lists its files itself,
+# leaving out the build folders.
+echo "== style: clang-format --dry-run --Werror on every .cpp and .h"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  echo "(no git repository here: the files are listed with find, build/ left out)"
+  find . \( -path ./build -o -path './.*' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) \
+    -printf '%P\0' | sort -z
+fi | xargs -0 clang-format --dry-run --Werror
 
-echo "== build and test"
+echo "== build and test: build/release, warnings as errors"
 # Warnings are errors here, and only here: a user's or a distribution's build never stops on one.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMORA_WERROR=ON >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMORA_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" | tee build/release/ctest.log ||
   suites_failed=1
 
-echo "== sanitizers"
+echo "== sanitizers: the suite again in build/asan, with the address and undefined-behaviour sanitizers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON \
-  -DZELMORA_BENCH=OFF -DZELMORA_WERROR=ON >/dev/null
+  -DZELMORA_BENCH=OFF -DZELMORA_WERROR=ON
 cmake --build build/asan -j "$jobs"
 # Only the named caches Qt and fontconfig keep for the life of the process are suppressed; the
 # names are on full stacks only (fontconfig has no frame pointers).
@@ -34,10 +42,10 @@ sanitizer_env=(ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:fast_unwind_on_mallo
 env "${sanitizer_env[@]}" ctest --test-dir build/asan --output-on-failure -j "$jobs" |
   tee build/asan/ctest.log || suites_failed=1
 
-echo "== fuzzing for ${fuzz_seconds} s"
+echo "== fuzzing for ${fuzz_seconds} s: build/fuzz, clang with libFuzzer"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELMORA_GUI=OFF -DZELMORA_TESTS=OFF -DZELMORA_BENCH=OFF -DZELMORA_FUZZ=ON \
-  -DZELMORA_WERROR=ON >/dev/null
+  -DZELMORA_WERROR=ON
 cmake --build build/fuzz -j "$jobs" --target boardfuzz scriptfuzz
 # Each target's output goes to build/fuzz/TARGET.log, new inputs to a scratch corpus and findings
 # to build/fuzz/findings/TARGET, to be kept under fuzz/regressions/TARGET once fixed. The board

@@ -17,12 +17,15 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  --script SCRIPT  run a scripted session of user actions (SCRIPT \"-\" reads standard\n"
-    "                   input) on the offscreen platform and exit; see docs/scripting.md\n"
+    "                   input) on the offscreen platform and exit; its commands are in\n"
+    "                   /usr/share/doc/zelmora/scripting.md (docs/ in the sources)\n"
     "  --screen WxH     the screen size a script's main window is fitted to (default 800x600;\n"
     "                   W and H from 1 to 16384)\n"
     "  --show           show a script's windows on the display\n"
     "  -h, --help       print this help and exit\n"
-    "  --version        print the version and exit\n";
+    "  --version        print the version and exit\n"
+    "\n"
+    "Without a display the viewer cannot start (exit status 1); a scripted session needs none.\n";
 
 // Command-line words travel through Qt's parser as Latin-1, one character per byte, so a
 // file name comes back out as the very bytes the file system gave.

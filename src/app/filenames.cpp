@@ -59,6 +59,12 @@ QString DisplayName(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
+QString OnOneLine(QString text) {
+  for (QChar& c : text)
+    if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+  return text;
+}
+
 std::optional<std::string> DroppedBoard(const QMimeData& data) {
   if (!data.hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data.urls();

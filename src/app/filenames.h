@@ -19,6 +19,10 @@ std::string NativeName(const QString& name);
 // A file name's bytes as text to show, decoded as the file system encodes names.
 QString DisplayName(const std::string& name);
 
+// Text that keeps to its line, as a title must: control characters (a line feed in a file name)
+// show as the replacement character U+FFFD.
+QString OnOneLine(QString text);
+
 // The board a drop would open: exactly one local file ending in ".brd" (in any case) that is
 // not a folder, as the bytes of its name. Nothing for anything else.
 std::optional<std::string> DroppedBoard(const QMimeData& data);

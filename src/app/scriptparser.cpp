@@ -1,5 +1,7 @@
 #include "app/scriptparser.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -327,27 +329,91 @@ std::optional<std::string> Unescape(std::string_view raw) {
   return out;
 }
 
+ScriptReader::ScriptReader(Source source) : source_(std::move(source)) {}
+
+ScriptReader::ScriptReader(std::string_view script)
+    : source_([script](char* to, std::size_t size) mutable {
+        const std::size_t n = std::min(size, script.size());
+        std::memcpy(to, script.data(), n);
+        script.remove_prefix(n);
+        return n;
+      }) {}
+
+ScriptReader::Step ScriptReader::Refuse(std::string why) {
+  refused_ = true;
+  return {std::nullopt, ScriptProblem{number_, "line " + std::to_string(number_) + ": " + why}};
+}
+
+ScriptReader::Step ScriptReader::Next() {
+  while (!refused_) {
+    std::optional<std::string_view> line = NextLine();
+    if (!line) return {};
+    if (line->size() > kMaxScriptLine) return Refuse("too long");
+    if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+    if (IsBlankLine(*line) || line->front() == '#') continue;
+    Result r = ParseLine(*line);
+    if (!r.first) return Refuse(std::move(r.second));
+    r.first->line = number_;
+    return {std::move(r.first), std::nullopt};
+  }
+  return {};
+}
+
+// The next line without its line feed, valid until the next call; nothing at the end. A line
+// found longer than the bound is given as it stands, without the bytes after it being read.
+std::optional<std::string_view> ScriptReader::NextLine() {
+  constexpr std::size_t kBlock = 65536;
+  for (;;) {
+    // Empty lines are counted in a run, many at a time: scripts padded with them stay cheap.
+    static constexpr auto kFeeds = [] {
+      std::array<char, 32> feeds{};
+      feeds.fill('\n');
+      return feeds;
+    }();
+    const char* const data = buffer_.data();
+    std::size_t at = start_;
+    while (buffer_.size() - at >= kFeeds.size() &&
+           std::memcmp(data + at, kFeeds.data(), kFeeds.size()) == 0)
+      at += kFeeds.size();
+    while (at < buffer_.size() && data[at] == '\n') ++at;
+    if (at > start_) {
+      number_ += std::int64_t(at - start_);
+      start_ = at;
+      scanned_ = std::max(scanned_, at);
+    }
+    const void* const feed = std::memchr(data + scanned_, '\n', buffer_.size() - scanned_);
+    if (feed || ended_ || buffer_.size() - start_ > kMaxScriptLine) {
+      const std::size_t end =
+          feed ? std::size_t(static_cast<const char*>(feed) - data) : buffer_.size();
+      if (!feed && end == start_) return std::nullopt;  // ended after a whole line
+      ++number_;
+      const std::string_view line(data + start_, end - start_);
+      start_ = scanned_ = feed ? end + 1 : end;
+      return line;
+    }
+    scanned_ = buffer_.size();
+    // What is left of the buffer moves to its front before more is read: it stays within one
+    // line's bound and a block.
+    buffer_.erase(0, start_);
+    scanned_ -= start_;
+    start_ = 0;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kBlock);
+    const std::size_t got = source_(buffer_.data() + had, kBlock);
+    buffer_.resize(had + got);
+    ended_ = got == 0;
+  }
+}
+
 ParsedScript ParseScript(std::string_view script) {
   ParsedScript parsed;
-  int number = 0;
-  std::size_t pos = 0;
-  while (pos < script.size()) {
-    ++number;
-    std::size_t end = script.find('\n', pos);
-    if (end == std::string_view::npos) end = script.size();
-    std::string_view line = script.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsBlankLine(line) || line.front() == '#') continue;
-    Result r = ParseLine(line);
-    if (!r.first) {
-      parsed.problem = ScriptProblem{number, "line " + std::to_string(number) + ": " + r.second};
-      return parsed;
-    }
-    r.first->line = number;
-    parsed.commands.push_back(std::move(*r.first));
+  ScriptReader reader(script);
+  for (;;) {
+    ScriptReader::Step step = reader.Next();
+    if (step.problem) parsed.problem = std::move(step.problem);
+    if (!step.command) return parsed;
+    parsed.commands.push_back(std::move(*step.command));
   }
-  return parsed;
 }
 
 }  // namespace zelmora

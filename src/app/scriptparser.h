@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +37,7 @@ struct ScriptCommand {
   enum class Button { Left, Right, Middle };
 
   Kind kind = Kind::Echo;
-  int line = 0;
+  std::int64_t line = 0;
   std::string target;
   std::string text;
   bool cancel = false;
@@ -46,7 +49,7 @@ struct ScriptCommand {
 };
 
 struct ScriptProblem {
-  int line = 0;
+  std::int64_t line = 0;
   std::string message;  // names the line number
 };
 
@@ -55,8 +58,45 @@ struct ParsedScript {
   std::optional<ScriptProblem> problem;  // the first line that cannot be understood
 };
 
-// Reads a whole script. Lines end at a line feed, a carriage return before it dropped; blank
-// lines and lines starting with '#' are skipped.
+// The longest line a script may have, line feed aside: far above what any command needs (a
+// path, or an edit box's 32,767 characters each written as \xHH), and all that a line being
+// read takes of memory.
+inline constexpr std::size_t kMaxScriptLine = std::size_t(1) << 20;
+
+// Takes a script apart as its bytes arrive, so that one that has no end (a live session's pipe,
+// a device) runs command by command in bounded memory. Lines end at a line feed, a carriage
+// return before it dropped; blank lines and lines starting with '#' are skipped; a line longer
+// than kMaxScriptLine is "too long".
+class ScriptReader {
+ public:
+  // Puts up to `size` bytes at `to` and says how many; 0 at the end of the script.
+  using Source = std::function<std::size_t(char* to, std::size_t size)>;
+  explicit ScriptReader(Source source);
+  // A script that is all in memory.
+  explicit ScriptReader(std::string_view script);
+
+  // The next command; or the first line that cannot be understood, after which nothing more is
+  // read; neither at the end of the script.
+  struct Step {
+    std::optional<ScriptCommand> command;
+    std::optional<ScriptProblem> problem;
+  };
+  Step Next();
+
+ private:
+  std::optional<std::string_view> NextLine();
+  Step Refuse(std::string why);
+
+  Source source_;
+  std::string buffer_;       // read and not yet taken apart, from start_
+  std::size_t start_ = 0;    // where the next line starts
+  std::size_t scanned_ = 0;  // up to where that line has no line feed
+  std::int64_t number_ = 0;  // of the last line taken
+  bool ended_ = false;       // the source has nothing more
+  bool refused_ = false;
+};
+
+// Reads a whole script, up to its first line that cannot be understood.
 ParsedScript ParseScript(std::string_view script);
 
 // TEXT and CHARS: \s blank, \r Enter, \t tab, \\ backslash, \xHH the byte HH. Nothing for any

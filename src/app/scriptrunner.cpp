@@ -11,15 +11,14 @@
 #include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 #include "app/controls.h"
 #include "app/opendialog.h"
+#include "app/replacefile.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
 #include "windows/formwindow.h"
@@ -88,26 +87,12 @@ Qt::MouseButton QtButton(ScriptCommand::Button b) {
   return Qt::LeftButton;
 }
 
-// Writes the whole of `bytes` to the file named by the bytes `path`; why not, where it failed.
-std::optional<std::string> WriteFile(const std::string& path, const QByteArray& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return std::strerror(errno);
-  int failure = 0;
-  if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) != std::size_t(bytes.size()))
-    failure = errno ? errno : EIO;
-  // A full disk often shows only when the last buffer goes out, or at the close.
-  if (std::fflush(f) != 0 && !failure) failure = errno;
-  if (std::fclose(f) != 0 && !failure) failure = errno;
-  if (failure) return std::strerror(failure);
-  return std::nullopt;
-}
-
 std::optional<std::string> WritePng(const std::string& path, const QImage& image) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return "the picture cannot be encoded as PNG";
-  return WriteFile(path, png);
+  return ReplaceFile(path, std::string_view(png.constData(), std::size_t(png.size())));
 }
 
 void ToStandardError(std::string_view line) {
@@ -277,20 +262,25 @@ ScriptRunner::~ScriptRunner() {
   main_.SetOpenDialog(std::move(previousDialog_));
 }
 
-int ScriptRunner::Run(std::string_view script) {
-  const ParsedScript parsed = ParseScript(script);
-  if (parsed.problem) {
-    problem_ = parsed.problem->message;
-    print_(problem_);
-    return kBadLine;
-  }
-  for (const ScriptCommand& c : parsed.commands) {
-    Execute(c);
+int ScriptRunner::Run(ScriptReader& script) {
+  for (;;) {
+    ScriptReader::Step step = script.Next();
+    if (step.problem) {
+      problem_ = step.problem->message;
+      print_(problem_);
+      return kBadLine;
+    }
+    if (!step.command) return 0;
+    Execute(*step.command);
     // Lets windows that were shown or moved settle before the next command looks at them.
     QCoreApplication::processEvents();
-    if (main_.closed()) break;  // "Exit" ends the program, and the session with it
+    if (main_.closed()) return 0;  // "Exit" ends the program, and the session with it
   }
-  return 0;
+}
+
+int ScriptRunner::Run(std::string_view script) {
+  ScriptReader reader(script);
+  return Run(reader);
 }
 
 TImage* ScriptRunner::PictureOnScreen() const {
@@ -358,7 +348,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case K::Type: {
       QLineEdit& edit = controls_.Edit(c.target);
       edit.end(false);
+      // A box lays out its whole text anew at each key, which would make a run of keys cost the
+      // square of its length. While it shows nothing it lays out nothing, and its text, which
+      // the handlers see, is the same; it is shown again once the keys are in.
+      const QLineEdit::EchoMode shown = edit.echoMode();
+      edit.setEchoMode(QLineEdit::NoEcho);
       for (char ch : c.text) SendKey(&edit, ch);
+      edit.setEchoMode(shown);
       break;
     }
     case K::Click:

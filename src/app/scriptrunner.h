@@ -72,8 +72,10 @@ class ScriptRunner {
   ScriptRunner(TFrm_Main& main, Printer print, Printer complain = nullptr);
   ~ScriptRunner();
 
-  // Reads the whole script first and runs nothing if a line cannot be understood. Returns the
-  // exit status: 0, or kBadLine with problem() naming the line.
+  // Runs each command as its line arrives, up to the script's end or to a line that cannot be
+  // understood (the commands before it have run). Returns the exit status: 0, or kBadLine with
+  // problem() naming the line.
+  int Run(ScriptReader& script);
   int Run(std::string_view script);
   const std::string& problem() const { return problem_; }
 

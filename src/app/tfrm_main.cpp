@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -75,6 +76,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   resize(kDesignWidth, kDesignHeight);
   MakeMenu();
   MakeControls();
+  MakeStatusBar();
   FormCreate();
   MakeOtherWindows();
   ConnectHandlers();
@@ -135,6 +137,34 @@ void TFrm_Main::MakeViewMenu() {
   fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
+void TFrm_Main::MakeStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  const auto field = [bar](const char* name, const QString& widest) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString::fromLatin1(name));
+    // Wide enough for its longest usual text, so that the fields do not jump as the pointer moves.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+    return label;
+  };
+  StatusAnswer = field("StatusAnswer", QString());
+  StatusAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusAnswer->setFocusPolicy(Qt::NoFocus);
+  StatusSide = field("StatusSide", QStringLiteral("Bottom"));
+  StatusPoint = field("StatusPoint", QStringLiteral("-9999.99, -9999.99"));
+  StatusScale = field("StatusScale", QStringLiteral("Scale 9999"));
+  // The answer gives way to passing messages; the view's fields stay.
+  bar->addWidget(StatusAnswer, 1);
+  for (QLabel* l : {StatusSide, StatusPoint, StatusScale}) bar->addPermanentWidget(l);
+}
+
+void TFrm_Main::FitStatusBar() {
+  int lowest = 0;
+  for (const Designed& c : designed_) lowest = std::max(lowest, c.control->geometry().bottom() + 1);
+  const int room = height() - MainMenu1->sizeHint().height() - statusBar()->sizeHint().height();
+  statusBar()->setVisible(room >= lowest);
+}
+
 void TFrm_Main::MakeControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -175,6 +205,7 @@ void TFrm_Main::FormCreate() {
   // The window now has the screen's size where it was fitted, so the layout for the window is
   // the layout for the screen.
   FitControls(size());
+  FitStatusBar();
   move(0, 0);
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
@@ -337,6 +368,32 @@ QString StatusText(const std::string& s) {
 }
 }  // namespace
 
+void TFrm_Main::ShowStatusBar() {
+  const bool board = viewer_.DisplayMode != DisplayMode::NoBoard;
+  const ViewState& vs = viewer_.vs;
+  const bool top = viewer_.Image1Visible;
+  StatusSide->setText(!board ? QString() : top ? QStringLiteral("Top") : QStringLiteral("Bottom"));
+  QString point;
+  if (board && vs.Scale != 0) {
+    // The pointer's pixel taken back through the side's mapping.
+    const Mapping m = top ? TopMapping(vs) : BottomMapping(vs);
+    const double x = (double(vs.MouseX) - m.offsetX) / m.scale;
+    const double y = (double(vs.MouseY) - m.offsetY) / m.scale * (top ? -1 : 1);
+    point = QString::number(x, 'f', 2) + QStringLiteral(", ") + QString::number(y, 'f', 2);
+  }
+  StatusPoint->setText(point);
+  StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
+  StatusAnswer->setText(StatusText(viewer_.answer));
+}
+
+void TFrm_Main::ShowTitle() {
+  QString title = QStringLiteral("Zelmora");
+  if (!boardName_.isEmpty())
+    title += QStringLiteral(" - ") + boardName_ +
+             (viewer_.Image1Visible ? QStringLiteral(" (top)") : QStringLiteral(" (bottom)"));
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
 void TFrm_Main::ShowViewer() {
   Label1->setText(StatusText(viewer_.status[0]));
   FitWidthToText(Label1);
@@ -346,6 +403,8 @@ void TFrm_Main::ShowViewer() {
   for (TImage* image : {Image1, Image2, Image3}) image->ShowChanges();
   for (const Search& s : searches_) s.dialog->ShowTexts(viewer_.texts);
   Form8->ShowState(viewer_.magnifier);
+  ShowStatusBar();
+  ShowTitle();
 }
 
 // ---- layouts
@@ -381,11 +440,11 @@ void TFrm_Main::open1Click() {
   // Before the file is read: a board that fails to load leaves the board layout on screen.
   BoardLayout();
   // The title names a board only once it is drawn.
-  setWindowTitle(QStringLiteral("Zelmora"));
+  boardName_.clear();
+  ShowTitle();
   FitAndDraw(viewer_);
   FollowFixture();
-  const QString name = QFileInfo(DisplayName(*chosen)).fileName();
-  setWindowTitle(QStringLiteral("Zelmora - ") + name);
+  boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
 }
 
 void TFrm_Main::close1Click() {
@@ -396,8 +455,9 @@ void TFrm_Main::close1Click() {
   viewer_.store.Clear();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
+  viewer_.answer.clear();
   Frm_Fixture->Empty();
-  setWindowTitle(QStringLiteral("Zelmora"));
+  boardName_.clear();
 }
 
 void TFrm_Main::exit1Click() {
@@ -495,7 +555,7 @@ bool TFrm_Main::FormKeyPress(char Key) {
     default:
       break;
   }
-  // A search dialog's key, in either case, opens it and goes on to the window.
+  // A search dialog's key opens it, in either case; the key is not consumed.
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
   for (const Search& s : searches_)
     if (s.key && upper(Key) == upper(s.key)) OpenSearch(*s.dialog);
@@ -536,6 +596,7 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
 void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
+  FitStatusBar();
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {

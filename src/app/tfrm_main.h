@@ -123,6 +123,12 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QLabel* Label6;
   QLabel* Label2;
   QLabel* Label4;
+  // The desktop status bar's fields: the side on screen, the board point under the pointer,
+  // the Scale, and what the last search found.
+  QLabel* StatusSide;
+  QLabel* StatusPoint;
+  QLabel* StatusScale;
+  QLabel* StatusAnswer;
 
   // The other windows, in the order they are made.
   TFrm_Nail* Frm_Nail = nullptr;
@@ -174,6 +180,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // texts and the magnifier.
   void ShowViewer();
   void MakeViewMenu();
+  void MakeStatusBar();
+  void ShowStatusBar();
+  // The status bar takes the spare band below the status lines; a window too low for both
+  // shows the controls whole and no status bar.
+  void FitStatusBar();
+  // "Zelmora", or with a board drawn "Zelmora - NAME (top)" or "... (bottom)".
+  void ShowTitle();
   // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
   void PictureWheel(int angleDelta, int x, int y);
   // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
@@ -205,6 +218,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   };
   std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
+  QString boardName_;  // the file name the title shows, once its board is drawn
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
   struct PictureDrag {
     bool held = false;     // the left button went down on a picture and is not yet up

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "paint/fontfamily.h"
 #include "paint/paintercanvas.h"
 #include "paint/painterparts.h"
 
@@ -19,7 +20,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   if (textSize_ == size && textFace_ == face) return;
   textFace_ = face;
   textSize_ = size;
-  textFont_ = QFont(QString::fromLatin1(face.data(), qsizetype(face.size())));
+  textFont_ = FaceFont(QString::fromLatin1(face.data(), qsizetype(face.size())).toStdString());
   textFont_.setPointSize(size);
   textFont_.setStyleStrategy(QFont::NoAntialias);
   // Desktop text output places each character at its own advance, with no kerning pairs.

@@ -3,6 +3,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/answers.h"
 #include "search/baseboard.h"
 #include "search/marks.h"
 
@@ -23,6 +24,13 @@ void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
 
 }  // namespace
 
+bool FindNail(BoardReader& r, const Side& side, const std::string& text) {
+  r.SkipToMarker(markers::kPinsEnd);
+  // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
+  const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
+  return ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); });
+}
+
 void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
   v.ClearStatus();
   for (int k = 0; k < 3; ++k) {
@@ -30,13 +38,9 @@ void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
     if (text.empty()) continue;
     const Side side = v.SideOf(kind);
     BoardReader r = side.Open();
-    r.SkipToMarker(markers::kPinsEnd);
     v.nail.NailLabel[k].clear();
     if (side.top()) v.nail.NailNet[k].clear();
-    // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
-    const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
-    if (!ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); }))
-      continue;
+    if (!FindNail(r, side, text)) continue;
     double x = 0, y = 0;
     r.ReadPoint(x, y);
     std::string net(r.ReadLine());
@@ -81,6 +85,7 @@ void NailSearch(Viewer& v) {
   MarkNailNetPins(v, SideKind::Top, NailFlavour::Search);
   MarkNails(v, SideKind::Bottom, NailFlavour::Search);
   MarkNailNetPins(v, SideKind::Bottom, NailFlavour::Search);
+  v.answer = NailAnswer(v);
   v.DisplayMode = DisplayMode::NailOverlay;
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/basepasses.h"
 #include "board/scans.h"
+#include "search/answers.h"
 #include "search/baseboard.h"
 
 namespace zelmora {
@@ -29,6 +30,7 @@ void NetSearch(Viewer& v) {
   DrawBothSides(v);
   MarkNet(v, SideKind::Top);
   MarkNet(v, SideKind::Bottom);
+  v.answer = NetAnswer(v);
   v.DisplayMode = DisplayMode::NetOverlay;
 }
 

@@ -3,6 +3,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/answers.h"
 #include "search/baseboard.h"
 #include "search/magnifier.h"
 #include "search/marks.h"
@@ -51,6 +52,7 @@ void PartSearch(Viewer& v) {
   DrawBase(v.BottomSide());
   HighlightParts(v, SideKind::Bottom, true);
   ShowPartMagnifier(v, v.Image1Visible ? SideKind::Top : SideKind::Bottom);
+  v.answer = PartAnswer(v);
   v.DisplayMode = DisplayMode::PartOverlay;
 }
 

@@ -3,6 +3,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/answers.h"
 #include "search/baseboard.h"
 #include "search/marks.h"
 
@@ -107,6 +108,7 @@ void PinSearch(Viewer& v) {
   CentreOnPin(v, SideKind::Bottom);
   MarkPin(v, SideKind::Bottom, true);
   ShowPinStatus(v);
+  v.answer = PinAnswer(v);
   v.DisplayMode = DisplayMode::PinOverlay;
 }
 

@@ -14,6 +14,7 @@ namespace zelmora {
 void FitAndDraw(Viewer& v) {
   // Nothing found on the previous board is shown with the next one.
   v.ClearStatus();
+  v.answer.clear();
   v.magnifier.Forget();
   // Only this board's files stay kept: the last board's bytes go before the new ones are read,
   // and a board that fails to load leaves nothing behind.

@@ -89,6 +89,7 @@ struct Viewer {
   std::string BottomFileName = "jet.CON";
   bool Image1Visible = false;
   std::array<std::string, 3> status;  // Label1, Label2, Label4
+  std::string answer;  // what the last search found, in a line for the desktop status bar
   SearchTexts texts;
   NailState nail;
   PinState pin;

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "paint/fontfamily.h"
 #include "windows/tpanel.h"
 
 namespace zelmora {
@@ -54,7 +54,7 @@ int LayoutRatio::operator()(int v) const {
 }
 
 QFont FormFont(const ControlFont& font) {
-  QFont f(QString::fromUtf8(font.face));
+  QFont f = FaceFont(font.face);
   f.setBold(font.style & kBold);
   f.setItalic(font.style & kItalic);
   f.setUnderline(font.style & kUnderline);
@@ -111,8 +111,9 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(geometry);
-  // Qt's default limit would cut long texts; the desktop boxes have none.
-  edit->setMaxLength(std::numeric_limits<int>::max());
+  // At most 32,767 characters, however they come (typed, pasted or set), as the desktop's edit
+  // boxes hold by default.
+  edit->setMaxLength(kMaxEditLength);
   return edit;
 }
 

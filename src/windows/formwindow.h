@@ -21,8 +21,8 @@ namespace zelmora {
 
 class TPanel;
 
-// The font faces the forms ask for. Where a face is missing the platform substitutes one; the
-// character set the desktop forms name (GB2312) has no counterpart in Qt fonts.
+// The font faces the forms ask for. Where a face is missing one of its kind stands in for it
+// (FontFamily); the character set the desktop forms name (GB2312) has no counterpart in Qt fonts.
 namespace faces {
 inline constexpr const char* kSansSerif = "MS Sans Serif";
 inline constexpr const char* kSongTi = "宋体";
@@ -74,6 +74,7 @@ TPanel* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColo
                   const QString& caption = {});
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                   const QColor& colour, const ControlFont& font);
+inline constexpr int kMaxEditLength = 32767;
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry);
 // Never a default button: Enter reaches a search only through the edit boxes' key handlers.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,

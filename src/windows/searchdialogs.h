@@ -24,8 +24,6 @@ class SearchDialog : public FormWindow {
   virtual void ShowTexts(const SearchTexts& texts) = 0;
   // The viewer's texts of this dialog as opening it leaves them.
   virtual void OpeningTexts(SearchTexts& texts) const = 0;
-  // Empties the boxes themselves.
-  virtual void Clear() = 0;
 
  protected:
   SearchDialog(WindowHost& host, QWidget* parent, const char* name, const QString& caption,
@@ -47,7 +45,8 @@ class ThreeBoxSearchDialog : public SearchDialog {
   void ReadTexts(SearchTexts& texts) const override;
   void ShowTexts(const SearchTexts& texts) override;
   void OpeningTexts(SearchTexts& texts) const override;
-  void Clear() override;
+  // Empties the boxes themselves.
+  void Clear();
 
   TPanel* Panel1;
   QLabel* Label1;
@@ -93,7 +92,8 @@ class OneBoxSearchDialog : public SearchDialog {
   void ReadTexts(SearchTexts& texts) const override;
   void ShowTexts(const SearchTexts& texts) override;
   void OpeningTexts(SearchTexts& texts) const override;
-  void Clear() override;
+  // Empties the boxes themselves.
+  void Clear();
 
   TPanel* Panel1;
   QLabel* Label2;

@@ -1,6 +1,7 @@
 // The viewer on the desktop: the command line, file names as the file system's bytes, shots
 // that cannot be written, dropped files, the wheel, the menu shortcuts and the window title.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDragEnterEvent>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -128,9 +131,11 @@ class DesktopTest : public QObject {
   void refusedCommandLines();
   void commandLineFileAsBytes();
   void programStreams_data();
+  void liveSession();
   void programStreams();
   void shotFailures_data();
   void shotFailures();
+  void shotsReplaceWholly();
   void namesThatAreNotUtf8();
   void dialogNameBackToBytes();
   void dropsRefused_data();
@@ -254,6 +259,10 @@ void DesktopTest::programStreams_data() {
   QTest::newRow("huge screen") << QStringList{"--script", "-", "--screen", "100000x100000"} << 2
                                << ""
                                << "zelmora: --screen wants WxH";
+  QTest::newRow("no script") << QStringList{"--script", "/nonexistent-zelmora.script"} << 2 << ""
+                             << "zelmora: cannot read the script /nonexistent-zelmora.script\n";
+  QTest::newRow("a folder for a script") << QStringList{"--script", "/tmp"} << 2 << ""
+                                         << "zelmora: cannot read the script /tmp\n";
 }
 
 void DesktopTest::programStreams() {
@@ -278,6 +287,34 @@ void DesktopTest::programStreams() {
   if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
 }
 
+// Commands run as their lines come through a pipe that stays open, and a bad line is refused
+// when it comes; an endless script is refused at a line's bound.
+void DesktopTest::liveSession() {
+  QProcess p;
+  p.start(QStringLiteral(ZELMORA_BINARY), {"--script", "-"});
+  QVERIFY(p.waitForStarted(30000));
+  const auto answer = [&p](const QByteArray& line) {
+    p.write(line);
+    QByteArray out;
+    while (!out.endsWith('\n') && p.waitForReadyRead(30000)) out += p.readAllStandardOutput();
+    return out;
+  };
+  QCOMPARE(answer("echo first\n"), QByteArray("first\n"));
+  QCOMPARE(answer("menu Nail\nstate\n").left(7), QByteArray("state {"));
+  QCOMPARE(answer("bogus\necho never\n"), QByteArray("line 4: unknown command \"bogus\"\n"));
+  QVERIFY(p.waitForFinished(30000));
+  QCOMPARE(p.exitCode(), 2);
+
+  // A line without end is refused at the bound, not read until memory runs out.
+  QProcess zeros;
+  zeros.start(QStringLiteral(ZELMORA_BINARY), {"--script", "/dev/zero"});
+  QVERIFY(zeros.waitForFinished(30000));
+  QCOMPARE(zeros.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(zeros.exitCode(), 2);
+  QCOMPARE(zeros.readAllStandardOutput(), QByteArray("line 1: too long\n"));
+  QVERIFY(zeros.readAllStandardError().endsWith("zelmora: line 1: too long\n"));
+}
+
 void DesktopTest::shotFailures_data() {
   QTest::addColumn<QString>("target");
   QTest::addColumn<QString>("file");
@@ -295,6 +332,9 @@ void DesktopTest::shotFailures_data() {
   QTest::newRow("a folder") << "Image2"
                             << "/tmp"
                             << "Is a directory";
+  // Not the file named by the bytes before the NUL.
+  QTest::newRow("a NUL in the name")
+      << "Image1" << QString::fromLatin1("/tmp/zelmora-nul\0.png", 21) << "Invalid filename";
 }
 
 void DesktopTest::shotFailures() {
@@ -310,6 +350,50 @@ void DesktopTest::shotFailures() {
            QString("line 2: cannot write %1: %2").arg(file, reason));
   // Reported, not raised: the session goes on.
   QCOMPARE(s.out, std::vector<std::string>{"after"});
+  QVERIFY(!QFile::exists("/tmp/zelmora-nul"));
+}
+
+// A shot takes the place of the old file only once it is wholly written: a failed one (here the
+// file size limit, as a full disk would) leaves the old picture whole. The file keeps its mode,
+// a link to it stays a link, and nothing is left beside it.
+void DesktopTest::shotsReplaceWholly() {
+  Scratch scratch;
+  Session s;
+  const std::string shot = scratch.root + "/shot.png", link = scratch.root + "/link.png";
+  QCOMPARE(s.Run("open " + kFit + "\nshot Image1 " + shot + "\n"), 0);
+  const std::string old = ReadBytes(shot);
+  QVERIFY(old.size() > 1000);
+  QVERIFY(::chmod(shot.c_str(), 0640) == 0);
+  std::filesystem::create_symlink(shot, link);
+
+  struct rlimit was {};
+  QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+  struct rlimit small = was;
+  small.rlim_cur = 512;
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+  const int status = s.Run("shot Image1 " + shot + "\nshot Frm_Main " + link + "\n");
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, signal);
+  QCOMPARE(status, 0);
+  QCOMPARE(s.err, (std::vector<std::string>{"line 1: cannot write " + shot + ": File too large",
+                                            "line 2: cannot write " + link + ": File too large"}));
+  QVERIFY(ReadBytes(shot) == old);
+
+  QCOMPARE(s.Run("shot Frm_Main " + link + "\n"), 0);
+  QCOMPARE(s.err.size(), std::size_t(2));
+  QVERIFY(std::filesystem::is_symlink(link));
+  QImage written;
+  QVERIFY(written.loadFromData(QByteArray::fromStdString(ReadBytes(shot)), "PNG"));
+  QCOMPARE(written.size(), s.w.size());
+  struct stat st {};
+  QVERIFY(::stat(shot.c_str(), &st) == 0);
+  QCOMPARE(st.st_mode & 07777, mode_t(0640));
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(scratch.root))
+    entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  QCOMPARE(entries, (std::vector<std::string>{kNotUtf8, "link.png", "shot.png"}));
 }
 
 void DesktopTest::namesThatAreNotUtf8() {
@@ -368,10 +452,10 @@ void DesktopTest::dropsOpened_data() {
   QTest::addColumn<QString>("error");  // the error box's text, empty when the board opens
   QTest::addColumn<QString>("title");
   QTest::newRow("board") << QString::fromStdString(kFit) << ""
-                         << "Zelmora - board.brd";
+                         << "Zelmora - board.brd (top)";
   QTest::newRow("not UTF-8") << "!"
                              << ""
-                             << "Zelmora - board.brd";
+                             << "Zelmora - board.brd (top)";
   QTest::newRow("missing") << QString::fromStdString(kFitFolder + "/gone.BRD") << "File not found"
                            << "Zelmora";
 }
@@ -422,7 +506,7 @@ void DesktopTest::boardAtStart() {
   QCOMPARE(s.w.viewer().DisplayMode,
            error.isEmpty() ? DisplayMode::PlainBoard : DisplayMode::NoBoard);
   QCOMPARE(s.w.windowTitle(),
-           error.isEmpty() ? QString("Zelmora - board.brd") : QString("Zelmora"));
+           error.isEmpty() ? QString("Zelmora - board.brd (top)") : QString("Zelmora"));
 }
 
 void DesktopTest::wheel_data() {
@@ -503,7 +587,14 @@ void DesktopTest::title() {
   Session s;
   QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
   QCOMPARE(s.Run("open " + kFit + "\n"), 0);
-  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd"));
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (top)"));
+  // The title follows the side on screen, whatever switched it.
+  QCOMPARE(s.Run("key 0\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (bottom)"));
+  QCOMPARE(s.Run("menu side1\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (top)"));
+  QCOMPARE(s.Run("edit Frm_Parts.Edit1 C1\nclick Frm_Parts.ok\n"), 0);
+  QCOMPARE(s.w.windowTitle(), QString("Zelmora - board.brd (bottom)"));
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
   // A board that fails to load is not named.
@@ -511,6 +602,14 @@ void DesktopTest::title() {
                  "/no_bottom_file/board.brd\n"),
            0);
   QCOMPARE(s.w.windowTitle(), QString("Zelmora"));
+
+  // A title is one line, whatever the name holds.
+  Scratch scratch;
+  const std::string odd = scratch.folder + "/two\nlines\t\x7f.brd";
+  std::filesystem::copy_file(scratch.folder + "/board.brd", odd);
+  s.w.OpenAtStart(odd);
+  QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::PlainBoard);
+  QCOMPARE(s.w.windowTitle(), QString::fromUtf8("Zelmora - two\uFFFDlines\uFFFD\uFFFD.brd (top)"));
 }
 
 QTEST_MAIN(DesktopTest)

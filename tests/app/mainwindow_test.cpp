@@ -2,6 +2,7 @@
 // mouse through real events, the guard's error box, traces and the script reader.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +130,9 @@ class MainWindowTest : public QObject {
   void resizeLaysOutFromTheDesign();
   void textsFitTheirControls_data();
   void textsFitTheirControls();
+  void statusBarAnswers_data();
+  void statusBarAnswers();
+  void statusBarView();
   void navigationKeys_data();
   void navigationKeys();
   void keysWithoutBoard();
@@ -150,6 +155,7 @@ class MainWindowTest : public QObject {
   void stateMembers();
   void badScriptLines_data();
   void badScriptLines();
+  void editBoxesHoldAtMost32767();
   void scriptTexts_data();
   void scriptTexts();
   void jsonNumbers_data();
@@ -357,6 +363,8 @@ void MainWindowTest::statusLinesShowWhole() {
   // What the window shows of its client area: below the menu bar, within the window.
   const QRect client(s.w.centralWidget()->mapTo(&s.w, QPoint(0, 0)), s.w.centralWidget()->size());
   QVERIFY(s.w.rect().contains(client));
+  // The desktop status bar takes the spare band below the status lines, where there is one.
+  QCOMPARE(s.w.statusBar()->isVisible(), resizedTo != QSize(400, 300));
   for (const TImage* picture : {s.w.Image1, s.w.Image2, s.w.Image3})
     QVERIFY2(client.contains(picture->geometry().translated(client.topLeft())),
              qPrintable(picture->objectName()));
@@ -444,6 +452,80 @@ void MainWindowTest::textsFitTheirControls() {
     ++checked;
   }
   QVERIFY(checked > 40);
+}
+
+// After each search the status bar says in one line what was found and on which side.
+void MainWindowTest::statusBarAnswers_data() {
+  QTest::addColumn<QString>("board");
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QString>("answer");
+  const QString fit = "fit_10x8", both = "search_fixture";
+  const auto nails = [](const char* a, const char* b = "", const char* c = "") {
+    return QString(
+               "edit Frm_Nail.Edit1 %1\nedit Frm_Nail.Edit2 %2\nedit Frm_Nail.Edit3 %3\n"
+               "click Frm_Nail.ok\n")
+        .arg(a, b, c);
+  };
+  const auto parts = [](const char* a, const char* b = "") {
+    return QString("edit Frm_Parts.Edit1 %1\nedit Frm_Parts.Edit2 %2\nclick Frm_Parts.ok\n")
+        .arg(a, b);
+  };
+  const auto pin = [](const char* t) {
+    return QString("edit Frm_Comp.Edit1 %1\nclick Frm_Comp.ok\n").arg(t);
+  };
+  const auto net = [](const char* t) {
+    return QString("edit frm_Net.Edit1 %1\nclick frm_Net.ok\n").arg(t);
+  };
+  QTest::newRow("nail found") << fit << nails("12") << "Nail 12: top";
+  QTest::newRow("nail missing") << fit << nails("9999") << "Nail 9999: not on either side";
+  QTest::newRow("nail on both sides") << both << nails("12") << "Nail 12: top and bottom";
+  QTest::newRow("three nails") << both << nails("13", "14", "9999")
+                               << "Nail 13: top; Nail 14: bottom; Nail 9999: not on either side";
+  QTest::newRow("nail boxes empty") << fit << nails("") << "";
+  QTest::newRow("pin found") << fit << pin("U1.1") << "U1.1: top, net GND";
+  QTest::newRow("pin on the bottom") << fit << pin("C1.1") << "C1.1: bottom, net GND";
+  QTest::newRow("pin missing") << fit << pin("U37.99") << "U37.99: no such pin";
+  QTest::newRow("part found") << fit << parts("U1") << "Part U1: top";
+  QTest::newRow("part missing") << fit << parts("J_SOM") << "J_SOM: no such part";
+  QTest::newRow("two parts") << both << parts("C3", "U1") << "Part C3: bottom; Part U1: top";
+  // The net as the files spell it, its pins counted on both sides (R7.2's "GND " is another net).
+  QTest::newRow("net found") << both << net("gnd") << "Net GND: 3 pins";
+  QTest::newRow("a fourth line is no net") << fit << net("X") << "no such net";
+  QTest::newRow("net missing") << fit << net("NOPE") << "no such net";
+  // Opening a board forgets the last answer.
+  QTest::newRow("open forgets") << fit << nails("12") + "open " + Q(kFit) + "\n"
+                                << "";
+}
+
+void MainWindowTest::statusBarAnswers() {
+  QFETCH(QString, board);
+  QFETCH(QString, script);
+  QFETCH(QString, answer);
+  Session s;
+  s.Open(Fixture(board.toLatin1().constData()));
+  QCOMPARE(s.Run(script.toStdString()), 0);
+  QCOMPARE(s.output, std::vector<std::string>{});
+  QCOMPARE(s.w.StatusAnswer->text(), answer);
+  QVERIFY(s.w.StatusAnswer->isVisible());
+}
+
+// The side on screen, the board point under the pointer in board units and the Scale.
+void MainWindowTest::statusBarView() {
+  Session s;
+  const auto fields = [&s] {
+    return QStringList{s.w.StatusSide->text(), s.w.StatusPoint->text(), s.w.StatusScale->text()};
+  };
+  QCOMPARE(fields(), (QStringList{"", "", ""}));
+  s.Open(kFit);
+  // U1.1 at (2.5, 3.5) is drawn at (237, 311) on the top side.
+  QCOMPARE(s.Run("move 237 311\n"), 0);
+  QCOMPARE(fields(), (QStringList{"Top", "2.50, 3.50", "Scale 62"}));
+  QCOMPARE(s.Run("key 0\n"), 0);
+  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 62"}));
+  QCOMPARE(s.Run("wheel 237 311 1\n"), 0);
+  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 102"}));
+  QCOMPARE(s.Run("menu close1\n"), 0);
+  QCOMPARE(fields(), (QStringList{"", "", ""}));
 }
 
 void MainWindowTest::navigationKeys_data() {
@@ -890,38 +972,65 @@ void MainWindowTest::stateMembers() {
 void MainWindowTest::badScriptLines_data() {
   QTest::addColumn<QString>("script");
   QTest::addColumn<int>("line");
-  QTest::newRow("unknown command") << "echo before\nfrobnicate\n" << 2;
-  QTest::newRow("counts blank and comment lines") << "echo before\n\n# note\nzoom 2\n" << 4;
-  QTest::newRow("command word with a blank before it") << " state\n" << 1;
-  QTest::newRow("open1 is not a menu item of scripts") << "menu open1\n" << 1;
-  QTest::newRow("menu item misspelt") << "menu nail\n" << 1;
-  QTest::newRow("press without Y") << "press left 1\n" << 1;
-  QTest::newRow("press with an unknown button") << "press up 1 2\n" << 1;
-  QTest::newRow("move with a real") << "move 1.5 2\n" << 1;
-  QTest::newRow("dblclick with three numbers") << "dblclick 1 2 3\n" << 1;
-  QTest::newRow("edit of no edit box") << "edit Frm_Nail.Edit4 x\n" << 1;
-  QTest::newRow("type without a control") << "type\n" << 1;
-  QTest::newRow("click of an edit box") << "click Frm_Nail.Edit1\n" << 1;
-  QTest::newRow("formkey on a dialog") << "formkey Frm_Nail 4\n" << 1;
-  QTest::newRow("state with an argument") << "state now\n" << 1;
-  QTest::newRow("shot of no picture") << "shot Image4 x.png\n" << 1;
-  QTest::newRow("shot without a file") << "shot Image1\n" << 1;
-  QTest::newRow("trace neither on nor off") << "trace maybe\n" << 1;
-  QTest::newRow("unknown escape") << "echo \\q\n" << 1;
-  QTest::newRow("short \\x") << "key \\x4\n" << 1;
-  QTest::newRow("backslash at the end") << "echo a\\\n" << 1;
-  QTest::newRow("last line without line end") << "state\necho ok\nstate 1" << 3;
+  QTest::addColumn<int>("printedBefore");  // lines printed by the commands before it
+  QTest::newRow("unknown command, nothing after it runs") << "echo before\nfrobnicate\necho after\n"
+                                                          << 2 << 1;
+  QTest::newRow("counts blank and comment lines") << "echo before\n\n# note\nzoom 2\n" << 4 << 1;
+  QTest::newRow("command word with a blank before it") << " state\n" << 1 << 0;
+  QTest::newRow("open1 is not a menu item of scripts") << "menu open1\n" << 1 << 0;
+  QTest::newRow("menu item misspelt") << "menu nail\n" << 1 << 0;
+  QTest::newRow("press without Y") << "press left 1\n" << 1 << 0;
+  QTest::newRow("press with an unknown button") << "press up 1 2\n" << 1 << 0;
+  QTest::newRow("move with a real") << "move 1.5 2\n" << 1 << 0;
+  QTest::newRow("dblclick with three numbers") << "dblclick 1 2 3\n" << 1 << 0;
+  QTest::newRow("edit of no edit box") << "edit Frm_Nail.Edit4 x\n" << 1 << 0;
+  QTest::newRow("type without a control") << "type\n" << 1 << 0;
+  QTest::newRow("click of an edit box") << "click Frm_Nail.Edit1\n" << 1 << 0;
+  QTest::newRow("formkey on a dialog") << "formkey Frm_Nail 4\n" << 1 << 0;
+  QTest::newRow("state with an argument") << "state now\n" << 1 << 0;
+  QTest::newRow("shot of no picture") << "shot Image4 x.png\n" << 1 << 0;
+  QTest::newRow("shot without a file") << "shot Image1\n" << 1 << 0;
+  QTest::newRow("trace neither on nor off") << "trace maybe\n" << 1 << 0;
+  QTest::newRow("unknown escape") << "echo \\q\n" << 1 << 0;
+  QTest::newRow("short \\x") << "key \\x4\n" << 1 << 0;
+  QTest::newRow("backslash at the end") << "echo a\\\n" << 1 << 0;
+  QTest::newRow("last line without line end") << "state\necho ok\nstate 1" << 3 << 2;
+  QTest::newRow("line too long") << "echo before\necho " + QString(int(kMaxScriptLine), 'a') +
+                                        "\necho after\n"
+                                 << 2 << 1;
 }
 
-// A line that cannot be understood stops the session before anything runs.
+// A line that cannot be understood stops the session where it comes, once the commands before
+// it have run.
 void MainWindowTest::badScriptLines() {
   QFETCH(QString, script);
   QFETCH(int, line);
+  QFETCH(int, printedBefore);
   Session s;
   QCOMPARE(s.Run(script.toStdString()), ScriptRunner::kBadLine);
-  QCOMPARE(s.output.size(), std::size_t(1));
-  QCOMPARE(Q(s.output[0]).section(':', 0, 0), QString("line %1").arg(line));
-  QCOMPARE(Q(s.runner->problem()), Q(s.output[0]));
+  QCOMPARE(s.output.size(), std::size_t(printedBefore + 1));
+  QCOMPARE(Q(s.output.back()).section(':', 0, 0), QString("line %1").arg(line));
+  QCOMPARE(Q(s.runner->problem()), Q(s.output.back()));
+}
+
+// However a text comes into an edit box (set, typed or pasted), the box keeps 32,767 characters
+// of it; a key past them still reaches the box's handler.
+void MainWindowTest::editBoxesHoldAtMost32767() {
+  Session s;
+  const std::string many(40000, '7');
+  QCOMPARE(s.Run("edit Frm_Nail.Edit1 " + many + "\ntype Frm_Nail.Edit2 " + many + "\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString(32767, '7'));
+  QCOMPARE(s.w.Frm_Nail->Edit2->text(), QString(32767, '7'));
+  QCOMPARE(s.w.Frm_Nail->Edit2->displayText(), s.w.Frm_Nail->Edit2->text());
+
+  QGuiApplication::clipboard()->setText(QString(40000, '8'));
+  s.w.Frm_Nail->Edit3->paste();
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString(32767, '8'));
+
+  s.output.clear();
+  QCOMPARE(s.Run("type Frm_Nail.Edit3 9\\r\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit3->text(), QString(32767, '8'));
+  QCOMPARE(s.output, std::vector<std::string>{"error No board is open"});
 }
 
 void MainWindowTest::scriptTexts_data() {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace zelmora {
 namespace {
@@ -195,6 +199,87 @@ TEST(ScriptParser, TheFirstBadLineIsTheProblem) {
   ASSERT_TRUE(p.problem);
   EXPECT_EQ(p.problem->line, 3);
   EXPECT_EQ(p.problem->message, R"(line 3: unknown command "bogus")");
+}
+
+// A script that arrives in pieces, as a pipe gives it: each command comes out once its line is
+// in, before anything after it has been asked for.
+TEST(ScriptReader, EachCommandComesOnceItsLineIsIn) {
+  const std::vector<std::string> pieces = {"ech", "o a\n", "state\nec", "ho b\r\n", "echo c"};
+  std::size_t given = 0;
+  ScriptReader reader([&](char* to, std::size_t size) -> std::size_t {
+    if (given == pieces.size()) return 0;
+    const std::string& piece = pieces[given++];
+    EXPECT_LE(piece.size(), size);
+    std::memcpy(to, piece.data(), piece.size());
+    return piece.size();
+  });
+  const struct {
+    const char* gives;
+    std::size_t piecesNeeded;
+  } expected[] = {{R"(echo "a")", 2}, {"state", 3}, {R"(echo "b")", 4}, {R"(echo "c")", 5}};
+  for (const auto& e : expected) {
+    const ScriptReader::Step step = reader.Next();
+    ASSERT_TRUE(step.command) << e.gives;
+    EXPECT_EQ(Describe(*step.command), e.gives);
+    EXPECT_EQ(given, e.piecesNeeded) << e.gives;
+  }
+  const ScriptReader::Step end = reader.Next();
+  EXPECT_FALSE(end.command || end.problem);
+}
+
+// Past 2^31 lines the numbers go on, in commands and in refusals.
+TEST(ScriptReader, LineNumbersGoPastTheRangeOfInt) {
+  constexpr std::int64_t kEmpty = std::int64_t(1) << 31;
+  std::int64_t left = kEmpty;
+  std::string_view tail = "echo x\nbogus\n";
+  ScriptReader reader([&](char* to, std::size_t size) -> std::size_t {
+    if (left > 0) {
+      const std::size_t n = std::size_t(std::min<std::int64_t>(left, std::int64_t(size)));
+      std::memset(to, '\n', n);
+      left -= std::int64_t(n);
+      return n;
+    }
+    const std::size_t n = std::min(size, tail.size());
+    std::memcpy(to, tail.data(), n);
+    tail.remove_prefix(n);
+    return n;
+  });
+  const ScriptReader::Step echo = reader.Next();
+  ASSERT_TRUE(echo.command);
+  EXPECT_EQ(echo.command->line, kEmpty + 1);
+  const ScriptReader::Step bogus = reader.Next();
+  ASSERT_TRUE(bogus.problem);
+  EXPECT_EQ(bogus.problem->line, kEmpty + 2);
+  EXPECT_EQ(bogus.problem->message, R"(line 2147483650: unknown command "bogus")");
+}
+
+// A line has a bound, and a script that never ends a line (a device of zeros) is refused at it,
+// having been read no further than the bound.
+TEST(ScriptReader, ALineLongerThanTheBoundIsRefused) {
+  const std::string atBound = "echo " + std::string(kMaxScriptLine - 5, 'a');
+  const ParsedScript fits = ParseScript(atBound + "\n");
+  ASSERT_FALSE(fits.problem);
+  EXPECT_EQ(fits.commands.at(0).text.size(), kMaxScriptLine - 5);
+
+  const ParsedScript over = ParseScript("state\n" + atBound + "a\nstate\n");
+  ASSERT_TRUE(over.problem);
+  EXPECT_EQ(over.problem->message, "line 2: too long");
+  EXPECT_EQ(over.commands.size(), 1u);
+
+  std::size_t read = 0;
+  ScriptReader zeros([&](char* to, std::size_t size) {
+    std::memset(to, 0, size);
+    read += size;
+    return size;
+  });
+  const ScriptReader::Step step = zeros.Next();
+  ASSERT_TRUE(step.problem);
+  EXPECT_EQ(step.problem->message, "line 1: too long");
+  EXPECT_LE(read, 2 * kMaxScriptLine);
+  const std::size_t atRefusal = read;
+  const ScriptReader::Step after = zeros.Next();
+  EXPECT_FALSE(after.command || after.problem);
+  EXPECT_EQ(read, atRefusal) << "nothing is read after a refusal";
 }
 
 }  // namespace

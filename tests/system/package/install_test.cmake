@@ -61,9 +61,7 @@ foreach(tool desktop-file-validate appstreamcli update-mime-database)
   endif()
 endforeach()
 if(missing)
-  # scripts/setup.sh installs them; without them only the files themselves are checked.
-  message("SKIPPED: the validators are not installed: ${missing}")
-  return()
+  message(FATAL_ERROR "not installed: ${missing} (scripts/setup.sh installs them)")
 endif()
 
 execute_process(COMMAND ${desktop-file-validate_path} ${apps} OUTPUT_VARIABLE out

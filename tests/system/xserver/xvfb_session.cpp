@@ -2,8 +2,8 @@
 // platform with a board from the command line, driven by real X events through xdotool. After
 // each step the window is captured (xwd) and its picture area and status lines must equal,
 // pixel for pixel, those of a scripted session on the offscreen platform that took the same
-// steps. Exits 77 (skipped) only where Xvfb cannot start. xdotool has no way to make an XDND
-// drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
+// steps. Exits 77 (skipped) only where Xvfb, installed, cannot start. xdotool has no way to make an
+// XDND drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
 //
 //   xvfb_session ZELMORA BOARD WORKDIR
 
@@ -170,7 +170,6 @@ struct Xvfb {
 // Starts Xvfb on a display number it finds free itself, or says why not.
 std::optional<QString> StartXvfb(Xvfb& x) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) return "Xvfb is not installed";
   x.server.start(xvfb,
                  {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
   if (!x.server.waitForStarted(5000)) return "Xvfb does not start";
@@ -228,6 +227,11 @@ int Session(int argc, char** argv) {
       states[7]["BottomOffsetY"].toInt() != states[6]["BottomOffsetY"].toInt() + 60)
     Fail("the drag of the scripted session did not pan by its way");
 
+  // A tool that is not there fails the test: only a server that cannot start skips it.
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      Fail(QString("%1 is not installed (scripts/setup.sh installs it)").arg(tool));
+  }
   Xvfb x;
   if (const std::optional<QString> why = StartXvfb(x)) {
     std::printf("SKIP: no X server for the test: %s\n", qPrintable(*why));
@@ -255,10 +259,11 @@ int Session(int argc, char** argv) {
 
   // The title names the board once it is drawn.
   const Run found =
-      Execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd$"},
+      Execute("xdotool",
+              {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd \\(top\\)$"},
               env, {}, 15000);
   const QByteArray window = found.out.split('\n').front().trimmed();
-  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd\"");
+  if (found.status != 0 || window.isEmpty()) Fail("no window titled \"Zelmora - demo.brd (top)\"");
   Execute("xdotool", {"windowfocus", "--sync", QString::fromLatin1(window)}, env);
 
   int clientTop = -1;
@@ -313,7 +318,7 @@ int Session(int argc, char** argv) {
     QThread::msleep(500);
   }
   const Run title = Execute("xdotool", {"getwindowname", QString::fromLatin1(window)}, env);
-  if (title.out.trimmed() != "Zelmora - demo.brd") Fail("the title became " + title.out);
+  if (title.out.trimmed() != "Zelmora - demo.brd (bottom)") Fail("the title became " + title.out);
   std::printf("status line 1: %s\n", qPrintable(states.back()["Label1"].toString()));
   return 0;
 }
