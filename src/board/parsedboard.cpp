@@ -6,6 +6,7 @@
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
+#include "board/progress.h"
 
 namespace zelmora {
 
@@ -114,9 +115,12 @@ const ParsedPins& ParsedBoard::Pins() const {
   constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
     ReadPinSection(r, [&](const PinRecord& record) {
-      if (p.records.size() % kBlock == 0 && !room_.Take(kBlock * sizeof(ParsedPin))) {
-        p.kept = false;
-        return false;
+      if (p.records.size() % kBlock == 0) {
+        if (!room_.Take(kBlock * sizeof(ParsedPin))) {
+          p.kept = false;
+          return false;
+        }
+        ReportProgress(name_, r.offset(), bytes_.size());
       }
       ParsedPin pin;
       pin.x = record.x;
@@ -169,6 +173,7 @@ const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) cons
       lineStartsTooBig_ = true;
       return nullptr;
     }
+    if ((starts.size() & kLinesAReport) == 0) ReportProgress(name_, at, n);
     const void* lf = std::memchr(base + at, '\n', n - at);
     if (!lf) {
       lastLineEnd_ = n;

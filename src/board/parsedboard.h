@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,7 +96,9 @@ struct ParsedPins {
 class ParsedBoard {
  public:
   // `bytes` are normalised and hold no CR; they outlive this.
-  explicit ParsedBoard(std::string_view bytes) : bytes_(bytes) {}
+  // `name` names the file in progress reports.
+  explicit ParsedBoard(std::string_view bytes, std::string name = {})
+      : bytes_(bytes), name_(std::move(name)) {}
   ParsedBoard(const ParsedBoard&) = delete;
   ParsedBoard& operator=(const ParsedBoard&) = delete;
 
@@ -123,11 +126,14 @@ class ParsedBoard {
   }
   // A parsed form needs offsets of 32 bits.
   static constexpr std::size_t kMaxBytes = 0xffffffffu;
+  const std::string& name() const { return name_; }
+  std::size_t size() const { return bytes_.size(); }
   // What the kept forms hold, in bytes.
   std::size_t KeptBytes() const { return room_.used(); }
 
  private:
   std::string_view bytes_;
+  std::string name_;
   mutable FormRoom room_{bytes_.size()};
   mutable std::optional<ParsedOutline> outline_;
   mutable std::optional<ParsedBoxes> boxes_;

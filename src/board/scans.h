@@ -9,6 +9,7 @@
 #include "board/boardreader.h"
 #include "board/compare.h"
 #include "board/parsedboard.h"
+#include "board/progress.h"
 #include "board/sections.h"
 
 namespace zelmora {
@@ -29,6 +30,7 @@ bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
     auto at = std::lower_bound(starts.begin(), starts.end(), r.offset());
     if (at != starts.end() && *at == r.offset()) {
       for (std::size_t i = static_cast<std::size_t>(at - starts.begin()); i < starts.size(); ++i) {
+        if ((i & kLinesAReport) == 0) ReportProgress(parsed->name(), starts[i], parsed->size());
         const std::string_view line = parsed->Line(starts, i);
         const bool match = matches(line);
         if (match || (!end.empty() && line == end)) {
