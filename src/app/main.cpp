@@ -77,11 +77,13 @@ void ToQt(QtMsgType type, const QMessageLogContext& context, const QString& mess
 }
 
 // Qt's messages that say nothing about a scripted session: the offscreen platform has no window
-// manager to raise a window or take its size hints, and where XDG_RUNTIME_DIR is not set Qt makes
+// manager to raise a window or take its size hints, nor a keyboard for a list of names to grab
+// while it is open, and where XDG_RUNTIME_DIR is not set Qt makes
 // a private runtime folder of its own (mode 0700, checked), which the session does not use.
 constexpr std::string_view kPlatformNoise[] = {
     "This plugin does not support propagateSizeHints()",
     "This plugin does not support raise()",
+    "This plugin does not support grabbing the keyboard",
     "QStandardPaths: XDG_RUNTIME_DIR not set",
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
@@ -24,23 +23,20 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Appends `run` to a list of a kept form, taking room for what the list grows by; false, with
+// Appends `value` to a list of a kept form, taking room for what the list grows by; false, with
 // nothing appended, where that does not fit. The list's room is its capacity, and while it moves
 // to a larger buffer, both buffers.
 template <typename T>
-bool AppendWithin(FormRoom& room, std::vector<T>& list, std::span<const T> run) {
-  if (list.size() + run.size() > list.capacity()) {
+bool AppendWithin(FormRoom& room, std::vector<T>& list, const T& value) {
+  if (list.size() == list.capacity()) {
     // Doubling, and past a million entries by a quarter, so that the room stays near the size.
     const std::size_t c = list.capacity();
-    const std::size_t grown = std::max(c < 256                      ? 256
-                                       : c < (std::size_t{1} << 20) ? 2 * c
-                                                                    : c + c / 4,
-                                       list.size() + run.size());
+    const std::size_t grown = c < 256 ? 256 : c < (std::size_t{1} << 20) ? 2 * c : c + c / 4;
     if (!room.Take(grown * sizeof(T))) return false;
     list.reserve(grown);
     room.GiveBack(c * sizeof(T));
   }
-  list.insert(list.end(), run.begin(), run.end());
+  list.push_back(value);
   return true;
 }
 
@@ -51,12 +47,13 @@ void LetGo(FormRoom& room, std::vector<T>& list) {
   list = {};
 }
 
-// Keeps the runs of a list in `out` while they fit, and stops the reading as soon as they do not.
+// Keeps the items of a list in `out` while they fit, and stops the reading as soon as they do
+// not.
 template <typename T>
 class Keeper {
  public:
   Keeper(FormRoom& room, std::vector<T>& out, bool& kept) : room_(room), out_(out), kept_(kept) {}
-  bool operator()(std::span<const T> run) { return kept_ = AppendWithin(room_, out_, run); }
+  bool operator()(const T& item) { return kept_ = AppendWithin(room_, out_, item); }
 
  private:
   FormRoom& room_;
@@ -87,7 +84,8 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   ParsedBoxes b;
   b.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    ReadPartSection(r, Keeper<ParsedBox>(room_, b.boxes, b.kept));
+    Keeper<ParsedBox> keep(room_, b.boxes, b.kept);
+    ReadPartSection(r, [&](std::string_view, const ParsedBox& box) { return keep(box); });
   });
   if (!b.kept) LetGo(room_, b.boxes);
   return boxes_.emplace(std::move(b));
@@ -167,8 +165,7 @@ const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) cons
   const std::size_t n = bytes_.size();
   lineStartsFrom_ = from;
   for (std::size_t at = from; at < n;) {
-    const std::uint32_t start = static_cast<std::uint32_t>(at);
-    if (!AppendWithin(room_, starts, std::span<const std::uint32_t>(&start, 1))) {
+    if (!AppendWithin(room_, starts, static_cast<std::uint32_t>(at))) {
       LetGo(room_, starts);
       lineStartsTooBig_ = true;
       return nullptr;

@@ -77,6 +77,17 @@ void ForEachPartNamed(BoardReader& r, Match&& matches, Found&& found) {
 
 namespace detail {
 
+inline PinRecord RecordOf(const ParsedBoard& board, const ParsedPin& q) {
+  return {board.Text(q.name, q.nameLength), q.x, q.y, board.Text(q.net, q.netLength)};
+}
+
+// After the last parsed pin record visited: the error the reading raised, and the reader where
+// the section ends.
+inline void EndPins(BoardReader& r, const ParsedPins& pins) {
+  if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
+  r.SeekTo(pins.end);
+}
+
 // A kept run served whole, then the error its reading raised.
 template <typename T, typename Run>
 void ServeRun(BoardReader& r, const std::vector<T>& items, const SectionFailure& failure,
@@ -96,7 +107,7 @@ void ForEachOutlineRun(BoardReader& r, First&& first, Run&& run) {
     first(o.first);
     return detail::ServeRun(r, o.rest, o.failure, run);
   }
-  ReadOutlineSection(r, first, run);
+  detail::InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
 }
 
 // The part boxes, in runs.
@@ -107,7 +118,11 @@ void ForEachPartBoxRun(BoardReader& r, Run&& run) {
     const ParsedBoxes& parts = parsed->PartBoxes();
     return detail::ServeRun(r, parts.boxes, parts.failure, run);
   }
-  ReadPartSection(r, run);
+  detail::InRuns<ParsedBox>(
+      [&](auto&& add) {
+        ReadPartSection(r, [&](std::string_view, const ParsedBox& b) { return add(b); });
+      },
+      run);
 }
 
 // The pads' centres, in runs.
@@ -117,7 +132,7 @@ void ForEachPadRun(BoardReader& r, Run&& run) {
     const ParsedPads& pads = parsed->Pads();
     return detail::ServeRun(r, pads.centres, pads.failure, run);
   }
-  ReadPadSection(r, run);
+  detail::InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
 }
 
 // The pin records, one a visit, the reader left where reading would leave it.
@@ -128,14 +143,11 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
     for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
       const std::span<const ParsedPin> block = pins.records.block(k);
       for (std::size_t j = 0; j < block.size(); ++j) {
-        const ParsedPin& q = block[j];
-        const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
-                          parsed->Text(q.net, q.netLength)};
-        if (!visit(p)) return r.SeekTo(pins.After(k * pins.records.kBlock + j));
+        if (!visit(detail::RecordOf(*parsed, block[j])))
+          return r.SeekTo(pins.After(k * pins.records.kBlock + j));
       }
     }
-    if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
-    return r.SeekTo(pins.end);
+    return detail::EndPins(r, pins);
   }
   ReadPinSection(r, visit);
 }
@@ -150,14 +162,10 @@ void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
     const ParsedPins& pins = parsed->Pins();
     if (const std::uint32_t g = index->Find(net); g != NetIndex::kNone) {
       for (const std::uint32_t i : index->Records(g)) {
-        const ParsedPin& q = pins.records[i];
-        const PinRecord p{parsed->Text(q.name, q.nameLength), q.x, q.y,
-                          parsed->Text(q.net, q.netLength)};
-        if (!visit(p)) return r.SeekTo(pins.After(i));
+        if (!visit(detail::RecordOf(*parsed, pins.records[i]))) return r.SeekTo(pins.After(i));
       }
     }
-    if (pins.failure.failed) r.FailNumberAt(pins.failure.offset);
-    return r.SeekTo(pins.end);
+    return detail::EndPins(r, pins);
   }
   ForEachPinRecord(r, [&](const PinRecord& p) { return !EqualsNoCase(p.net, net) || visit(p); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <span>
 #include <string_view>
 
@@ -32,69 +31,47 @@ struct PinRecord {
   std::string_view net;
 };
 
-namespace detail {
+// Record by record, one visit a record; a visit returns false to stop.
 
-// Reads items with `read` (false: no more) and hands them to `visit` a run at a time, so that a
-// pass maps and draws many at once; `visit` returns false to stop. Where a read raises, the
-// items before it are handed on first, as a reader that draws as it reads would have drawn
-// them, and the error is raised only if `visit` goes on: reading would have stopped before it.
-template <typename T, typename Read, typename Visit>
-void ReadRuns(Read&& read, Visit&& visit) {
-  constexpr std::size_t kRun = 512;
-  T run[kRun];
-  for (bool more = true; more;) {
-    std::size_t n = 0;
-    std::exception_ptr error;
-    try {
-      while (n < kRun && (more = read(run[n]))) ++n;
-    } catch (const BoardError&) {
-      error = std::current_exception();
-    }
-    if (n > 0 && !visit(std::span<const T>(run, n))) return;
-    if (error) std::rethrow_exception(error);
-  }
-}
-
-}  // namespace detail
-
-// The outline: the header line, line 2's point (read even where it is missing, as (0, 0) at the
-// end of the file) to `first`, then the points after it up to, not including, (1, 1) or the end
-// of the file, in runs to `run`.
-template <typename First, typename Run>
-void ReadOutlineSection(BoardReader& r, First&& first, Run&& run) {
+// The outline: the header line, line 2's point to `first` (read even where it is missing, as
+// (0, 0) at the end of the file), then to `visit` the points after it up to, not including,
+// (1, 1) or the end of the file.
+template <typename First, typename Visit>
+void ReadOutlineSection(BoardReader& r, First&& first, Visit&& visit) {
   r.ReadLine();
   BoardPoint p;
   r.ReadPoint(p.x, p.y);
   first(p);
-  detail::ReadRuns<BoardPoint>(
-      [&](BoardPoint& q) { return r.ReadPoint(q.x, q.y) && !(q.x == 1 && q.y == 1); }, run);
+  while (r.ReadPoint(p.x, p.y) && !(p.x == 1 && p.y == 1))
+    if (!visit(p)) return;
 }
 
-// The part boxes: after "1 1 1 1", two lines a record (a name line, a box line) until a name
-// line equals "2 2 2 2" or the file ends.
-template <typename Run>
-void ReadPartSection(BoardReader& r, Run&& run) {
+// The parts: after "1 1 1 1", two lines a record, a name line and a box line, until a name line
+// equals "2 2 2 2" or the file ends; `visit(name, box)`.
+template <typename Visit>
+void ReadPartSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kOutlineEnd);
-  detail::ReadRuns<ParsedBox>(
-      [&](ParsedBox& b) {
-        if (r.AtEnd() || r.ReadLine() == markers::kPartsEnd) return false;
-        r.ReadBox(b.x1, b.x2, b.y1, b.y2);
-        return true;
-      },
-      run);
+  while (!r.AtEnd()) {
+    const std::string_view name = r.ReadLine();
+    if (name == markers::kPartsEnd) return;
+    ParsedBox b;
+    r.ReadBox(b.x1, b.x2, b.y1, b.y2);
+    if (!visit(name, b)) return;
+  }
 }
 
 // The pads: after "2 2 2 2", one point a line up to, not including, (3, 3) or the end of the
 // file.
-template <typename Run>
-void ReadPadSection(BoardReader& r, Run&& run) {
+template <typename Visit>
+void ReadPadSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kPartsEnd);
-  detail::ReadRuns<BoardPoint>(
-      [&](BoardPoint& p) { return r.ReadPoint(p.x, p.y) && !(p.x == 3 && p.y == 3); }, run);
+  BoardPoint p;
+  while (r.ReadPoint(p.x, p.y) && !(p.x == 3 && p.y == 3))
+    if (!visit(p)) return;
 }
 
 // The pins: after "3 3 3 3", four lines a record until a first line equals "4 4 4 4" or the
-// file ends. `visit` returns false to stop.
+// file ends.
 template <typename Visit>
 void ReadPinSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kPadsEnd);
@@ -108,5 +85,65 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
     if (!visit(p)) return;
   }
 }
+
+// A nail record: its texts (valid while the reader lives), the position's two number tokens as
+// written.
+struct NailRecord {
+  std::string_view nail, x, y, net, label;
+};
+
+// The nails record by record: after "4 4 4 4", four lines a record until a first line equals
+// "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
+// a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
+// after it are read too. `visit` returns false to stop.
+template <typename Visit>
+void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
+  r.SkipToMarker(markers::kPinsEnd);
+  while (!r.AtEnd()) {
+    NailRecord n;
+    n.nail = r.ReadLine();
+    if (n.nail == markers::kNailsEnd) {
+      if (toEnd) continue;
+      return;
+    }
+    n.x = r.ReadNumberToken();
+    n.y = r.ReadNumberToken();
+    r.SkipRestOfLine();
+    n.net = r.ReadLine();
+    n.label = r.ReadLine();
+    if (!visit(n)) return;
+  }
+}
+
+namespace detail {
+
+// What `read` hands to the `add` it is given, to `visit` a run at a time, so that a pass maps
+// and draws many at once; either returns false to stop. Where reading raises, the items before
+// it are handed on first, as a reader that draws as it reads would have drawn them, and the
+// error is raised only if `visit` goes on: reading would have stopped before it.
+template <typename T, typename Read, typename Visit>
+void InRuns(Read&& read, Visit&& visit) {
+  constexpr std::size_t kRun = 512;
+  T run[kRun];
+  std::size_t n = 0;
+  bool going = true;
+  const auto flush = [&] {
+    if (n > 0) going = visit(std::span<const T>(run, n));
+    n = 0;
+    return going;
+  };
+  try {
+    read([&](const T& item) {
+      run[n++] = item;
+      return n < kRun || flush();
+    });
+  } catch (const BoardError&) {
+    if (flush()) throw;
+    return;
+  }
+  flush();
+}
+
+}  // namespace detail
 
 }  // namespace zelmora

@@ -120,8 +120,11 @@ void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint3
   s.Box(b.x2 - 1, b.y1, b.x2, b.y2, pen);
 }
 
-void EllipseRowsOf(const EllipseRows& rows, i64 top, i64 bottom, std::vector<EllipseRow>& out) {
-  out.clear();
+// Rows [top, bottom) of an ellipse, each to visit(y, row). A pixel is on the rim when a
+// 4-neighbour is outside: the interior of a row is its span less its end pixels, intersected
+// with the spans of the rows above and below.
+template <typename Visit>
+void ForEachEllipseRow(const EllipseRows& rows, i64 top, i64 bottom, Visit&& visit) {
   i64 al, ar, l, r, bl, br;
   rows.Span(top - 1, al, ar);
   rows.Span(top, l, r);
@@ -135,9 +138,14 @@ void EllipseRowsOf(const EllipseRows& rows, i64 top, i64 bottom, std::vector<Ell
       else
         row = {l, r + 1, r + 1, r + 1};
     }
-    out.push_back(row);
+    visit(y, row);
     al = l, ar = r, l = bl, r = br;
   }
+}
+
+void EllipseRowsOf(const EllipseRows& rows, i64 top, i64 bottom, std::vector<EllipseRow>& out) {
+  out.clear();
+  ForEachEllipseRow(rows, top, bottom, [&](i64, const EllipseRow& row) { out.push_back(row); });
 }
 
 }  // namespace
@@ -466,26 +474,11 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
     if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
     const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
-    const EllipseRows rows(b);
-    // A pixel is on the rim when a 4-neighbour is outside: the interior of a row is its span
-    // less its end pixels, intersected with the spans of the rows above and below.
-    i64 al, ar, l, r, bl, br;
-    rows.Span(top - 1, al, ar);
-    rows.Span(top, l, r);
-    for (i64 y = top; y < bottom; ++y) {
-      rows.Span(y + 1, bl, br);
-      if (l <= r) {
-        const i64 il = std::max({l + 1, al, bl}), ir = std::min({r - 1, ar, br});
-        if (il <= ir) {
-          s.Span(y, l, il, pen);
-          s.Span(y, il, ir + 1, brush);
-          s.Span(y, ir + 1, r + 1, pen);
-        } else {
-          s.Span(y, l, r + 1, pen);
-        }
-      }
-      al = l, ar = r, l = bl, r = br;
-    }
+    ForEachEllipseRow(EllipseRows(b), top, bottom, [&](i64 y, const EllipseRow& row) {
+      s.Span(y, row.a, row.b, pen);
+      s.Span(y, row.b, row.c, brush);
+      s.Span(y, row.c, row.d, pen);
+    });
     return;
   }
   if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse, width_, height_))
