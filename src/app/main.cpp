@@ -25,6 +25,7 @@
 #include "app/scriptparser.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
+#include "paint/fontfamily.h"
 
 namespace {
 
@@ -138,6 +139,9 @@ void HoldForStart(QtMsgType type, const QMessageLogContext& context, const QStri
 std::unique_ptr<QApplication> StartApplication(char** argv, QtMessageHandler handler) {
   qtHandler = qInstallMessageHandler(HoldForStart);
   auto app = std::make_unique<QApplication>(qtArgc, argv);
+  // The controls that take the application's font (the menus, the tables) are drawn by its face
+  // or one of its kind too: Qt's default family is fontconfig's first choice, installed or not.
+  zelmora::FontFamily(QApplication::font().family().toStdString());
   qInstallMessageHandler(handler);
   for (const HeldMessage& m : held)
     handler(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.message);

@@ -1,11 +1,13 @@
 #include "app/tfrm_main.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/busyindicator.h"
 #include "app/filenames.h"
 #include "board/boarderror.h"
 #include "search/pointquery.h"
@@ -78,6 +81,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   MakeMenu();
   MakeControls();
   MakeStatusBar();
+  MakeTextsCopyable();
   FormCreate();
   MakeOtherWindows();
   ConnectHandlers();
@@ -149,14 +153,56 @@ void TFrm_Main::MakeStatusBar() {
     return label;
   };
   StatusAnswer = field("StatusAnswer", QString());
-  StatusAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  StatusAnswer->setFocusPolicy(Qt::NoFocus);
   StatusSide = field("StatusSide", QStringLiteral("Bottom"));
   StatusPoint = field("StatusPoint", QStringLiteral("-9999.99, -9999.99"));
   StatusScale = field("StatusScale", QStringLiteral("Scale 9999"));
   // The answer gives way to passing messages; the view's fields stay.
   bar->addWidget(StatusAnswer, 1);
   for (QLabel* l : {StatusSide, StatusPoint, StatusScale}) bar->addPermanentWidget(l);
+}
+
+namespace {
+// A press in one of the copyable texts drops the selection of the others, so that Ctrl+C copies
+// what was selected last.
+class OneSelection : public QObject {
+ public:
+  OneSelection(QObject* parent, std::vector<QLabel*> labels)
+      : QObject(parent), labels_(std::move(labels)) {
+    for (QLabel* l : labels_) l->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress)
+      for (QLabel* l : labels_)
+        if (l != watched && l->hasSelectedText()) l->setSelection(0, 0);
+    return false;
+  }
+
+ private:
+  std::vector<QLabel*> labels_;
+};
+}  // namespace
+
+void TFrm_Main::MakeTextsCopyable() {
+  const std::vector<QLabel*> texts{Label1, Label2, Label4, StatusAnswer};
+  // By mouse only: a label that took the keyboard focus would keep the typed keys from the view.
+  for (QLabel* l : texts) {
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setFocusPolicy(Qt::NoFocus);
+  }
+  new OneSelection(this, texts);
+  copy1 = new QAction(this);
+  copy1->setObjectName(QStringLiteral("copy1"));
+  copy1->setShortcut(QKeySequence::Copy);
+  addAction(copy1);
+  connect(copy1, &QAction::triggered, this, &TFrm_Main::CopySelectedText);
+}
+
+void TFrm_Main::CopySelectedText() {
+  for (QLabel* l : {Label1, Label2, Label4, StatusAnswer}) {
+    if (!l->hasSelectedText()) continue;
+    QGuiApplication::clipboard()->setText(l->selectedText());
+    return;
+  }
 }
 
 void TFrm_Main::FitStatusBar() {
@@ -214,21 +260,24 @@ void TFrm_Main::FormCreate() {
 }
 
 void TFrm_Main::FitControls(QSize window) {
-  const LayoutRatio scaled = LayoutRatio::Fitting(window);
   // The controls stand as designed until a first fit.
-  if (scaled == ratio_) return;
-  ratio_ = scaled;
-  // The font heights scale, and each gives its font by the same rule as at design size.
-  const auto font = [&](QWidget* c, int height) {
-    if (height && FormFontHeight(c) != scaled(height)) SetFormFontHeight(c, scaled(height));
-  };
-  font(centralWidget(), designedFontHeight_);
-  for (const Designed& c : designed_) {
-    c.control->setGeometry(scaled(c.geometry));
-    font(c.control, c.fontHeight);
+  if (const LayoutRatio scaled = LayoutRatio::Fitting(window); scaled != ratio_) {
+    ratio_ = scaled;
+    // The font heights scale, and each gives its font by the same rule as at design size.
+    const auto font = [&](QWidget* c, int height) {
+      if (height && FormFontHeight(c) != scaled(height)) SetFormFontHeight(c, scaled(height));
+    };
+    font(centralWidget(), designedFontHeight_);
+    for (const Designed& c : designed_) {
+      c.control->setGeometry(scaled(c.geometry));
+      font(c.control, c.fontHeight);
+    }
+    FitWidthToText(Label1);
   }
-  FitWidthToText(Label1);
-  if (Form8) Form8->FitLayout(scaled);
+  // Drawn for the pixels they take on the screen.
+  for (TImage* image : {Image1, Image2, Image3})
+    image->SetDrawScale(ratio_.Factor() * devicePixelRatioF());
+  if (Form8) Form8->FitLayout(ratio_);
 }
 
 // Owned by this window, so that they stay above it.
@@ -353,15 +402,19 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   bool failed = true;
   std::string text, file;
   std::uint64_t line = 0;
-  try {
-    handler();
-    failed = false;
-  } catch (const BoardError& e) {
-    text = e.what();
-    file = e.file();
-    line = e.line();
-  } catch (const std::exception& e) {
-    text = e.what();
+  {
+    BusyIndicator busy(statusBar(), busyDelayMs_);
+    try {
+      handler();
+      failed = false;
+    } catch (const BoardError& e) {
+      text = e.what();
+      file = e.file();
+      line = e.line();
+    } catch (const std::exception& e) {
+      text = e.what();
+    }
+    if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
   }
   // Whatever the handler reached is shown, also when it ended early.
   ShowViewer();

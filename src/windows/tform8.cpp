@@ -34,7 +34,10 @@ TForm8::TForm8(WindowHost& host, QWidget* parent)
 
 void TForm8::FitLayout(const LayoutRatio& ratio) {
   resize(ratio(kDesignSize.width()), ratio(kDesignSize.height()));
-  for (TImage* image : {Image1, Image2}) image->setGeometry(ratio(kDesignPicture));
+  for (TImage* image : {Image1, Image2}) {
+    image->setGeometry(ratio(kDesignPicture));
+    image->SetDrawScale(ratio.Factor() * devicePixelRatioF());
+  }
 }
 
 void TForm8::ShowState(const MagnifierWindow& state) {
@@ -65,7 +68,8 @@ void TForm8::FormKeyPress(char key) {
   if (!isVisible()) return;
   host_.Guarded([&] {
     MagnifierWindow& m = host_.viewer().magnifier;
-    if (key == 'v' || key == 'V') m.visible = false;
+    // Escape as well: the window has no close button to hide it with.
+    if (key == 'v' || key == 'V' || key == 27) m.visible = false;
     // 4 and 6 move it left and right, 8 and 2 up and down.
     constexpr struct {
       char key;
@@ -81,7 +85,7 @@ void TForm8::FormKeyPress(char key) {
 }
 
 void TForm8::keyPressEvent(QKeyEvent* e) {
-  if (const char key = KeyChar(*e)) {
+  if (const char key = e->key() == Qt::Key_Escape ? char(27) : KeyChar(*e)) {
     FormKeyPress(key);
     e->accept();
     return;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -133,6 +134,7 @@ class MainWindowTest : public QObject {
   void statusBarAnswers_data();
   void statusBarAnswers();
   void statusBarView();
+  void statusLinesCopyable();
   void navigationKeys_data();
   void navigationKeys();
   void keysWithoutBoard();
@@ -308,8 +310,10 @@ void MainWindowTest::formCreate() {
   const QString height = test::CheckFontHeight(w.Label3->font(), label3Font);
   QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(w.Label1->height(), label1Height);
-  // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
-  QCOMPARE(w.Image1->bitmap().size(), QSize(view::kWidth, view::kHeight));
+  // The pictures are drawn for the pixels they take, and drawn on in logical pixels: the far
+  // corner is still (783, 489).
+  QCOMPARE(w.Image1->bitmap().size(), image1.size());
+  QCOMPARE(w.Image1->canvas().Width(), view::kWidth);
   QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
            QPoint(view::kWidth - 1, view::kHeight - 1));
 }
@@ -402,6 +406,7 @@ void MainWindowTest::statusLinesShowWhole() {
 void MainWindowTest::resizeLaysOutFromTheDesign() {
   Session design;
   design.Open(kFit);
+  QCOMPARE(design.Run("key +4\n"), 0);
   Session s({1920, 1080});
   s.Open(kFit);
   QCOMPARE(s.Run("key +4\nstate\nresize 1000 700\nresize 641 479\nresize 1600 1000\n"
@@ -430,6 +435,12 @@ void MainWindowTest::resizeLaysOutFromTheDesign() {
     return out;
   };
   QCOMPARE(layout(s.w), layout(design.w));
+  // And the pictures are drawn for it again, as the design's.
+  for (const char* name : {"Image1", "Image2", "Image3"}) {
+    const auto* shown = s.w.findChild<TImage*>(name);
+    const auto* designed = design.w.findChild<TImage*>(name);
+    QVERIFY2(shown->bitmap() == designed->bitmap(), name);
+  }
 }
 
 // A font height gives a cell no higher, for every text of every window: each label and button
@@ -526,6 +537,41 @@ void MainWindowTest::statusBarView() {
   QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 102"}));
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(fields(), (QStringList{"", "", ""}));
+}
+
+// A status line can be selected with the mouse and copied with Ctrl+C, and the keys typed
+// afterwards still reach the view.
+void MainWindowTest::statusLinesCopyable() {
+  Session s;
+  s.Open(kFit);
+  s.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  s.w.viewer().status = {"first line", " U1.1  GND  ", "third"};
+  s.w.viewer().answer = "Nail 12: top";
+  QVERIFY(s.w.Guarded([] {}));
+  const auto select = [](QLabel* l) {
+    const int y = l->height() / 2;
+    QTest::mousePress(l, Qt::LeftButton, {}, QPoint(0, y));
+    QTest::mouseMove(l, QPoint(l->width() - 1, y));
+    QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(l->width() - 1, y));
+  };
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  select(s.w.Label2);
+  QCOMPARE(s.w.Label2->selectedText(), QString(" U1.1  GND  "));
+  QTest::keySequence(&s.w, QKeySequence::Copy);
+  QCOMPARE(clipboard->text(), QString(" U1.1  GND  "));
+  // Selecting another text drops the first selection: Ctrl+C copies the last one.
+  select(s.w.StatusAnswer);
+  QVERIFY(!s.w.Label2->hasSelectedText());
+  QTest::keySequence(&s.w, QKeySequence::Copy);
+  QCOMPARE(clipboard->text(), QString("Nail 12: top"));
+  // No text took the keyboard: a typed 4 pans as before.
+  for (QLabel* l : {s.w.Label1, s.w.Label2, s.w.Label4, s.w.StatusAnswer})
+    QVERIFY(QApplication::focusWidget() != l);
+  QWidget* typedOn = QApplication::focusWidget() ? QApplication::focusWidget() : &s.w;
+  QTest::keyClick(typedOn, Qt::Key_4, Qt::NoModifier);
+  QCOMPARE(s.w.viewer().vs.TopOffsetX, kHome.TopOffsetX + 80);
 }
 
 void MainWindowTest::navigationKeys_data() {
