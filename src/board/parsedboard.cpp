@@ -1,6 +1,7 @@
 #include "board/parsedboard.h"
 
 #include <cstring>
+#include <span>
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
@@ -21,18 +22,22 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Keeps the points of a list in `out` while they are worth keeping (see kAlwaysKeptPointBytes),
-// and stops the reading as soon as they are not. The text is counted from the end of the first
-// point's line, where the reader is first seen.
+// Keeps the runs of a point list in `out` while they are worth keeping (see
+// kAlwaysKeptPointBytes), and stops the reading as soon as they are not. The text is counted
+// from the end of the first run, where the reader is first seen; that run is always small.
 class PointKeeper {
  public:
   PointKeeper(const BoardReader& r, std::vector<BoardPoint>& out, bool& kept)
       : r_(r), out_(out), kept_(kept) {}
-  bool operator()(const BoardPoint& p) {
-    out_.push_back(p);
-    if (out_.size() == 1) from_ = r_.offset();
+  bool operator()(std::span<const BoardPoint> run) {
+    out_.insert(out_.end(), run.begin(), run.end());
+    if (firstRun_ == 0) {
+      firstRun_ = out_.size();
+      from_ = r_.offset();
+    }
     const std::size_t bytes = out_.size() * sizeof(BoardPoint);
-    kept_ = bytes <= kAlwaysKeptPointBytes || bytes - sizeof(BoardPoint) <= r_.offset() - from_;
+    kept_ = bytes <= kAlwaysKeptPointBytes ||
+            (out_.size() - firstRun_) * sizeof(BoardPoint) <= r_.offset() - from_;
     return kept_;
   }
 
@@ -40,7 +45,7 @@ class PointKeeper {
   const BoardReader& r_;
   std::vector<BoardPoint>& out_;
   bool& kept_;
-  std::size_t from_ = 0;
+  std::size_t firstRun_ = 0, from_ = 0;
 };
 
 }  // namespace
@@ -49,13 +54,12 @@ const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
   o.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    ReadOutlineSection(
-        r,
-        [&](const BoardPoint& p) {
-          o.first = p;
-          o.hasFirst = true;
-        },
-        PointKeeper(r, o.rest, o.kept));
+    const auto first = [&](const BoardPoint& p) {
+      o.first = p;
+      o.hasFirst = true;
+    };
+    InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); },
+                       PointKeeper(r, o.rest, o.kept));
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
   if (!o.kept) o.rest = {};
@@ -77,8 +81,10 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
 const ParsedPads& ParsedBoard::Pads() const {
   if (pads_) return *pads_;
   ParsedPads p;
-  p.failure = ReadSection(
-      bytes_, [&](BoardReader& r) { ReadPadSection(r, PointKeeper(r, p.centres, p.kept)); });
+  p.failure = ReadSection(bytes_, [&](BoardReader& r) {
+    InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); },
+                       PointKeeper(r, p.centres, p.kept));
+  });
   if (!p.kept) p.centres = {};
   return pads_.emplace(std::move(p));
 }

@@ -103,7 +103,7 @@ void ForEachOutlineRun(BoardReader& r, First&& first, Run&& run) {
     first(o.first);
     return detail::ServeRun(r, o.rest, o.failure, run);
   }
-  detail::InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
+  InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
 }
 
 // The part boxes, in runs.
@@ -113,7 +113,7 @@ void ForEachPartBoxRun(BoardReader& r, Run&& run) {
     const ParsedBoxes& parts = parsed->PartBoxes();
     return detail::ServeRun(r, parts.boxes, parts.failure, run);
   }
-  detail::InRuns<ParsedBox>(
+  InRuns<ParsedBox>(
       [&](auto&& add) {
         ReadPartSection(r, [&](std::string_view, const ParsedBox& b) { return add(b); });
       },
@@ -127,7 +127,7 @@ void ForEachPadRun(BoardReader& r, Run&& run) {
     const ParsedPads& pads = parsed->Pads();
     return detail::ServeRun(r, pads.centres, pads.failure, run);
   }
-  detail::InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
+  InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
 }
 
 // The pin records, one a visit, the reader left where reading would leave it.
