@@ -15,6 +15,7 @@
 
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
+#include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -122,6 +123,74 @@ void Impl(benchmark::State& s, int mode, Op op) {
 }
 void Ref(benchmark::State& s, int mode, Op op) {
   Run<true>(s, mode, op);
+}
+
+// What the file version's first use builds, timed from a board drawn with fresh bytes: the
+// Fixture window's lists, or a search's first OK with the index of the pins by net.
+enum class First { Lists, NailOk, NetOk, QueryOk };
+
+void FirstUse(benchmark::State& s, First what) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 1);
+    // Where the pads have a radius, so that the click hits a pin.
+    while (what == First::QueryOk && h.v.vs.DotRadius < 1 && ZoomIn(h.v.vs)) RedrawView(h.v);
+    std::size_t rows = 0;
+    for (auto _ : s) {
+      s.PauseTiming();
+      h.v.store.Clear();
+      RedrawView(h.v);
+      FixtureLists lists;
+      s.ResumeTiming();
+      switch (what) {
+        case First::Lists:
+          lists.Follow(h.v);
+          rows = lists.nails.rows() + lists.nets.rows() + lists.parts.rows();
+          break;
+        case First::NailOk:
+          NailSearch(h.v);
+          break;
+        case First::NetOk:
+          NetSearch(h.v);
+          break;
+        case First::QueryOk:
+          if (!QueryPoint(h.v, SideKind::Top, h.ClickX(), h.ClickY()))
+            throw std::runtime_error("the click hits no pin");
+          break;
+      }
+      s.PauseTiming();
+      h.v.DisplayMode = DisplayMode::PlainBoard;
+      s.ResumeTiming();
+    }
+    if (what == First::Lists) s.counters["rows"] = static_cast<double>(rows);
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
+
+// One key typed into the Fixture window's filter, on its largest list (the nails): each step
+// types the next of a word's letters or takes one back.
+void FilterKey(benchmark::State& s) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 1);
+    FixtureLists lists;
+    lists.Follow(h.v);
+    static constexpr const char* kKeys[] = {"1", "12", "123", "12", "g", "gn", "gnd", "gn"};
+    std::size_t k = 0, shown = 0;
+    for (auto _ : s) {
+      lists.nails.SetFilter(kKeys[k++ % std::size(kKeys)]);
+      shown += lists.nails.shown().size();
+    }
+    benchmark::DoNotOptimize(shown);
+    s.counters["rows"] = static_cast<double>(lists.nails.rows());
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
 }
 
 // The floor of a plain redraw: the six passes' file checks and a minimal loop that stamps the
@@ -307,6 +376,12 @@ void Register(const std::vector<std::int64_t>& sizes) {
     if (c.op == Op::Redraw && c.mode == 1)
       sized(benchmark::RegisterBenchmark("Floor/Redraw1", Floor));
   }
+  for (const auto& [name, what] : {std::pair{"Impl/FixtureLists", First::Lists},
+                                   {"Impl/NailSearchFirst", First::NailOk},
+                                   {"Impl/NetSearchFirst", First::NetOk},
+                                   {"Impl/QueryPointFirst", First::QueryOk}})
+    sized(benchmark::RegisterBenchmark(name, FirstUse, what));
+  sized(benchmark::RegisterBenchmark("Impl/FixtureFilterKey", FilterKey));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ echo "== style: clang-format --dry-run --Werror on every .cpp and .h"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h'
 else
-  echo "(no git repository here: the files are listed with find, build/ left out)"
+  echo "(no git repository here: the files are listed with find, build/ left out)" >&2
   find . \( -path ./build -o -path './.*' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) \
     -printf '%P\0' | sort -z
 fi | xargs -0 clang-format --dry-run --Werror

@@ -25,6 +25,7 @@
 #include "app/scriptparser.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
+#include "paint/fontfamily.h"
 
 namespace {
 
@@ -77,11 +78,13 @@ void ToQt(QtMsgType type, const QMessageLogContext& context, const QString& mess
 }
 
 // Qt's messages that say nothing about a scripted session: the offscreen platform has no window
-// manager to raise a window or take its size hints, and where XDG_RUNTIME_DIR is not set Qt makes
+// manager to raise a window or take its size hints, nor a keyboard for a list of names to grab
+// while it is open, and where XDG_RUNTIME_DIR is not set Qt makes
 // a private runtime folder of its own (mode 0700, checked), which the session does not use.
 constexpr std::string_view kPlatformNoise[] = {
     "This plugin does not support propagateSizeHints()",
     "This plugin does not support raise()",
+    "This plugin does not support grabbing the keyboard",
     "QStandardPaths: XDG_RUNTIME_DIR not set",
 };
 
@@ -136,6 +139,9 @@ void HoldForStart(QtMsgType type, const QMessageLogContext& context, const QStri
 std::unique_ptr<QApplication> StartApplication(char** argv, QtMessageHandler handler) {
   qtHandler = qInstallMessageHandler(HoldForStart);
   auto app = std::make_unique<QApplication>(qtArgc, argv);
+  // The controls that take the application's font (the menus, the tables) are drawn by its face
+  // or one of its kind too: Qt's default family is fontconfig's first choice, installed or not.
+  zelmora::FontFamily(QApplication::font().family().toStdString());
   qInstallMessageHandler(handler);
   for (const HeldMessage& m : held)
     handler(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.message);

@@ -1,11 +1,13 @@
 #include "app/tfrm_main.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include "search/pointquery.h"
 #include "search/redraw.h"
 #include "windows/formwindow.h"
+#include "windows/namecompleter.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_about.h"
 #include "windows/tfrm_comp.h"
@@ -77,6 +80,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   MakeMenu();
   MakeControls();
   MakeStatusBar();
+  MakeTextsCopyable();
   FormCreate();
   MakeOtherWindows();
   ConnectHandlers();
@@ -148,14 +152,56 @@ void TFrm_Main::MakeStatusBar() {
     return label;
   };
   StatusAnswer = field("StatusAnswer", QString());
-  StatusAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  StatusAnswer->setFocusPolicy(Qt::NoFocus);
   StatusSide = field("StatusSide", QStringLiteral("Bottom"));
   StatusPoint = field("StatusPoint", QStringLiteral("-9999.99, -9999.99"));
   StatusScale = field("StatusScale", QStringLiteral("Scale 9999"));
   // The answer gives way to passing messages; the view's fields stay.
   bar->addWidget(StatusAnswer, 1);
   for (QLabel* l : {StatusSide, StatusPoint, StatusScale}) bar->addPermanentWidget(l);
+}
+
+namespace {
+// A press in one of the copyable texts drops the selection of the others, so that Ctrl+C copies
+// what was selected last.
+class OneSelection : public QObject {
+ public:
+  OneSelection(QObject* parent, std::vector<QLabel*> labels)
+      : QObject(parent), labels_(std::move(labels)) {
+    for (QLabel* l : labels_) l->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress)
+      for (QLabel* l : labels_)
+        if (l != watched && l->hasSelectedText()) l->setSelection(0, 0);
+    return false;
+  }
+
+ private:
+  std::vector<QLabel*> labels_;
+};
+}  // namespace
+
+void TFrm_Main::MakeTextsCopyable() {
+  const std::vector<QLabel*> texts{Label1, Label2, Label4, StatusAnswer};
+  // By mouse only: a label that took the keyboard focus would keep the typed keys from the view.
+  for (QLabel* l : texts) {
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setFocusPolicy(Qt::NoFocus);
+  }
+  new OneSelection(this, texts);
+  copy1 = new QAction(this);
+  copy1->setObjectName(QStringLiteral("copy1"));
+  copy1->setShortcut(QKeySequence::Copy);
+  addAction(copy1);
+  connect(copy1, &QAction::triggered, this, &TFrm_Main::CopySelectedText);
+}
+
+void TFrm_Main::CopySelectedText() {
+  for (QLabel* l : {Label1, Label2, Label4, StatusAnswer}) {
+    if (!l->hasSelectedText()) continue;
+    QGuiApplication::clipboard()->setText(l->selectedText());
+    return;
+  }
 }
 
 void TFrm_Main::FitStatusBar() {
@@ -263,6 +309,19 @@ void TFrm_Main::MakeOtherWindows() {
   Form8 = AddWindow<TForm8>();
   Frm_Fixture = AddWindow<TFrm_Fixture>(
       [this](FixtureTab tab, const std::vector<std::string>& names) { Pick(tab, names); });
+  // The search boxes offer the board's names as the user types.
+  using Names = FixtureLists::Names;
+  const auto complete = [this](QLineEdit* edit, Names names) {
+    new NameCompleter(edit, [this, names](std::string_view typed) {
+      return Frm_Fixture->Matching(names, typed);
+    });
+  };
+  for (QLineEdit* e : {Frm_Nail->Edit1, Frm_Nail->Edit2, Frm_Nail->Edit3})
+    complete(e, Names::Nails);
+  complete(Frm_Comp->Edit1, Names::Pins);
+  for (QLineEdit* e : {Frm_Parts->Edit1, Frm_Parts->Edit2, Frm_Parts->Edit3})
+    complete(e, Names::Parts);
+  complete(frm_Net->Edit1, Names::Nets);
   Form8->FitLayout(ratio_);
   viewer_.pictures = PaintedPictures();
 }
@@ -442,6 +501,8 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   boardName_.clear();
   ShowTitle();
+  // The lists of the last board go before the next one is read.
+  Frm_Fixture->Empty();
   FitAndDraw(viewer_);
   FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
@@ -740,11 +801,8 @@ void TFrm_Main::RedrawView() {
 // ---- the Fixture window
 
 void TFrm_Main::FollowFixture() {
-  // A hidden window lists nothing: it reads the board again when it is shown.
-  if (Frm_Fixture->isVisible())
-    Frm_Fixture->Follow();
-  else
-    Frm_Fixture->Empty();
+  // A hidden window's lists, which the search boxes' names come from, follow when next used.
+  if (Frm_Fixture->isVisible()) Frm_Fixture->Follow();
 }
 
 void TFrm_Main::fixture1Click() {

@@ -181,6 +181,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void ShowViewer();
   void MakeViewMenu();
   void MakeStatusBar();
+  // The three status lines and the status bar's answer can be selected with the mouse, one at a
+  // time, and copied with Ctrl+C; they never take the keyboard from the window.
+  void MakeTextsCopyable();
+  void CopySelectedText();
   void ShowStatusBar();
   // The status bar takes the spare band below the status lines; a window too low for both
   // shows the controls whole and no status bar.
@@ -218,6 +222,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   };
   std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
+  QAction* copy1 = nullptr;
   QString boardName_;  // the file name the title shows, once its board is drawn
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
   struct PictureDrag {

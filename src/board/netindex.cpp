@@ -4,7 +4,7 @@
 
 namespace zelmora {
 
-std::uint64_t NetIndex::Hash(std::string_view net) {
+std::uint32_t NetIndex::Tag(std::string_view net) {
   // FNV-1a over the bytes with ASCII letters folded, so that equal nets hash alike.
   std::uint64_t h = 0xcbf29ce484222325ull;
   for (const char ch : net) {
@@ -12,7 +12,7 @@ std::uint64_t NetIndex::Hash(std::string_view net) {
     if (c >= 'A' && c <= 'Z') c |= 0x20;
     h = (h ^ c) * 0x100000001b3ull;
   }
-  return h ^ (h >> 29);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t)> netOf)
@@ -21,20 +21,29 @@ NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t
   std::vector<std::uint32_t> groupOf(count);
   std::vector<std::uint32_t> firsts;  // each group's first record
   slots_.assign(64, 0);
-  const auto place = [&](std::uint32_t g, std::uint64_t h) {
+  std::vector<std::uint32_t> tags;  // each group's hash tag, for growing the table
+  const auto place = [&](std::uint32_t g) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = h & mask;
+    std::size_t at = tags[g] & mask;
     while (slots_[at]) at = (at + 1) & mask;
-    slots_[at] = g + 1;
+    slots_[at] = Slot(tags[g], g);
   };
+  std::string_view last;
+  std::uint32_t lastGroup = kNone;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view net = netOf_(i);
-    const std::uint64_t h = Hash(net);
+    // Records of one net often follow each other.
+    if (lastGroup != kNone && EqualsNoCase(net, last)) {
+      groupOf[i] = lastGroup;
+      continue;
+    }
+    const std::uint32_t tag = Tag(net);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = h & mask;
+    std::size_t at = tag & mask;
     std::uint32_t g = kNone;
     for (; slots_[at]; at = (at + 1) & mask) {
-      const std::uint32_t candidate = slots_[at] - 1;
+      if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;
+      const std::uint32_t candidate = static_cast<std::uint32_t>(slots_[at]) - 1;
       if (EqualsNoCase(netOf_(firsts[candidate]), net)) {
         g = candidate;
         break;
@@ -43,13 +52,16 @@ NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t
     if (g == kNone) {
       g = static_cast<std::uint32_t>(firsts.size());
       firsts.push_back(static_cast<std::uint32_t>(i));
-      slots_[at] = g + 1;
+      tags.push_back(tag);
+      slots_[at] = Slot(tag, g);
       if (firsts.size() * 2 > slots_.size()) {
         slots_.assign(slots_.size() * 2, 0);
-        for (std::uint32_t k = 0; k < firsts.size(); ++k) place(k, Hash(netOf_(firsts[k])));
+        for (std::uint32_t k = 0; k < firsts.size(); ++k) place(k);
       }
     }
     groupOf[i] = g;
+    last = net;
+    lastGroup = g;
   }
   // A stable counting sort by group keeps each group's records in list order.
   starts_.assign(firsts.size() + 1, 0);
@@ -63,9 +75,11 @@ NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t
 
 std::uint32_t NetIndex::Find(std::string_view net) const {
   if (slots_.empty()) return kNone;
+  const std::uint32_t tag = Tag(net);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = Hash(net) & mask; slots_[at]; at = (at + 1) & mask) {
-    const std::uint32_t g = slots_[at] - 1;
+  for (std::size_t at = tag & mask; slots_[at]; at = (at + 1) & mask) {
+    if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;
+    const std::uint32_t g = static_cast<std::uint32_t>(slots_[at]) - 1;
     if (EqualsNoCase(Net(g), net)) return g;
   }
   return kNone;

@@ -10,7 +10,7 @@ namespace zelmora {
 
 // The records of a list grouped by their net text with ASCII case folded, as the net
 // comparisons of the passes see it: each group's records in list order, the groups in order of
-// their first record. 4 bytes a record and about 12 a group; the texts stay where they are.
+// their first record. 4 bytes a record and 20 to 36 a group; the texts stay where they are.
 class NetIndex {
  public:
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -31,15 +31,21 @@ class NetIndex {
   std::string_view Net(std::uint32_t g) const { return netOf_(records_[starts_[g]]); }
 
   std::size_t MemoryBytes() const {
-    return (records_.capacity() + starts_.capacity() + slots_.capacity()) * sizeof(std::uint32_t);
+    return (records_.capacity() + starts_.capacity()) * sizeof(std::uint32_t) +
+           slots_.capacity() * sizeof(std::uint64_t);
   }
 
  private:
-  static std::uint64_t Hash(std::string_view net);
+  static std::uint32_t Tag(std::string_view net);
+  static std::uint64_t Slot(std::uint32_t tag, std::uint32_t g) {
+    return std::uint64_t{tag} << 32 | (g + 1);
+  }
   std::function<std::string_view(std::size_t)> netOf_;
   std::vector<std::uint32_t> records_;  // grouped
   std::vector<std::uint32_t> starts_;   // group g's records from starts_[g] to starts_[g + 1]
-  std::vector<std::uint32_t> slots_;    // open addressing: group + 1, 0 for a free slot
+  // Open addressing: the net's hash in the high half, so that most other nets are told apart
+  // without reading their texts, and the group + 1 in the low half; 0 for a free slot.
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace zelmora

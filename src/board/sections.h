@@ -92,6 +92,35 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
   }
 }
 
+// A nail record: its texts (valid while the reader lives), the position's two number tokens as
+// written.
+struct NailRecord {
+  std::string_view nail, x, y, net, label;
+};
+
+// The nails record by record: after "4 4 4 4", four lines a record until a first line equals
+// "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
+// a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
+// after it are read too. `visit` returns false to stop.
+template <typename Visit>
+void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
+  r.SkipToMarker(markers::kPinsEnd);
+  while (!r.AtEnd()) {
+    NailRecord n;
+    n.nail = r.ReadLine();
+    if (n.nail == markers::kNailsEnd) {
+      if (toEnd) continue;
+      return;
+    }
+    n.x = r.ReadNumberToken();
+    n.y = r.ReadNumberToken();
+    r.SkipRestOfLine();
+    n.net = r.ReadLine();
+    n.label = r.ReadLine();
+    if (!visit(n)) return;
+  }
+}
+
 // What `read` hands to the `add` it is given, to `visit` a run at a time, so that a pass maps
 // and draws many at once; either returns false to stop. Where reading raises, the items before
 // it are handed on first, as a reader that draws as it reads would have drawn them, and the

@@ -87,7 +87,7 @@ QString FontFamily(std::string_view face) {
 }
 
 QFont FaceFont(std::string_view face) {
-  Resolved(face);
+  FontFamily(face);
   return QFont(QString::fromUtf8(face.data(), qsizetype(face.size())));
 }
 

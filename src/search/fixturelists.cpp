@@ -11,6 +11,7 @@
 #include "board/netindex.h"
 #include "board/parsedboard.h"
 #include "board/scans.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
@@ -191,6 +192,67 @@ std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t
 
 // ---- the lists
 
+namespace {
+
+// Whether `text` holds `folded` (ASCII letters in lower case) without regard to ASCII case.
+bool HoldsFolded(std::string_view text, std::string_view folded) {
+  if (folded.size() > text.size()) return false;
+  for (std::size_t i = 0; i + folded.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < folded.size() &&
+           kFold[static_cast<unsigned char>(text[i + k])] == static_cast<unsigned char>(folded[k]))
+      ++k;
+    if (k == folded.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> FixtureLists::Matching(Names names, std::string_view typed,
+                                                std::size_t most) const {
+  std::string folded(typed);
+  for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+  std::vector<std::string> out;
+  // Stops once `most` are found.
+  const auto offer = [&](std::string_view name) {
+    if (!HoldsFolded(name, folded)) return true;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+    return out.size() < most;
+  };
+  const auto column = [&](const FixtureTable& t) {
+    for (std::size_t row = 0; row < t.rows(); ++row)
+      if (!offer(t.Cell(row, 0))) return;
+  };
+  switch (names) {
+    case Names::Nails:
+      column(nails);
+      break;
+    case Names::Parts:
+      column(parts);
+      break;
+    case Names::Nets:
+      column(nets);
+      break;
+    case Names::Pins:
+      for (int s = 0; s < 2; ++s) {
+        const auto bare = [](std::string_view n) { return n.substr(n.starts_with(' ') ? 1 : 0); };
+        if (const ParsedBoard* b = parsedPins_[s]) {
+          const ParsedPins& pins = b->Pins();
+          for (std::size_t i = 0; i < pins.records.size(); ++i) {
+            const ParsedPin& p = pins.records[i];
+            if (!offer(bare(b->Text(p.name, p.nameLength)))) return out;
+          }
+        } else {
+          for (const std::string_view n : readPinNames_[s])
+            if (!offer(bare(n))) return out;
+        }
+      }
+      break;
+  }
+  return out;
+}
+
 FixtureTable& FixtureLists::Table(FixtureTab tab) {
   switch (tab) {
     case FixtureTab::Nails:
@@ -227,6 +289,8 @@ void FixtureLists::Clear() {
   coveredNets = 0;
   top_.reset();
   bottom_.reset();
+  parsedPins_ = {};
+  readPinNames_ = {};
   topVersion_.reset();
   bottomVersion_.reset();
   read_ = false;
@@ -294,39 +358,6 @@ void ReadPins(BoardReader& r, SidePins& pins) {
   if (pins.parsed && pins.parsed->failure.failed) r.FailNumberAt(pins.parsed->failure.offset);
 }
 
-struct NailRecord {
-  std::string_view nail, x, y, net, label;
-};
-
-// Record by record after "4 4 4 4" up to "5 5 5 5" or the end of the file. In the bottom file
-// the section runs on to the end: a "5 5 5 5" there is passed over, as the nail search passes
-// over it, and the records after it are nails too.
-void ReadNails(BoardReader& r, bool toEnd, std::vector<NailRecord>& out) {
-  r.SkipToMarker(markers::kPinsEnd);
-  while (!r.AtEnd()) {
-    NailRecord n;
-    n.nail = r.ReadLine();
-    if (n.nail == markers::kNailsEnd) {
-      if (toEnd) continue;
-      return;
-    }
-    n.x = r.ReadNumberToken();
-    n.y = r.ReadNumberToken();
-    r.SkipRestOfLine();
-    n.net = r.ReadLine();
-    n.label = r.ReadLine();
-    out.push_back(n);
-  }
-}
-
-// Record by record after "1 1 1 1" up to "2 2 2 2", as the part boxes are drawn.
-void ReadParts(BoardReader& r, std::vector<std::string_view>& out) {
-  ReadPartSection(r, [&](std::string_view name, const ParsedBox&) {
-    out.push_back(name);
-    return true;
-  });
-}
-
 // The part a pin name line names: after its leading blank, up to the first ".".
 std::string_view PartOfPin(std::string_view name) {
   if (name.empty() || name[0] != ' ') return {};
@@ -355,14 +386,25 @@ void FixtureLists::Read(Viewer& v) {
   for (int s = 0; s < 2 && !error; ++s) {
     BoardReader& r = *readers[s];
     try {
-      ReadParts(r, partNames[s]);
+      ReadPartSection(r, [&](std::string_view name, const ParsedBox&) {
+        partNames[s].push_back(name);
+        return true;
+      });
       r.SeekTo(0);
       ReadPins(r, pins[s]);
       r.SeekTo(0);
-      ReadNails(r, s == 1, nailRecords[s]);
+      // The bottom's nails run on to the end of its file.
+      ReadNailSection(r, s == 1, [&](const NailRecord& n) {
+        nailRecords[s].push_back(n);
+        return true;
+      });
     } catch (const BoardError& e) {
       error = e;
     }
+  }
+  for (int s = 0; s < 2; ++s) {
+    parsedPins_[s] = pins[s].board;
+    readPinNames_[s] = std::move(pins[s].names);
   }
   for (SidePins& p : pins)
     if (!p.index) {
@@ -395,14 +437,16 @@ void FixtureLists::Read(Viewer& v) {
   static constexpr std::string_view kSides[] = {"top", "bottom"};
   for (int s = 0; s < 2; ++s) {
     for (const NailRecord& n : nailRecords[s]) {
-      const std::uint32_t t = topNets.Find(n.net);
-      const std::uint32_t b = bottomNets.Find(n.net);
-      const std::uint32_t row = t != NetIndex::kNone   ? t
-                                : b != NetIndex::kNone ? bottomRow[b]
-                                                       : NetIndex::kNone;
-      if (row != NetIndex::kNone) ++netRows[row].nails;
-      const std::size_t netPins = (t != NetIndex::kNone ? topNets.Records(t).size() : 0) +
-                                  (b != NetIndex::kNone ? bottomNets.Records(b).size() : 0);
+      std::uint32_t row = topNets.Find(n.net);
+      if (row == NetIndex::kNone) {
+        const std::uint32_t b = bottomNets.Find(n.net);
+        if (b != NetIndex::kNone) row = bottomRow[b];
+      }
+      std::size_t netPins = 0;
+      if (row != NetIndex::kNone) {
+        ++netRows[row].nails;
+        netPins = netRows[row].top + netRows[row].bottom;
+      }
       nails.AddRow({n.nail, kSides[s], n.x, n.y, n.net, n.label, std::to_string(netPins)});
     }
   }
@@ -421,11 +465,17 @@ void FixtureLists::Read(Viewer& v) {
     const std::vector<std::string_view>& names = partNames[s];
     const NetIndex byName(names.size(), [&names](std::size_t i) { return names[i]; });
     std::vector<std::size_t> counts(byName.groups());
+    // A part's pins mostly follow each other.
+    std::string_view last;
+    std::uint32_t lastGroup = NetIndex::kNone;
     for (std::size_t i = 0; i < pins[s].size(); ++i) {
       const std::string_view part = PartOfPin(pins[s].Name(i));
       if (part.empty()) continue;
-      const std::uint32_t g = byName.Find(part);
-      if (g != NetIndex::kNone) ++counts[g];
+      if (lastGroup == NetIndex::kNone || !EqualsNoCase(part, last)) {
+        last = part;
+        lastGroup = byName.Find(part);
+      }
+      if (lastGroup != NetIndex::kNone) ++counts[lastGroup];
     }
     for (const std::string_view name : names)
       parts.AddRow({name, kSides[s], std::to_string(counts[byName.Find(name)])});

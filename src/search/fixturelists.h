@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -87,11 +88,20 @@ struct FixtureLists {
   bool Follow(Viewer& v);
   void Clear();
 
+  // What the search dialogs offer as the user types: up to `most` names that contain `typed`
+  // with ASCII case ignored, each once, in the order of the lists. Pins are named as typed for
+  // the pin search, without their leading blank.
+  enum class Names { Nails, Pins, Parts, Nets };
+  std::vector<std::string> Matching(Names names, std::string_view typed, std::size_t most) const;
+
  private:
   void Read(Viewer& v);
   // The versions read: their bytes stay alive with the readers, and the rows point into them.
   std::optional<BoardReader> top_, bottom_;
   std::shared_ptr<const FileBytes> topVersion_, bottomVersion_;
+  // The pin names of each side: from the parsed form, else as read.
+  std::array<const ParsedBoard*, 2> parsedPins_{};
+  std::array<std::vector<std::string_view>, 2> readPinNames_;
   bool read_ = false;
 };
 

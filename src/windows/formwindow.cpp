@@ -183,6 +183,14 @@ void FormWindow::RouteKeys(QLineEdit* edit, std::function<bool(char)> handler) {
   routes_.emplace_back(edit, std::move(handler));
 }
 
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   for (const auto& [object, handler] : routes_) {

@@ -113,6 +113,8 @@ class FormWindow : public QWidget {
   // when the handler returns true.
   void RouteKeys(QLineEdit* edit, std::function<bool(char)> handler);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Escape, wherever in the window it was typed, closes it as its closing button does.
+  void keyPressEvent(QKeyEvent* e) override;
 
   WindowHost& host_;
 

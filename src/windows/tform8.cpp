@@ -65,7 +65,8 @@ void TForm8::FormKeyPress(char key) {
   if (!isVisible()) return;
   host_.Guarded([&] {
     MagnifierWindow& m = host_.viewer().magnifier;
-    if (key == 'v' || key == 'V') m.visible = false;
+    // Escape as well: the window has no close button to hide it with.
+    if (key == 'v' || key == 'V' || key == 27) m.visible = false;
     // 4 and 6 move it left and right, 8 and 2 up and down.
     constexpr struct {
       char key;
@@ -81,7 +82,7 @@ void TForm8::FormKeyPress(char key) {
 }
 
 void TForm8::keyPressEvent(QKeyEvent* e) {
-  if (const char key = KeyChar(*e)) {
+  if (const char key = e->key() == Qt::Key_Escape ? char(27) : KeyChar(*e)) {
     FormKeyPress(key);
     e->accept();
     return;

@@ -21,7 +21,10 @@ struct HelpText {
   unsigned style;
 };
 
-// Headings first, then the rows of the table: action, key, mouse button.
+// Headings first, then the rows of the table: action, key, mouse button. A right click returns
+// home rather than zooming out, so "Single-Right" stands in the row of "Reset", and zooming out by
+// mouse is the wheel. Each row also names the other inputs that do the same (space, the arrow
+// keys, the wheel, a left drag, the View menu).
 constexpr HelpText kHelpTexts[] = {
     {"Label1", 32, 16, "ACTION", Ink::Olive, 16, kBold | kUnderline},
     {"Label2", 208, 16, "KEYBOARD", Ink::Olive, 16, kBold | kUnderline},
@@ -29,23 +32,55 @@ constexpr HelpText kHelpTexts[] = {
     {"Label4", 32, 56, "Zoom In", Ink::WindowText, 13, kBold},
     {"Label11", 240, 56, "+", Ink::Red, 13, kBold},
     {"Label26", 384, 56, "Double-Left", Ink::Green, 13, kBold},
+    {"Label28", 384, 72, "Wheel-Forward", Ink::Green, 13, kBold},
     {"Label5", 32, 94, "Zoom Out", Ink::WindowText, 13, kBold},
     {"Label12", 240, 90, "-", Ink::Red, 13, kBold},
-    {"Label27", 384, 88, "Single-Right", Ink::Green, 13, kBold},
+    {"Label27", 384, 88, "Wheel-Back", Ink::Green, 13, kBold},
     {"Label6", 32, 132, "Change Side", Ink::WindowText, 13, kBold},
     {"Label13", 240, 133, "0", Ink::Red, 13, kBold},
+    {"Label29", 262, 133, "Space", Ink::Red, 13, kBold},
+    {"Label30", 384, 132, "View menu", Ink::Green, 13, kBold},
     {"Label7", 32, 170, "Ask Point", Ink::WindowText, 13, kBold},
     {"Label14", 384, 168, "Single-Left", Ink::Green, 13, kBold},
     {"Label10", 32, 208, "Reset", Ink::WindowText, 13, kBold},
     {"Label17", 240, 208, "/", Ink::Red, 13, kBold},
+    {"Label31", 384, 208, "Single-Right", Ink::Green, 13, kBold},
     {"Label18", 32, 246, "Up", Ink::WindowText, 13, kBold},
     {"Label22", 240, 248, "8", Ink::Red, 13, kBold},
+    {"Label32", 262, 248, "Up-Arrow", Ink::Red, 13, kBold},
+    {"Label33", 384, 246, "Left-Drag", Ink::Green, 13, kBold},
     {"Label19", 32, 284, "Down", Ink::WindowText, 13, kBold},
     {"Label23", 240, 280, "2", Ink::Red, 13, kBold},
+    {"Label34", 262, 280, "Down-Arrow", Ink::Red, 13, kBold},
+    {"Label35", 384, 284, "Left-Drag", Ink::Green, 13, kBold},
     {"Label20", 32, 322, "Left", Ink::WindowText, 13, kBold},
     {"Label24", 240, 320, "4", Ink::Red, 13, kBold},
+    {"Label36", 262, 320, "Left-Arrow", Ink::Red, 13, kBold},
+    {"Label37", 384, 322, "Left-Drag", Ink::Green, 13, kBold},
     {"Label21", 32, 360, "Right", Ink::WindowText, 13, kBold},
     {"Label25", 240, 360, "6", Ink::Red, 13, kBold},
+    {"Label38", 262, 360, "Right-Arrow", Ink::Red, 13, kBold},
+    {"Label39", 384, 360, "Left-Drag", Ink::Green, 13, kBold},
+};
+
+// The commands the table has no room for, beside OK below the panel: each action, then its keys.
+constexpr HelpText kMoreTexts[] = {
+    {"Label40", 16, 400, "Whole Board", Ink::WindowText, 11, kBold},
+    {"Label41", 112, 400, "Home  Ctrl+0", Ink::Red, 11, kBold},
+    {"Label42", 16, 418, "Searches", Ink::WindowText, 11, kBold},
+    {"Label43", 112, 418, "n  c  p", Ink::Red, 11, kBold},
+    {"Label44", 16, 436, "Magnifier", Ink::WindowText, 11, kBold},
+    {"Label45", 112, 436, "v", Ink::Red, 11, kBold},
+    {"Label46", 16, 454, "Close window", Ink::WindowText, 11, kBold},
+    {"Label47", 112, 454, "Esc", Ink::Red, 11, kBold},
+    {"Label48", 312, 400, "Open", Ink::WindowText, 11, kBold},
+    {"Label49", 424, 400, "Ctrl+O", Ink::Red, 11, kBold},
+    {"Label50", 312, 418, "Close", Ink::WindowText, 11, kBold},
+    {"Label51", 424, 418, "Ctrl+W", Ink::Red, 11, kBold},
+    {"Label52", 312, 436, "Exit", Ink::WindowText, 11, kBold},
+    {"Label53", 424, 436, "Ctrl+Q", Ink::Red, 11, kBold},
+    {"Label54", 312, 454, "Help, Fixture", Ink::WindowText, 11, kBold},
+    {"Label55", 424, 454, "F1  Ctrl+L", Ink::Red, 11, kBold},
 };
 
 QColor InkColour(Ink ink, const QPalette& palette) {
@@ -71,12 +106,14 @@ Tfrm_content::Tfrm_content(WindowHost& host, QWidget* parent)
   SetBackground(this, palette().color(QPalette::Button));
 
   Panel1 = MakePanel(this, "Panel1", {8, 8, 521, 385}, palette().color(QPalette::Button));
-  for (const HelpText& t : kHelpTexts) {
-    QLabel* label = MakeLabel(Panel1, t.name, QString::fromLatin1(t.caption), {},
+  const auto place = [this](QWidget* on, const HelpText& t) {
+    QLabel* label = MakeLabel(on, t.name, QString::fromLatin1(t.caption), {},
                               InkColour(t.ink, palette()), {faces::kSansSerif, t.height, t.style});
     label->adjustSize();
     label->move(t.x, t.y);
-  }
+  };
+  for (const HelpText& t : kHelpTexts) place(Panel1, t);
+  for (const HelpText& t : kMoreTexts) place(this, t);
 
   Button1 = MakeButton(this, "Button1", QStringLiteral("OK"), {224, 408, 75, 25},
                        {faces::kLiShu, 16, kBold | kItalic});

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "board/boarderror.h"
+
 namespace zelmora {
 
 namespace {
@@ -178,6 +180,20 @@ bool TFrm_Fixture::Follow() {
   });
   if (changed) reset();
   return read;
+}
+
+std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::string_view typed) {
+  constexpr std::size_t kMostOffered = 50;
+  bool changed = true;
+  try {
+    changed = lists_.Follow(host_.viewer());
+  } catch (const BoardError&) {
+  }
+  if (changed) {
+    for (FixtureModel* m : models_) m->Reset();
+    Shown();
+  }
+  return lists_.Matching(names, typed, kMostOffered);
 }
 
 void TFrm_Fixture::Empty() {

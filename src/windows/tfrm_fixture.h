@@ -54,6 +54,10 @@ class TFrm_Fixture : public FormWindow {
   // A tab's table with the filter applied, as it shows when on view.
   const FixtureTable& Synced(FixtureTab tab);
   void Empty();
+  // The names the search boxes offer for `typed`, at most 50, from the lists of the files as
+  // they are now; where they cannot be read, those read before the error (no error box while
+  // typing).
+  std::vector<std::string> Matching(FixtureLists::Names names, std::string_view typed);
   // Shows the tab of that name (kFixtureTabNames); false for none.
   bool ShowTab(std::string_view name);
   FixtureTab TabOnView() const;

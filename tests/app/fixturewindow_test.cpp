@@ -1,8 +1,10 @@
 // The Fixture window in the whole program: picks run the searches as typed, the filter, tabs and
 // counts, exports through the save dialog, copying, and the lists following the board's files.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,8 +19,10 @@
 
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
+#include "windows/tfrm_comp.h"
 #include "windows/tfrm_fixture.h"
 #include "windows/tfrm_nail.h"
+#include "windows/tfrm_net.h"
 
 using namespace zelmora;
 
@@ -74,6 +78,9 @@ class FixtureWindowTest : public QObject {
   void exportWritesOnlyWhereTheDialogSays();
   void copyPutsTheSelectedRowsOnTheClipboard();
   void listsFollowTheFilesAndTheBoardOnScreen();
+  void searchBoxesOfferTheBoardsNames();
+  void enterThroughTheListRunsTheSearch();
+  void atMostFiftyNamesAreOffered();
 };
 
 void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch_data() {
@@ -215,6 +222,81 @@ void FixtureWindowTest::listsFollowTheFilesAndTheBoardOnScreen() {
   QCOMPARE(Text(f->Count), QString("0 of 0 nails"));
   QCOMPARE(s.Run("open " + kBoard + "\n"), 0);
   QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
+}
+
+namespace {
+
+QCompleter* CompleterOf(QLineEdit* edit) {
+  return edit->findChild<QCompleter*>();
+}
+
+QStringList Offered(QLineEdit* edit) {
+  QStringList names;
+  const QAbstractItemModel* m = CompleterOf(edit)->model();
+  for (int r = 0; r < m->rowCount(); ++r) names << m->data(m->index(r, 0)).toString();
+  return names;
+}
+
+}  // namespace
+
+// Contains, ASCII case ignored, each name once; pins as the pin search takes them.
+void FixtureWindowTest::searchBoxesOfferTheBoardsNames() {
+  Session s;
+  QCOMPARE(s.Run("open " + kBoard + "\nmenu Nail\ntype Frm_Nail.Edit1 1\n"), 0);
+  QCOMPARE(Offered(s.w.Frm_Nail->Edit1), QStringList({"12", "13", "14"}));
+  QVERIFY(CompleterOf(s.w.Frm_Nail->Edit1)->popup()->isVisible());
+  QCOMPARE(s.Run("type Frm_Nail.Edit1 3\n"), 0);
+  QCOMPARE(Offered(s.w.Frm_Nail->Edit1), QStringList({"13"}));
+  QCOMPARE(s.Run("menu Comp\ntype Frm_Comp.Edit1 U1\n"), 0);
+  QCOMPARE(Offered(s.w.Frm_Comp->Edit1), QStringList({"U1.1", "U1.2"}));
+  QCOMPARE(s.Run("menu Nets\ntype frm_Net.Edit1 nd\n"), 0);
+  QCOMPARE(Offered(s.w.frm_Net->Edit1), QStringList({"GND", "GND "}));
+  // A text set, not typed, offers nothing new; a name chosen is put in the box.
+  QCOMPARE(s.Run("edit frm_Net.Edit1 vc\n"), 0);
+  QCOMPARE(Offered(s.w.frm_Net->Edit1), QStringList({"GND", "GND "}));
+  emit CompleterOf(s.w.frm_Net->Edit1)->activated(QStringLiteral("GND "));
+  QCOMPARE(s.w.frm_Net->Edit1->text(), QString("GND "));
+}
+
+// Enter in the open list: the search runs as the Enter in the box runs it, with the name
+// chosen in the list taken first; the dialog and its list go.
+void FixtureWindowTest::enterThroughTheListRunsTheSearch() {
+  for (const bool choose : {false, true}) {
+    Session s;
+    QCOMPARE(s.Run("open " + kBoard + "\nmenu Nail\ntype Frm_Nail.Edit1 1\n"), 0);
+    QAbstractItemView* list = CompleterOf(s.w.Frm_Nail->Edit1)->popup();
+    QVERIFY(list->isVisible());
+    if (choose)
+      list->selectionModel()->setCurrentIndex(list->model()->index(1, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString(choose ? "13" : "1"));
+    QVERIFY(!list->isVisible());
+    QVERIFY(!s.w.Frm_Nail->isVisible());
+    QCOMPARE(static_cast<int>(s.w.viewer().DisplayMode), 2);
+    QCOMPARE(Q(s.w.viewer().status[0]).left(3), QString(choose ? "$13" : "$1 "));
+  }
+}
+
+void FixtureWindowTest::atMostFiftyNamesAreOffered() {
+  QTemporaryDir dir;
+  QByteArray top = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n";
+  for (int i = 0; i < 60; ++i) top += "N" + QByteArray::number(i) + "\n1 1\nX\nL\n";
+  top += "5 5 5 5\n";
+  QFile f(dir.filePath("b.brd")), g(dir.filePath("jet.CON"));
+  QVERIFY(f.open(QIODevice::WriteOnly) && g.open(QIODevice::WriteOnly));
+  f.write(top);
+  g.write("B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n");
+  f.close(), g.close();
+  Session s;
+  QCOMPARE(
+      s.Run("open " + dir.filePath("b.brd").toStdString() + "\nmenu Nail\ntype Frm_Nail.Edit1 n\n"),
+      0);
+  const QStringList names = Offered(s.w.Frm_Nail->Edit1);
+  QCOMPARE(s.output, std::vector<std::string>());
+  QCOMPARE(names.size(), 50);
+  QCOMPARE(names.front(), QString("N0"));
+  QCOMPARE(names.back(), QString("N49"));
 }
 
 QTEST_MAIN(FixtureWindowTest)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -133,6 +134,7 @@ class MainWindowTest : public QObject {
   void statusBarAnswers_data();
   void statusBarAnswers();
   void statusBarView();
+  void statusLinesCopyable();
   void navigationKeys_data();
   void navigationKeys();
   void keysWithoutBoard();
@@ -526,6 +528,41 @@ void MainWindowTest::statusBarView() {
   QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 102"}));
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(fields(), (QStringList{"", "", ""}));
+}
+
+// A status line can be selected with the mouse and copied with Ctrl+C, and the keys typed
+// afterwards still reach the view.
+void MainWindowTest::statusLinesCopyable() {
+  Session s;
+  s.Open(kFit);
+  s.w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  s.w.viewer().status = {"first line", " U1.1  GND  ", "third"};
+  s.w.viewer().answer = "Nail 12: top";
+  QVERIFY(s.w.Guarded([] {}));
+  const auto select = [](QLabel* l) {
+    const int y = l->height() / 2;
+    QTest::mousePress(l, Qt::LeftButton, {}, QPoint(0, y));
+    QTest::mouseMove(l, QPoint(l->width() - 1, y));
+    QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(l->width() - 1, y));
+  };
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  select(s.w.Label2);
+  QCOMPARE(s.w.Label2->selectedText(), QString(" U1.1  GND  "));
+  QTest::keySequence(&s.w, QKeySequence::Copy);
+  QCOMPARE(clipboard->text(), QString(" U1.1  GND  "));
+  // Selecting another text drops the first selection: Ctrl+C copies the last one.
+  select(s.w.StatusAnswer);
+  QVERIFY(!s.w.Label2->hasSelectedText());
+  QTest::keySequence(&s.w, QKeySequence::Copy);
+  QCOMPARE(clipboard->text(), QString("Nail 12: top"));
+  // No text took the keyboard: a typed 4 pans as before.
+  for (QLabel* l : {s.w.Label1, s.w.Label2, s.w.Label4, s.w.StatusAnswer})
+    QVERIFY(QApplication::focusWidget() != l);
+  QWidget* typedOn = QApplication::focusWidget() ? QApplication::focusWidget() : &s.w;
+  QTest::keyClick(typedOn, Qt::Key_4, Qt::NoModifier);
+  QCOMPARE(s.w.viewer().vs.TopOffsetX, kHome.TopOffsetX + 80);
 }
 
 void MainWindowTest::navigationKeys_data() {

@@ -5,6 +5,7 @@
 
 #include "paint/fontfamily.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QTest>
 
@@ -30,6 +31,8 @@ void FontFamilyTest::facesOfTheirKind_data() {
     const char* kind = face == kMarkFace ? "serif" : "sans-serif";
     QTest::newRow(face) << QString::fromUtf8(face) << kind;
   }
+  // The menus' and the tables' face, as the program starts.
+  QTest::newRow("the application's") << QApplication::font().family() << "sans-serif";
 }
 
 void FontFamilyTest::facesOfTheirKind() {

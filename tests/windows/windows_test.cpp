@@ -81,7 +81,7 @@ class WindowsTest : public QObject {
   void okHidesAfterSearch();
   void closingButtonsOnlyHide_data();
   void closingButtonsOnlyHide();
-  void noDefaultButtonNoEscape();
+  void noDefaultButtonEscapeCloses();
   void textsAsBytes();
   void showTextsKeepsCursor();
   void clearEmptiesOnlyItsBoxes();
@@ -316,7 +316,8 @@ void WindowsTest::helpTable_data() {
   row("Label26", 384, 56, "Double-Left", green, 13, false);
   row("Label5", 32, 94, "Zoom Out", "", 13, false);
   row("Label12", 240, 90, "-", red, 13, false);
-  row("Label27", 384, 88, "Single-Right", green, 13, false);
+  // A right click goes home, so zooming out by mouse is the wheel; "Single-Right" is "Reset".
+  row("Label27", 384, 88, "Wheel-Back", green, 13, false);
   row("Label6", 32, 132, "Change Side", "", 13, false);
   row("Label13", 240, 133, "0", red, 13, false);
   row("Label7", 32, 170, "Ask Point", "", 13, false);
@@ -331,6 +332,27 @@ void WindowsTest::helpTable_data() {
   row("Label24", 240, 320, "4", red, 13, false);
   row("Label21", 32, 360, "Right", "", 13, false);
   row("Label25", 240, 360, "6", red, 13, false);
+  // What the program does besides, in the row of its command.
+  row("Label28", 384, 72, "Wheel-Forward", green, 13, false);
+  row("Label29", 262, 133, "Space", red, 13, false);
+  row("Label30", 384, 132, "View menu", green, 13, false);
+  row("Label31", 384, 208, "Single-Right", green, 13, false);
+  row("Label32", 262, 248, "Up-Arrow", red, 13, false);
+  row("Label33", 384, 246, "Left-Drag", green, 13, false);
+  row("Label34", 262, 280, "Down-Arrow", red, 13, false);
+  row("Label36", 262, 320, "Left-Arrow", red, 13, false);
+  row("Label38", 262, 360, "Right-Arrow", red, 13, false);
+  // The commands the table has no room for, below the panel beside OK.
+  row("Label40", 16, 400, "Whole Board", "", 11, false);
+  row("Label41", 112, 400, "Home  Ctrl+0", red, 11, false);
+  row("Label42", 16, 418, "Searches", "", 11, false);
+  row("Label43", 112, 418, "n  c  p", red, 11, false);
+  row("Label45", 112, 436, "v", red, 11, false);
+  row("Label47", 112, 454, "Esc", red, 11, false);
+  row("Label49", 424, 400, "Ctrl+O", red, 11, false);
+  row("Label51", 424, 418, "Ctrl+W", red, 11, false);
+  row("Label53", 424, 436, "Ctrl+Q", red, 11, false);
+  row("Label55", 424, 454, "F1  Ctrl+L", red, 11, false);
 }
 
 void WindowsTest::helpTable() {
@@ -342,7 +364,11 @@ void WindowsTest::helpTable() {
   QFETCH(bool, underline);
   auto* label = w_->content.findChild<QLabel*>(name);
   QVERIFY(label);
-  QCOMPARE(label->parentWidget(), w_->content.Panel1);
+  // The table's texts on the panel, the rest in the window below it, within the window.
+  const bool below = label->y() >= 400 && label->parentWidget() == &w_->content;
+  QVERIFY(label->parentWidget() == w_->content.Panel1 || below);
+  QVERIFY(label->parentWidget()->rect().contains(label->geometry()));
+  if (below) QVERIFY(!label->geometry().intersects(w_->content.Button1->geometry()));
   QCOMPARE(label->pos(), pos);
   QCOMPARE(label->text(), caption);
   // Sized to its text, so no caption is cut.
@@ -500,25 +526,37 @@ void WindowsTest::closingButtonsOnlyHide() {
   if (edit) QCOMPARE(edit->text(), QStringLiteral("kept"));
 }
 
-void WindowsTest::noDefaultButtonNoEscape() {
+void WindowsTest::noDefaultButtonEscapeCloses() {
   for (FormWindow* form : w_->All()) {
     for (QPushButton* b : form->findChildren<QPushButton*>()) {
       QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(form->objectName()));
       form->show();
       QSignalSpy clicks(b, &QPushButton::clicked);
       QTest::keyClick(b, Qt::Key_Return);
+      QVERIFY2(form->isVisible(), qPrintable(form->objectName()));
+      // Escape closes the window as its closing button does, without clicking any button.
       QTest::keyClick(b, Qt::Key_Escape);
       QCOMPARE(clicks.count(), 0);
-      QVERIFY2(form->isVisible(), qPrintable(form->objectName()));
+      QVERIFY2(form->isHidden(), qPrintable(form->objectName()));
     }
     for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
       form->show();
+      e->setText("12");
       QTest::keyClick(e, Qt::Key_Escape);
-      QVERIFY2(form->isVisible(), qPrintable(form->objectName()));
+      QVERIFY2(form->isHidden(), qPrintable(form->objectName()));
+      QCOMPARE(e->text(), QString("12"));  // the boxes keep their texts, as after Cancel
     }
     form->hide();
   }
   QCOMPARE(w_->host.handlersRun, 0);
+  // The magnifier, which has no button, hides on Escape as on v, and stays hidden.
+  MagnifierWindow& m = w_->host.viewer().magnifier;
+  m.Show();
+  w_->form8.ShowState(m);
+  QVERIFY(w_->form8.isVisible());
+  QTest::keyClick(&w_->form8, Qt::Key_Escape);
+  QVERIFY(!m.visible);
+  QVERIFY(w_->form8.isHidden());
 }
 
 // Each dialog hands over only its own boxes, byte for byte.
