@@ -259,21 +259,24 @@ void TFrm_Main::FormCreate() {
 }
 
 void TFrm_Main::FitControls(QSize window) {
-  const LayoutRatio scaled = LayoutRatio::Fitting(window);
   // The controls stand as designed until a first fit.
-  if (scaled == ratio_) return;
-  ratio_ = scaled;
-  // The font heights scale, and each gives its font by the same rule as at design size.
-  const auto font = [&](QWidget* c, int height) {
-    if (height && FormFontHeight(c) != scaled(height)) SetFormFontHeight(c, scaled(height));
-  };
-  font(centralWidget(), designedFontHeight_);
-  for (const Designed& c : designed_) {
-    c.control->setGeometry(scaled(c.geometry));
-    font(c.control, c.fontHeight);
+  if (const LayoutRatio scaled = LayoutRatio::Fitting(window); scaled != ratio_) {
+    ratio_ = scaled;
+    // The font heights scale, and each gives its font by the same rule as at design size.
+    const auto font = [&](QWidget* c, int height) {
+      if (height && FormFontHeight(c) != scaled(height)) SetFormFontHeight(c, scaled(height));
+    };
+    font(centralWidget(), designedFontHeight_);
+    for (const Designed& c : designed_) {
+      c.control->setGeometry(scaled(c.geometry));
+      font(c.control, c.fontHeight);
+    }
+    FitWidthToText(Label1);
   }
-  FitWidthToText(Label1);
-  if (Form8) Form8->FitLayout(scaled);
+  // Drawn for the pixels they take on the screen.
+  for (TImage* image : {Image1, Image2, Image3})
+    image->SetDrawScale(ratio_.Factor() * devicePixelRatioF());
+  if (Form8) Form8->FitLayout(ratio_);
 }
 
 // Owned by this window, so that they stay above it.

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "board/vectorstate.h"
+#include "board/viewstate.h"
 #include "paint/frontcover.h"
 #include "paint/painterparts.h"
 
@@ -84,6 +85,12 @@ inline std::int32_t Sat(i64 v) {
                                       std::numeric_limits<std::int32_t>::max()));
 }
 
+// A scaled ellipse's box, its sides brought back to 32 bits as the logical sums are, which the
+// exact row test needs.
+Box Ellipse32(const Box& b) {
+  return {Sat(b.x1), Sat(b.y1), Sat(b.x2), Sat(b.y2)};
+}
+
 bool Outside(const Box& b, i64 width, i64 height) {
   return b.x2 <= 0 || b.y2 <= 0 || b.x1 >= width || b.y1 >= height;
 }
@@ -95,8 +102,17 @@ double ClippedArea(const Box& b, i64 width, i64 height) {
   return w > 0 && h > 0 ? double(w) * double(h) : 0;
 }
 
-// A rectangle's rim and interior, as Rectangle draws them.
-void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint32_t brush) {
+// A rectangle's rim, `band` pixels wide, and its interior, as Rectangle draws them.
+void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint32_t brush,
+                   i64 band = 1) {
+  if (band > 1) {
+    s.Box(b.x1 + band, b.y1 + band, b.x2 - band, b.y2 - band, brush);
+    s.Box(b.x1, b.y1, b.x2, std::min(b.y1 + band, b.y2), pen);
+    s.Box(b.x1, std::max(b.y2 - band, b.y1), b.x2, b.y2, pen);
+    s.Box(b.x1, b.y1, std::min(b.x1 + band, b.x2), b.y2, pen);
+    s.Box(std::max(b.x2 - band, b.x1), b.y1, b.x2, b.y2, pen);
+    return;
+  }
   if (b.x1 >= 0 && b.y1 >= 0 && b.x2 <= s.width && b.y2 <= s.height) {
     // Wholly inside, as most part boxes are: row by row, unclipped.
     std::uint32_t* row = s.bits + b.y1 * s.stride;
@@ -143,9 +159,24 @@ void ForEachEllipseRow(const EllipseRows& rows, i64 top, i64 bottom, Visit&& vis
   }
 }
 
-void EllipseRowsOf(const EllipseRows& rows, i64 top, i64 bottom, std::vector<EllipseRow>& out) {
+// The rows [top, bottom) of the ellipse in `b` with a rim `band` pixels wide: the interior is
+// that of the ellipse in the box shrunk by band - 1 on every side, by the same rim rule.
+void EllipseRowsOf(const Box& b, i64 band, i64 top, i64 bottom, std::vector<EllipseRow>& out) {
   out.clear();
-  ForEachEllipseRow(rows, top, bottom, [&](i64, const EllipseRow& row) { out.push_back(row); });
+  ForEachEllipseRow(EllipseRows(b), top, bottom,
+                    [&](i64, const EllipseRow& row) { out.push_back(row); });
+  if (band <= 1) return;
+  for (EllipseRow& row : out) row.b = row.c = row.d;
+  const i64 k = band - 1;
+  const Box in{b.x1 + k, b.y1 + k, b.x2 - k, b.y2 - k};
+  if (in.x1 >= in.x2 || in.y1 >= in.y2) return;
+  ForEachEllipseRow(EllipseRows(in), top, bottom, [&](i64 y, const EllipseRow& inner) {
+    EllipseRow& row = out[std::size_t(y - top)];
+    if (row.a < row.d && inner.b < inner.c) {
+      row.b = inner.b;
+      row.c = inner.c;
+    }
+  });
 }
 
 }  // namespace
@@ -157,14 +188,15 @@ constexpr double kInOrderCover = 16;
 // The largest dot drawn from a list of its pixels.
 constexpr i64 kListedStamp = 8;
 
-const Stamp& painter::Batch::StampFor(i64 w, i64 h) {
+const Stamp& painter::Batch::StampFor(i64 w, i64 h, i64 band) {
   for (const Stamp& s : stamps)
-    if (s.w == w && s.h == h) return s;
+    if (s.w == w && s.h == h && s.band == band) return s;
   if (stamps.size() >= 8) stamps.erase(stamps.begin());
   Stamp s;
   s.w = w;
   s.h = h;
-  EllipseRowsOf(EllipseRows(Box{0, 0, w, h}), 0, h, s.rows);
+  s.band = band;
+  EllipseRowsOf(Box{0, 0, w, h}, band, 0, h, s.rows);
   stamps.push_back(std::move(s));
   return stamps.back();
 }
@@ -174,11 +206,11 @@ namespace {
 // Adds a shape inside or across the bitmap to the batch; true when the batch is full and must be
 // drawn. A box over the whole bitmap hides everything collected before it.
 bool Collect(Batch& batch, const Box& b, std::uint32_t pen, std::uint32_t brush, Batch::Kind kind,
-             i64 width, i64 height) {
+             i64 width, i64 height, std::int32_t band = 1) {
   if (Outside(b, width, height)) return false;
   if (kind != Batch::Kind::kEllipse && b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width && b.y2 >= height)
     batch.Clear();
-  batch.items.push_back({b, pen, brush, kind});
+  batch.items.push_back({b, pen, brush, kind, band});
   batch.area += ClippedArea(b, width, height);
   return batch.items.size() >= kMaxBatchItems;
 }
@@ -206,14 +238,14 @@ void StampEllipse(const Surface& s, const Stamp& st, i64 x1, i64 y1, std::uint32
 }
 
 void DrawEllipseFast(const Surface& s, Batch& batch, const Box& b, std::uint32_t pen,
-                     std::uint32_t brush) {
+                     std::uint32_t brush, i64 band = 1) {
   const i64 w = b.x2 - b.x1, h = b.y2 - b.y1;
   if (w <= kMaxStamp && h <= kMaxStamp) {
-    StampEllipse(s, batch.StampFor(w, h), b.x1, b.y1, pen, brush);
+    StampEllipse(s, batch.StampFor(w, h, band), b.x1, b.y1, pen, brush);
     return;
   }
   const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
-  EllipseRowsOf(EllipseRows(b), top, bottom, batch.rowScratch);
+  EllipseRowsOf(b, band, top, bottom, batch.rowScratch);
   for (i64 y = top; y < bottom; ++y) {
     const EllipseRow& r = batch.rowScratch[y - top];
     s.Span(y, r.a, r.b, pen);
@@ -224,11 +256,14 @@ void DrawEllipseFast(const Surface& s, Batch& batch, const Box& b, std::uint32_t
 
 // The line from (x0, y0) to (x1, y1), its end pixel left out: see LineTo.
 // The plain path always cuts the steps to the bitmap; the fast one skips that when both ends lie
-// in it.
-void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pen, bool quick) {
+// in it. A scaled line (band > 0) steps along the axis `major` says, the one of the logical
+// line (`alongX`), and paints `band` pixels across it at each step, from the stepped pixel on.
+void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pen, bool quick,
+              i64 band = 0, bool alongX = true) {
   const i64 dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
-  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const bool xMajor = band > 0 ? alongX : std::abs(dx) >= std::abs(dy);
+  const i64 across = std::max<i64>(band, 1) - 1;
   const i64 major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
   const i64 dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
   const i64 majorSize = xMajor ? s.width : s.height, minorSize = xMajor ? s.height : s.width;
@@ -237,8 +272,8 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
 
   i64 kLo = 0, kHi = d - 1;
   i64 q, rem;
-  const bool inside = quick && x0 >= 0 && y0 >= 0 && x0 < s.width && y0 < s.height && x1 >= 0 &&
-                      y1 >= 0 && x1 < s.width && y1 < s.height;
+  const bool inside = quick && band == 0 && x0 >= 0 && y0 >= 0 && x0 < s.width && y0 < s.height &&
+                      x1 >= 0 && y1 >= 0 && x1 < s.width && y1 < s.height;
   if (inside) {
     // Both ends in the bitmap: every step lands in it.
     q = 0;
@@ -253,9 +288,10 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
     }
     if (kLo > kHi) return;
 
-    // The rounded minor offset q must stay within [qLo, qHi].
-    const i64 qLo = minorSign > 0 ? -minor0 : minor0 - (minorSize - 1);
-    const i64 qHi = minorSign > 0 ? minorSize - 1 - minor0 : minor0;
+    // The rounded minor offset q must stay within [qLo, qHi]: the minor coordinate within
+    // [-across, minorSize - 1], where its band of across + 1 pixels reaches the bitmap.
+    const i64 qLo = minorSign > 0 ? -across - minor0 : minor0 - (minorSize - 1);
+    const i64 qHi = minorSign > 0 ? minorSize - 1 - minor0 : minor0 + across;
     if (qLo > qHi || qHi < 0) return;
     if (n == 0) {
       if (qLo > 0) return;
@@ -273,6 +309,20 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
   }
 
   i64 major = major0 + majorSign * kLo;
+  if (band > 0) {
+    // The minor extent may pass the major one by a pixel here, so q may step twice.
+    for (i64 k = kLo; k <= kHi; ++k, major += majorSign) {
+      const i64 m = minor0 + minorSign * q;
+      const i64 from = std::max<i64>(m, 0), to = std::min(m + across + 1, minorSize);
+      if (xMajor)
+        for (i64 y = from; y < to; ++y) s.bits[y * s.stride + major] = pen;
+      else
+        std::fill(s.bits + major * s.stride + from, s.bits + major * s.stride + to, pen);
+      rem += 2 * n;
+      while (rem >= 2 * d) rem -= 2 * d, ++q;
+    }
+    return;
+  }
   if (xMajor) {
     for (i64 k = kLo; k <= kHi; ++k, major += majorSign) {
       s.bits[(minor0 + minorSign * q) * s.stride + major] = pen;
@@ -288,24 +338,41 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
   }
 }
 
+// A logical line drawn on a scaled bitmap: along the major axis from the edge of the start
+// pixel that faces the way the line goes to the same edge of the end pixel, across it from the
+// scaled coordinate on, `band` pixels wide; a horizontal or vertical line covers exactly the
+// scaled pixels of the logical one, as a rectangle's rim does.
+void ScaledLine(const Surface& s, const Scaling& sc, i64 x0, i64 y0, i64 x1, i64 y1,
+                std::uint32_t pen, i64 band) {
+  const i64 dx = x1 - x0, dy = y1 - y0;
+  if (dx == 0 && dy == 0) return;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const auto lead = [&](i64 v, i64 way) { return way >= 0 ? sc(v) : sc(v + 1) - 1; };
+  if (xMajor)
+    WalkLine(s, lead(x0, dx), sc(y0), lead(x1, dx), sc(y1), pen, false, band, true);
+  else
+    WalkLine(s, sc(x0), lead(y0, dy), sc(x1), lead(y1, dy), pen, false, band, false);
+}
+
 // The cover of a picture's bitmap, kept in the batch.
 FrontCover CoverOf(const Surface& s, Batch& b) {
   return FrontCover(s.bits, s.stride, s.width, s.height, b.cover);
 }
 
 // An ellipse drawn front to back: its rows, from its stamp or computed where they show.
-void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std::uint32_t brush) {
+void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std::uint32_t brush,
+                  i64 band = 1) {
   const i64 top = std::max<i64>(x.y1, 0), bottom = std::min<i64>(x.y2, c.Height());
   const i64 w = x.x2 - x.x1, h = x.y2 - x.y1;
   // A stamp's rows are relative to the box's corner, the others are the bitmap's own.
   const EllipseRow* rows;
   i64 first, left;
   if (w <= kMaxStamp && h <= kMaxStamp) {
-    rows = b.StampFor(w, h).rows.data();
+    rows = b.StampFor(w, h, band).rows.data();
     first = x.y1;
     left = x.x1;
   } else {
-    EllipseRowsOf(EllipseRows(x), top, bottom, b.rowScratch);
+    EllipseRowsOf(x, band, top, bottom, b.rowScratch);
     rows = b.rowScratch.data();
     first = top;
     left = 0;
@@ -385,6 +452,8 @@ PainterCanvas::PainterCanvas(int width, int height)
     : image_(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32),
       width_(image_.width()),
       height_(image_.height()),
+      devW_(width_),
+      devH_(height_),
       batch_(std::make_unique<Batch>()) {
   image_.setDotsPerMeterX(kDotsPerMeter);
   image_.setDotsPerMeterY(kDotsPerMeter);
@@ -394,6 +463,32 @@ PainterCanvas::PainterCanvas(int width, int height)
 PainterCanvas::~PainterCanvas() = default;
 PainterCanvas::PainterCanvas(PainterCanvas&&) noexcept = default;
 PainterCanvas& PainterCanvas::operator=(PainterCanvas&&) noexcept = default;
+
+void PainterCanvas::SetScale(double scale) {
+  if (!(scale > 0) || scale == scale_) return;
+  scale_ = scale;
+  const Scaling sc{scale_, scale_ != 1};
+  image_ = QImage(int(sc(width_)), int(sc(height_)), QImage::Format_RGB32);
+  image_.setDotsPerMeterX(kDotsPerMeter);
+  image_.setDotsPerMeterY(kDotsPerMeter);
+  image_.fill(Argb(colours::kWhite));
+  devW_ = image_.width();
+  devH_ = image_.height();
+  // Stamps, texts' pixels, fonts and covers were for the old bitmap.
+  batch_ = std::make_unique<Batch>();
+  textFace_.clear();
+  textSize_ = 0;
+  advancesKnown_ = false;
+  ink_ = nullptr;
+  glyphs_ = nullptr;
+  ReleaseUnusedGlyphs();
+  ++changes_;
+}
+
+std::int32_t PainterCanvas::Band() const {
+  if (scale_ == 1) return 1;
+  return std::max<std::int32_t>(1, Round(double(pen_.width) * scale_));
+}
 
 void PainterCanvas::SetFastPaths(bool on) {
   Flush();
@@ -406,7 +501,7 @@ void PainterCanvas::SetFrontToBackAlways(bool on) {
 }
 
 bool PainterCanvas::Deferring() const {
-  return fastPaths_ && width_ > 0 && height_ > 0;
+  return fastPaths_ && devW_ > 0 && devH_ > 0;
 }
 
 void PainterCanvas::Flush() const {
@@ -416,24 +511,25 @@ void PainterCanvas::Flush() const {
 
 void PainterCanvas::FillRect(int x1, int y1, int x2, int y2) {
   ++changes_;
-  const Box b = Normalised(x1, y1, x2, y2);
+  const Box b = Scaling{scale_, scale_ != 1}.Of(Normalised(x1, y1, x2, y2));
   if (b.Empty()) return;
   if (!Deferring()) {
     Surface(image_).Box(b.x1, b.y1, b.x2, b.y2, Argb(brush_));
     return;
   }
-  if (Collect(*batch_, b, 0, Argb(brush_), Batch::Kind::kFill, width_, height_)) DrawBatch();
+  if (Collect(*batch_, b, 0, Argb(brush_), Batch::Kind::kFill, devW_, devH_)) DrawBatch();
 }
 
 void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   ++changes_;
-  const Box b = Normalised(x1, y1, x2, y2);
+  const Box b = Scaling{scale_, scale_ != 1}.Of(Normalised(x1, y1, x2, y2));
   if (b.Empty()) return;
+  const std::int32_t band = Band();
   if (!Deferring()) {
-    DrawRectangle(Surface(image_), b, Argb(pen_.colour), Argb(brush_));
+    DrawRectangle(Surface(image_), b, Argb(pen_.colour), Argb(brush_), band);
     return;
   }
-  if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kRect, width_, height_))
+  if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kRect, devW_, devH_, band))
     DrawBatch();
 }
 
@@ -446,42 +542,58 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
   // A run that, with what is collected before it, covers the bitmap a few times at most is kept
   // as a run and drawn in order; one that covers it more is collected box by box and drawn front
   // to back.
+  const Scaling sc{scale_, scale_ != 1};
   double area = batch_->area;
   for (const PixelRect& r : boxes)
-    area += ClippedArea(Normalised(r.x1, r.y1, r.x2, r.y2), width_, height_);
-  if (frontToBackAlways_ || area > kInOrderCover * double(width_) * double(height_)) {
+    area += ClippedArea(sc.Of(Normalised(r.x1, r.y1, r.x2, r.y2)), devW_, devH_);
+  if (frontToBackAlways_ || area > kInOrderCover * double(devW_) * double(devH_)) {
     for (const PixelRect& r : boxes) Rectangle(r.x1, r.y1, r.x2, r.y2);
     return;
   }
   changes_ += boxes.size();
-  // Kept, as dots are, with only the boxes that reach the bitmap.
+  // Kept, as dots are, with only the boxes that reach the bitmap. Scaled, a side far beyond the
+  // bitmap is brought to just beyond it, its rim still outside, so that it fits in 32 bits.
   Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kRects, Argb(pen_.colour), Argb(brush_));
+  run.band = Band();
+  const i64 lo = -i64(run.band) - 1, hiX = devW_ + i64(run.band) + 1,
+            hiY = devH_ + i64(run.band) + 1;
   for (const PixelRect& r : boxes) {
-    const Box b = Normalised(r.x1, r.y1, r.x2, r.y2);
-    if (!b.Empty() && !Outside(b, width_, height_))
+    const Box b = sc.Of(Normalised(r.x1, r.y1, r.x2, r.y2));
+    if (!b.Empty() && !Outside(b, devW_, devH_))
       run.boxes.push_back(
-          {std::int32_t(b.x1), std::int32_t(b.y1), std::int32_t(b.x2), std::int32_t(b.y2)});
+          {std::int32_t(std::clamp(b.x1, lo, hiX)), std::int32_t(std::clamp(b.y1, lo, hiY)),
+           std::int32_t(std::clamp(b.x2, lo, hiX)), std::int32_t(std::clamp(b.y2, lo, hiY))});
   }
   if (batch_->RunAdded()) DrawBatch();
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   ++changes_;
-  const Box b = Normalised(x1, y1, x2, y2);
+  const Box b = Ellipse32(Scaling{scale_, scale_ != 1}.Of(Normalised(x1, y1, x2, y2)));
   if (b.Empty()) return;
+  const std::int32_t band = Band();
   if (!Deferring()) {
     const Surface s(image_);
     const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
     if (top >= bottom || b.x2 <= 0 || b.x1 >= s.width) return;
     const std::uint32_t pen = Argb(pen_.colour), brush = Argb(brush_);
-    ForEachEllipseRow(EllipseRows(b), top, bottom, [&](i64 y, const EllipseRow& row) {
+    const auto lay = [&](i64 y, const EllipseRow& row) {
       s.Span(y, row.a, row.b, pen);
       s.Span(y, row.b, row.c, brush);
       s.Span(y, row.c, row.d, pen);
-    });
+    };
+    if (band <= 1) {
+      ForEachEllipseRow(EllipseRows(b), top, bottom, lay);
+      return;
+    }
+    // A wider rim: the rows of the inner ellipse are needed before a row can be laid.
+    std::vector<EllipseRow> rows;
+    EllipseRowsOf(b, band, top, bottom, rows);
+    for (i64 y = top; y < bottom; ++y) lay(y, rows[std::size_t(y - top)]);
     return;
   }
-  if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse, width_, height_))
+  if (Collect(*batch_, b, Argb(pen_.colour), Argb(brush_), Batch::Kind::kEllipse, devW_, devH_,
+              band))
     DrawBatch();
 }
 
@@ -534,11 +646,33 @@ void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centr
   }
 }
 
+// A run of dots on a scaled bitmap: each dot's box scaled, so that its size varies by a pixel
+// with its place; the stamps of the sizes that occur are kept.
+void StampScaledDots(const Surface& s, Batch& batch, const Scaling& sc,
+                     std::span<const PixelPoint> centres, i64 r, std::uint32_t pen,
+                     std::uint32_t brush, i64 band) {
+  for (const PixelPoint& p : centres) {
+    DrawEllipseFast(s, batch, Ellipse32(sc.Of(DotBox(p, r))), pen, brush, band);
+  }
+}
+
 // A kept run, drawn as it would have been when it came.
-void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run) {
+void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run, const Scaling& sc) {
   switch (run.kind) {
     case Batch::Run::Kind::kLines: {
       i64 x0 = run.x0, y0 = run.y0;
+      if (sc.on) {
+        for (const PixelPoint& p : run.points) {
+          // The scaled pixels of the segment's logical box, and its band beyond them.
+          const Box l = Normalised(int(x0), int(y0), p.x, p.y);
+          const bool beyond = sc(l.x2 + 1) + run.band <= 0 || sc(l.y2 + 1) + run.band <= 0 ||
+                              sc(l.x1) >= s.width || sc(l.y1) >= s.height;
+          if (!beyond) ScaledLine(s, sc, x0, y0, p.x, p.y, run.pen, run.band);
+          x0 = p.x;
+          y0 = p.y;
+        }
+        break;
+      }
       for (const PixelPoint& p : run.points) {
         // A segment wholly beyond one edge paints nothing.
         const bool beyond = (x0 < 0 && p.x < 0) || (y0 < 0 && p.y < 0) ||
@@ -552,18 +686,21 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run) {
     }
     case Batch::Run::Kind::kRects:
       for (const PixelRect& r : run.boxes)
-        DrawRectangle(s, Box{r.x1, r.y1, r.x2, r.y2}, run.pen, run.brush);
+        DrawRectangle(s, Box{r.x1, r.y1, r.x2, r.y2}, run.pen, run.brush, run.band);
       break;
     case Batch::Run::Kind::kDots:
       if (!run.frontToBack) {
-        StampDots(s, batch, run.points, run.r, run.pen, run.brush);
+        if (sc.on)
+          StampScaledDots(s, batch, sc, run.points, run.r, run.pen, run.brush, run.band);
+        else
+          StampDots(s, batch, run.points, run.r, run.pen, run.brush);
         break;
       }
       {
         FrontCover c = CoverOf(s, batch);
         const i64 r = run.r;
         for (auto p = run.points.rbegin(); p != run.points.rend(); ++p)
-          CoverEllipse(c, batch, DotBox(*p, r), run.pen, run.brush);
+          CoverEllipse(c, batch, Ellipse32(sc.Of(DotBox(*p, r))), run.pen, run.brush, run.band);
       }
       break;
   }
@@ -582,7 +719,7 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
     return;
   }
   const i64 size = 2 * std::abs(i64(r));
-  const double side = double(std::min<i64>(size, std::max(width_, height_)));
+  const double side = std::min(double(size) * scale_, double(std::max(devW_, devH_)));
   // Only the dots that reach the bitmap count, and are kept: zoomed in, most of a board's lie
   // beyond its edges.
   const i64 half = size / 2;
@@ -603,8 +740,9 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   // board's large pads do; else stamped one by one.
   Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kDots, Argb(pen_.colour), Argb(brush_));
   run.r = r;
-  run.frontToBack = frontToBackAlways_ ||
-                    double(reaching) * side * side > kStampedCover * double(width_) * height_;
+  run.band = Band();
+  run.frontToBack =
+      frontToBackAlways_ || double(reaching) * side * side > kStampedCover * double(devW_) * devH_;
   if (reaching == centres.size()) {
     run.points.assign(centres.begin(), centres.end());
   } else {
@@ -635,6 +773,10 @@ void PainterCanvas::LineTo(int x, int y) {
   penX_ = x;
   penY_ = y;
   if (x0 == x && y0 == y) return;
+  if (scale_ != 1) {
+    ScaledLine(Surface(image_), Scaling{scale_, true}, x0, y0, x, y, Argb(pen_.colour), Band());
+    return;
+  }
   WalkLine(Surface(image_), x0, y0, x, y, Argb(pen_.colour), fastPaths_);
 }
 
@@ -646,6 +788,7 @@ void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
   changes_ += points.size();
   if (points.empty()) return;
   Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kLines, Argb(pen_.colour), 0);
+  run.band = Band();
   run.x0 = penX_;
   run.y0 = penY_;
   run.points.assign(points.begin(), points.end());
@@ -660,7 +803,7 @@ void PainterCanvas::DrawBatch() {
   std::size_t first = 0;
   for (const Batch::Run& run : b.runs) {
     DrawItems(first, run.end, run.area);
-    DrawRun(Surface(image_), b, run);
+    DrawRun(Surface(image_), b, run, Scaling{scale_, scale_ != 1});
     first = run.end;
   }
   DrawItems(first, b.items.size(), b.area);
@@ -683,7 +826,7 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
 
   const auto begin = b.items.begin() + std::ptrdiff_t(first);
   const auto end = b.items.begin() + std::ptrdiff_t(last);
-  if (!frontToBackAlways_ && area <= kInOrderCover * double(width_) * double(height_)) {
+  if (!frontToBackAlways_ && area <= kInOrderCover * double(devW_) * double(devH_)) {
     // Little overlap: in order, each shape as it comes.
     for (auto i = begin; i != end; ++i) {
       const Batch::Item& it = *i;
@@ -693,10 +836,10 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
           s.Box(x.x1, x.y1, x.x2, x.y2, it.brush);
           break;
         case Kind::kRect:
-          DrawRectangle(s, x, it.pen, it.brush);
+          DrawRectangle(s, x, it.pen, it.brush, it.band);
           break;
         case Kind::kEllipse:
-          DrawEllipseFast(s, b, x, it.pen, it.brush);
+          DrawEllipseFast(s, b, x, it.pen, it.brush, it.band);
           break;
         case Kind::kText:
           if (const TextPixels* t = itemText(it)) {
@@ -715,7 +858,8 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
     const Batch::Item& it = *i;
     const Box& x = it.box;
     const std::uint32_t pen = it.pen, brush = it.brush;
-    const i64 top = std::max<i64>(x.y1, 0), bottom = std::min<i64>(x.y2, height_);
+    const i64 top = std::max<i64>(x.y1, 0), bottom = std::min<i64>(x.y2, devH_);
+    const i64 band = it.band;
     switch (it.kind) {
       case Kind::kFill:
         for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1))
@@ -723,15 +867,15 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
         break;
       case Kind::kRect:
         for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
-          if (y == x.y1 || y == x.y2 - 1)
+          if (y < x.y1 + band || y >= x.y2 - band)
             c.Span(y, x.x1, x.x2, [&](i64) { return pen; });
           else
             c.Span(y, x.x1, x.x2,
-                   [&](i64 col) { return col == x.x1 || col == x.x2 - 1 ? pen : brush; });
+                   [&](i64 col) { return col < x.x1 + band || col >= x.x2 - band ? pen : brush; });
         }
         break;
       case Kind::kEllipse:
-        CoverEllipse(c, b, x, pen, brush);
+        CoverEllipse(c, b, x, pen, brush, band);
         break;
       case Kind::kText: {
         const Font& f = b.fonts[it.font];
@@ -747,18 +891,18 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
         }
         const i64 mx = i64(textHeight_) + textMaxWidth_;
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
-        const i64 right = i64(std::min(double(x.x1) + reach, double(width_)));
+        const i64 right = i64(std::min(double(x.x1) + reach, double(devW_)));
         if (c.Covered(x.x1 - mx, x.y1 - above, right, x.y1 + textHeight_ + below)) break;
         const std::string_view text = std::string_view(b.bytes).substr(it.offset, it.length);
         if (const GlyphSet& g = Glyphs(); g.usable && g.Composable(text)) {
-          DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, height_, pen, brush);
+          DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, devH_, pen, brush);
           break;
         }
         const TextPixels* t = itemText(it);
         if (!t) break;
         for (const TextPixels::Run& r : t->ink)
           c.Span(x.y1 + r.y, x.x1 + r.x1, x.x1 + r.x2, [&](i64) { return pen; });
-        const i64 boxBottom = std::min<i64>(x.y1 + t->wy, height_);
+        const i64 boxBottom = std::min<i64>(x.y1 + t->wy, devH_);
         for (i64 y = c.NextRow(std::max<i64>(x.y1, 0)); y < boxBottom; y = c.NextRow(y + 1))
           c.Span(y, x.x1, x.x1 + t->wx, [&](i64) { return brush; });
         break;

@@ -51,6 +51,15 @@ class PainterCanvas : public Canvas {
   // little it covers, so that small pictures reach the paths that only big ones take.
   void SetFrontToBackAlways(bool on);
 
+  // Draws for a bitmap `scale` times the logical size (rounded), every coordinate, pen width
+  // (at least a pixel) and font size scaled; starts the bitmap white, and lets go of all that
+  // was kept for the previous scale. At scale 1 the bitmap is the logical picture itself.
+  void SetScale(double scale);
+  double scale() const { return scale_; }
+  // Covers the bitmap with `picture` stretched over it, smoothly.
+  void DrawStretched(const QImage& picture);
+
+  // The logical size; image() is the bitmap's.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   void FillRect(int x1, int y1, int x2, int y2) override;
@@ -70,7 +79,6 @@ class PainterCanvas : public Canvas {
   std::string FontKey() const;
   void MeasureAdvances();
   void MeasureInk();
-  void PlainTextOut(int x, int y, std::string_view text);
   // Draws what has been collected; const so that image() can be asked for at any time.
   void Flush() const;
   // Draws the kept runs and the items, in order.
@@ -86,10 +94,18 @@ class PainterCanvas : public Canvas {
   bool CheckGlyphs(painter::GlyphSet& g);
   bool RenderGlyphs(painter::GlyphSet& g, int byte);
   bool ComposesAsDrawn(const painter::GlyphSet& g, std::string_view text);
+  // Lets go of the shared glyphs of fonts no picture draws with any more.
+  static void ReleaseUnusedGlyphs();
   bool Deferring() const;
+  // The pen's width in the bitmap's pixels.
+  std::int32_t Band() const;
+  void TextAt(std::int64_t x, std::int64_t y, std::string_view text);
+  void PlainTextOut(std::int64_t x, std::int64_t y, std::string_view text);
 
   QImage image_;
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0;  // logical
+  int devW_ = 0, devH_ = 0;     // the bitmap's
+  double scale_ = 1;
   std::uint64_t changes_ = 0;
   bool fastPaths_ = true;
   bool frontToBackAlways_ = false;

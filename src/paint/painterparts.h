@@ -8,6 +8,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -96,6 +97,17 @@ struct Box {
   bool Empty() const { return x1 == x2 || y1 == y2; }
 };
 
+// From a picture's logical pixels to its bitmap's: each coordinate times the scale, rounded to
+// the nearest (halves up), so that boxes that touch still touch. Identity at scale 1.
+struct Scaling {
+  double s = 1;
+  bool on = false;
+  i64 operator()(i64 v) const { return on ? i64(std::floor(double(v) * s + 0.5)) : v; }
+  Box Of(const Box& b) const {
+    return on ? Box{(*this)(b.x1), (*this)(b.y1), (*this)(b.x2), (*this)(b.y2)} : b;
+  }
+};
+
 // Row y of an ellipse as columns [a, b) pen, [b, c) brush, [c, d) pen; all equal when the row is
 // empty. The rim rule: a pixel is on the rim when a 4-neighbour is outside.
 struct EllipseRow {
@@ -107,7 +119,7 @@ struct InkReach {
 };
 
 struct Stamp {
-  i64 w = 0, h = 0;
+  i64 w = 0, h = 0, band = 1;
   std::vector<EllipseRow> rows;
 };
 
@@ -183,6 +195,7 @@ struct Batch {
     Box box;  // a text's corner is (x1, y1)
     std::uint32_t pen, brush;
     Kind kind;
+    std::int32_t band = 1;  // the rim's width in the bitmap's pixels
     std::uint32_t font = 0, length = 0;
     std::size_t offset = 0;
   };
@@ -198,6 +211,7 @@ struct Batch {
     enum class Kind : std::uint8_t { kLines, kRects, kDots } kind;
     std::uint32_t pen = 0, brush = 0;
     std::int32_t r = 0;
+    std::int32_t band = 1;
     bool frontToBack = false;  // dots that cover the bitmap many times over
     i64 x0 = 0, y0 = 0;        // the pen where a run of lines starts
     std::size_t end = 0;
@@ -246,7 +260,7 @@ struct Batch {
   std::vector<i64> pens;
   std::vector<const GlyphSet::Image*> penImages;
 
-  const Stamp& StampFor(i64 w, i64 h);
+  const Stamp& StampFor(i64 w, i64 h, i64 band = 1);
 
   void Clear() {
     items.clear();

@@ -21,7 +21,10 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   textFace_ = face;
   textSize_ = size;
   textFont_ = FaceFont(QString::fromLatin1(face.data(), qsizetype(face.size())).toStdString());
-  textFont_.setPointSize(size);
+  if (scale_ == 1)
+    textFont_.setPointSize(size);
+  else
+    textFont_.setPointSizeF(double(size) * scale_);
   textFont_.setStyleStrategy(QFont::NoAntialias);
   // Desktop text output places each character at its own advance, with no kerning pairs.
   textFont_.setKerning(false);
@@ -282,6 +285,18 @@ const GlyphSet& PainterCanvas::Glyphs() {
   return *g;
 }
 
+void PainterCanvas::ReleaseUnusedGlyphs() {
+  SharedGlyphs& cache = GlyphCache();
+  for (auto it = cache.sets.begin(); it != cache.sets.end();) {
+    if (it->second.use_count() > 1) {
+      ++it;
+      continue;
+    }
+    cache.bytes -= std::min(cache.bytes, it->second->bytes);
+    it = cache.sets.erase(it);
+  }
+}
+
 // Every byte at every 64th, then every pair of bytes in context, 256 bytes at a time. Where a
 // stretch differs, each of its pairs and triples is tried alone; the ones that differ are listed,
 // and the pieces of the stretch between them must then match. Anything else unexplained keeps
@@ -331,12 +346,17 @@ bool PainterCanvas::CheckGlyphs(GlyphSet& g) {
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
+  const Scaling sc{scale_, scale_ != 1};
+  TextAt(sc(x), sc(y), text);
+}
+
+void PainterCanvas::TextAt(i64 x, i64 y, std::string_view text) {
   ++changes_;
   if (!Deferring()) {
     PlainTextOut(x, y, text);
     return;
   }
-  if (text.empty() || font_.size <= 0 || x >= width_ || y >= height_) return;
+  if (text.empty() || font_.size <= 0 || x >= devW_ || y >= devH_) return;
   SelectTextFont(font_.face, font_.size);
   if (i64(y) + textHeight_ <= 0) return;
   Batch& batch = *batch_;
@@ -375,20 +395,22 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
   item.length = std::uint32_t(std::min<std::size_t>(kept.size(), UINT32_MAX));
   batch.bytes.append(kept.data(), item.length);
   // The box's width is not known before the text is laid out: reckon with all of the row.
-  const double reach = std::min<double>(double(kept.size()) * (maxAdvance_ + 1), width_);
+  const double reach = std::min<double>(double(kept.size()) * (maxAdvance_ + 1), devW_);
   batch.area += reach * textHeight_;
   batch.items.push_back(item);
   if (batch.items.size() >= kMaxBatchItems || batch.bytes.size() >= kMaxBatchTextBytes) DrawBatch();
 }
 
 std::string PainterCanvas::FontKey() const {
-  return textFace_ + '\0' + std::to_string(textSize_);
+  std::string key = textFace_ + '\0' + std::to_string(textSize_);
+  if (scale_ != 1) key += '@' + std::to_string(scale_);
+  return key;
 }
 
 // The plain text path: laid out and drawn with QPainter on the bitmap itself.
-void PainterCanvas::PlainTextOut(int x, int y, std::string_view text) {
+void PainterCanvas::PlainTextOut(i64 x, i64 y, std::string_view text) {
   if (image_.isNull() || text.empty() || font_.size <= 0) return;
-  const i64 width = Width(), height = Height();
+  const i64 width = devW_, height = devH_;
   if (x >= width || y >= height) return;
   SelectTextFont(font_.face, font_.size);
   if (i64(y) + textHeight_ <= 0) return;
@@ -433,6 +455,14 @@ void PainterCanvas::PlainTextOut(int x, int y, std::string_view text) {
   painter.drawText(QPointF(startX, double(y) + textAscent_), laid);
 }
 
+void PainterCanvas::DrawStretched(const QImage& picture) {
+  ++changes_;
+  batch_->Clear();
+  QPainter painter(&image_);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRect(QPoint(0, 0), image_.size()), picture);
+}
+
 // Drawn as the plain path would, on a white scratch picture in black, and read back as runs of
 // ink. Drawing at a whole-pixel offset gives the same pixels, so a short text's pixels are kept
 // for the next time its font and text repeat; one too large for that is drawn only where the
@@ -450,14 +480,13 @@ const TextPixels* PainterCanvas::Text(i64 x, i64 y, std::string_view text) {
   // are kept; cut to the bitmap, they hold for this place only.
   const i64 mx = i64(textHeight_) + textMaxWidth_, my = textHeight_;
   i64 left = -mx, top = -my, right = std::max<i64>(wx, 0) + mx, bottom = textHeight_ + my;
-  const bool keep = left >= -x && top >= -y && right <= i64(width_) - x &&
-                    bottom <= i64(height_) - y &&
-                    (right - left) * (bottom - top) <= kMaxTextScratch;
+  const bool keep = left >= -x && top >= -y && right <= i64(devW_) - x &&
+                    bottom <= i64(devH_) - y && (right - left) * (bottom - top) <= kMaxTextScratch;
   if (!keep) {
     left = std::max(left, -x);
-    right = std::min(right, i64(width_) - x);
+    right = std::min(right, i64(devW_) - x);
     top = std::max(top, -y);
-    bottom = std::min(bottom, i64(height_) - y);
+    bottom = std::min(bottom, i64(devH_) - y);
   }
   TextPixels out;
   out.wx = wx;

@@ -34,7 +34,10 @@ TForm8::TForm8(WindowHost& host, QWidget* parent)
 
 void TForm8::FitLayout(const LayoutRatio& ratio) {
   resize(ratio(kDesignSize.width()), ratio(kDesignSize.height()));
-  for (TImage* image : {Image1, Image2}) image->setGeometry(ratio(kDesignPicture));
+  for (TImage* image : {Image1, Image2}) {
+    image->setGeometry(ratio(kDesignPicture));
+    image->SetDrawScale(ratio.Factor() * devicePixelRatioF());
+  }
 }
 
 void TForm8::ShowState(const MagnifierWindow& state) {

@@ -7,29 +7,48 @@
 
 namespace zelmora {
 
-TImage::TImage(int bitmapWidth, int bitmapHeight, QWidget* parent)
-    : QWidget(parent), canvas_(bitmapWidth, bitmapHeight) {
+namespace {
+// 784 x 490 pixels at this scale take 98 MB; a larger window shows that bitmap stretched.
+constexpr double kMaxDrawScale = 8;
+}  // namespace
+
+TImage::TImage(int logicalWidth, int logicalHeight, QWidget* parent)
+    : QWidget(parent),
+      painter_(logicalWidth, logicalHeight),
+      kept_(painter_, logicalWidth, logicalHeight) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
-  resize(bitmapWidth, bitmapHeight);
+  resize(logicalWidth, logicalHeight);
+}
+
+void TImage::SetDrawScale(double scale) {
+  scale = std::min(scale, kMaxDrawScale);
+  if (scale == painter_.scale()) return;
+  const QImage before = kept_.complete() ? QImage() : bitmap();
+  painter_.SetScale(scale);
+  if (before.isNull())
+    kept_.Replay(painter_);
+  else
+    painter_.DrawStretched(before);  // too much was drawn to keep: until the next drawing
+  update();
 }
 
 QPoint TImage::ToBitmap(QPointF p) const {
-  const double sx = width() > 0 ? double(bitmap().width()) / width() : 1.0;
-  const double sy = height() > 0 ? double(bitmap().height()) / height() : 1.0;
+  const double sx = width() > 0 ? double(painter_.Width()) / width() : 1.0;
+  const double sy = height() > 0 ? double(painter_.Height()) / height() : 1.0;
   return QPoint(int(std::floor(p.x() * sx)), int(std::floor(p.y() * sy)));
 }
 
 QPointF TImage::ToWidget(QPoint px) const {
-  const double sx = bitmap().width() > 0 ? double(width()) / bitmap().width() : 1.0;
-  const double sy = bitmap().height() > 0 ? double(height()) / bitmap().height() : 1.0;
+  const double sx = painter_.Width() > 0 ? double(width()) / painter_.Width() : 1.0;
+  const double sy = painter_.Height() > 0 ? double(height()) / painter_.Height() : 1.0;
   return QPointF((px.x() + 0.5) * sx, (px.y() + 0.5) * sy);
 }
 
 void TImage::ShowChanges() {
-  if (canvas_.changes() == shownChanges_) return;
-  shownChanges_ = canvas_.changes();
+  if (painter_.changes() == shownChanges_) return;
+  shownChanges_ = painter_.changes();
   update();
 }
 

@@ -3,21 +3,28 @@
 #include <QWidget>
 #include <functional>
 
+#include "board/keptdrawing.h"
 #include "paint/paintercanvas.h"
 
 namespace zelmora {
 
-// A picture control: keeps its drawing as a bitmap of a fixed size and shows it scaled to the
-// control, so window repaints never redraw the board. Pointer positions reach the handlers in
-// bitmap pixels, whatever size the control is shown at.
+// A picture control: keeps its drawing as a bitmap, drawn for the size the control is shown at,
+// so window repaints never redraw the board. Whatever that size, the picture is drawn on in its
+// logical pixels (784 x 490 for a side of the board), and pointer positions reach the handlers
+// in them.
 class TImage : public QWidget {
   Q_OBJECT
  public:
-  TImage(int bitmapWidth, int bitmapHeight, QWidget* parent = nullptr);
+  TImage(int logicalWidth, int logicalHeight, QWidget* parent = nullptr);
 
-  PainterCanvas& canvas() { return canvas_; }
-  const QImage& bitmap() const { return canvas_.image(); }
-  // Bitmap pixel under a position in the control, and the control position of a pixel's middle.
+  // What the program draws on; the bitmap behind it.
+  Canvas& canvas() { return kept_; }
+  PainterCanvas& painter() { return painter_; }
+  const QImage& bitmap() const { return painter_.image(); }
+  // Draws the bitmap for `scale` bitmap pixels a logical one (capped, so that a huge window
+  // does not cost gigabytes), the kept drawing again on it.
+  void SetDrawScale(double scale);
+  // Logical pixel under a position in the control, and the control position of a pixel's middle.
   QPoint ToBitmap(QPointF widgetPos) const;
   QPointF ToWidget(QPoint bitmapPixel) const;
   // Repaints the control when its bitmap was drawn on since the last time.
@@ -41,7 +48,8 @@ class TImage : public QWidget {
   void wheelEvent(QWheelEvent*) override;
 
  private:
-  PainterCanvas canvas_;
+  PainterCanvas painter_;
+  KeptDrawing kept_;
   std::uint64_t shownChanges_ = 0;
 };
 

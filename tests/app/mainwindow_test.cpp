@@ -310,8 +310,10 @@ void MainWindowTest::formCreate() {
   const QString height = test::CheckFontHeight(w.Label3->font(), label3Font);
   QVERIFY2(height.isEmpty(), qPrintable(height));
   QCOMPARE(w.Label1->height(), label1Height);
-  // The pictures keep their bitmaps and show them scaled: a corner pixel is still a corner.
-  QCOMPARE(w.Image1->bitmap().size(), QSize(view::kWidth, view::kHeight));
+  // The pictures are drawn for the pixels they take, and drawn on in logical pixels: the far
+  // corner is still (783, 489).
+  QCOMPARE(w.Image1->bitmap().size(), image1.size());
+  QCOMPARE(w.Image1->canvas().Width(), view::kWidth);
   QCOMPARE(w.Image1->ToBitmap(QPointF(image1.width() - 0.5, image1.height() - 0.5)),
            QPoint(view::kWidth - 1, view::kHeight - 1));
 }
@@ -404,6 +406,7 @@ void MainWindowTest::statusLinesShowWhole() {
 void MainWindowTest::resizeLaysOutFromTheDesign() {
   Session design;
   design.Open(kFit);
+  QCOMPARE(design.Run("key +4\n"), 0);
   Session s({1920, 1080});
   s.Open(kFit);
   QCOMPARE(s.Run("key +4\nstate\nresize 1000 700\nresize 641 479\nresize 1600 1000\n"
@@ -432,6 +435,12 @@ void MainWindowTest::resizeLaysOutFromTheDesign() {
     return out;
   };
   QCOMPARE(layout(s.w), layout(design.w));
+  // And the pictures are drawn for it again, as the design's.
+  for (const char* name : {"Image1", "Image2", "Image3"}) {
+    const auto* shown = s.w.findChild<TImage*>(name);
+    const auto* designed = design.w.findChild<TImage*>(name);
+    QVERIFY2(shown->bitmap() == designed->bitmap(), name);
+  }
 }
 
 // A font height gives a cell no higher, for every text of every window: each label and button

@@ -197,6 +197,28 @@ TEST_F(FastPaths, RandomCallsMatchThePlainPath) {
   }
 }
 
+// Scaled, the plain rasterizer draws each scaled shape with its wider rims and pens; the fast
+// paths must do the same, the dots whose size varies with their place among them.
+TEST_F(FastPaths, RandomCallsMatchThePlainPathWhenScaled) {
+  const struct {
+    int w, h;
+    double scale;
+  } cases[] = {{287, 215, 2.4}, {287, 215, 0.7}, {287, 215, 3.6}, {784, 490, 2}};
+  for (const auto& c : cases) {
+    for (std::uint64_t seed = 1; seed <= 2; ++seed) {
+      Pair p(c.w, c.h);
+      p.fast.SetScale(c.scale);
+      p.plain.SetScale(c.scale);
+      Coordinates k(seed * 104729 + std::uint64_t(c.w));
+      RandomCalls(p.both, k, 60);
+      ExpectSame(p.fast, p.plain,
+                 std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
+                     std::to_string(c.scale) + " seed " + std::to_string(seed));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Every byte 1..255 in both faces at the mark sizes, alone in a row and heaped so that the texts
 // are drawn front to back.
 TEST_F(FastPaths, TextsOfEveryByteMatchThePlainPath) {

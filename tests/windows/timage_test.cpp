@@ -10,6 +10,7 @@ class TImageTest : public QObject {
 
  private slots:
   void repaintsOnlyAfterDrawing();
+  void drawsAgainAtEachScale();
 };
 
 // The guard shows the pictures after every handler, mouse moves included: a picture that was
@@ -38,6 +39,36 @@ void TImageTest::repaintsOnlyAfterDrawing() {
   image.ShowChanges();
   QCoreApplication::processEvents();
   QCOMPARE(counter.paints, before + 1);
+}
+
+// A picture drawn for another size keeps its drawing, at that size, and is drawn on and pointed
+// at in logical pixels; a drawing too large to keep is shown stretched until the next one.
+void TImageTest::drawsAgainAtEachScale() {
+  TImage image(40, 20);
+  Canvas& c = image.canvas();
+  c.SetBrush(colours::kBlack);
+  c.FillRect(0, 0, 40, 20);
+  c.SetPen(colours::kRed);
+  c.SetBrush(colours::kYellow);
+  c.Rectangle(10, 5, 20, 15);
+  const QImage atOne = image.bitmap();
+  image.SetDrawScale(2.5);
+  QCOMPARE(image.bitmap().size(), QSize(100, 50));
+  // The box from (25, 13) to (50, 38), its rim 2 pixels wide (2.5 rounded to even).
+  QCOMPARE(QColor(image.bitmap().pixel(25, 13)), QColor(Qt::red));
+  QCOMPARE(QColor(image.bitmap().pixel(26, 14)), QColor(Qt::red));
+  QCOMPARE(QColor(image.bitmap().pixel(27, 15)), QColor(Qt::yellow));
+  QCOMPARE(QColor(image.bitmap().pixel(24, 13)), QColor(Qt::black));
+  QCOMPARE(QColor(image.bitmap().pixel(49, 37)), QColor(Qt::red));
+  QCOMPARE(QColor(image.bitmap().pixel(50, 38)), QColor(Qt::black));
+  image.SetDrawScale(1);
+  QCOMPARE(image.bitmap(), atOne);
+  image.SetDrawScale(100);  // capped
+  QCOMPARE(image.bitmap().size(), QSize(320, 160));
+
+  image.resize(80, 40);
+  QCOMPARE(image.ToBitmap(QPointF(79.5, 39.5)), QPoint(39, 19));
+  QCOMPARE(image.ToBitmap(QPointF(21, 11)), QPoint(10, 5));
 }
 
 QTEST_MAIN(TImageTest)
