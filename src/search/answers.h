@@ -7,12 +7,13 @@
 namespace zelmora {
 
 // One line for the desktop status bar saying what a search found and on which side, from the
-// texts the search ran with: "Nail 12: top", "U1.5: top, net GND", "Part R148: bottom",
-// "Net GND: 443 pins", or that there is no such thing. The nail and part searches answer for
-// each box in use, joined by "; "; a search with every box empty answers nothing.
-std::string NailAnswer(Viewer& v);
-std::string PinAnswer(Viewer& v);
-std::string PartAnswer(Viewer& v);
-std::string NetAnswer(Viewer& v);
+// texts the search ran with and what its passes found (Viewer::finds): "Nail 12: top", "U1.5: top,
+// net GND", "Part R148: bottom", "Net GND: 443 pins", or that there is no such thing. The nail and
+// part searches answer for each box in use, joined by "; "; a search with every box empty answers
+// nothing.
+std::string NailAnswer(const Viewer& v);
+std::string PinAnswer(const Viewer& v);
+std::string PartAnswer(const Viewer& v);
+std::string NetAnswer(const Viewer& v);
 
 }  // namespace zelmora

@@ -22,14 +22,16 @@ void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
                 n.NailPinList[k], " ", "");
 }
 
-}  // namespace
-
+// The nail numbered `text` in a side's nail section, every line compared exactly; when found the
+// reader stands after the nail's number line.
 bool FindNail(BoardReader& r, const Side& side, const std::string& text) {
   r.SkipToMarker(markers::kPinsEnd);
   // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
   const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
   return ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); });
 }
+
+}  // namespace
 
 void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
   v.ClearStatus();
@@ -40,7 +42,9 @@ void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
     BoardReader r = side.Open();
     v.nail.NailLabel[k].clear();
     if (side.top()) v.nail.NailNet[k].clear();
-    if (!FindNail(r, side, text)) continue;
+    bool& found = v.finds.nail[k][SideIndex(kind)];
+    found = FindNail(r, side, text);
+    if (!found) continue;
     double x = 0, y = 0;
     r.ReadPoint(x, y);
     std::string net(r.ReadLine());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "search/viewer.h"
 
 namespace zelmora {
@@ -10,9 +8,6 @@ namespace zelmora {
 // rim colours and the status line's blanks.
 enum class NailFlavour { Search, Redraw };
 
-// Looks for the nail numbered `text` in a side's nail section, every line compared exactly; when
-// found the reader stands after the nail's number line.
-bool FindNail(BoardReader& r, const Side& side, const std::string& text);
 void MarkNails(Viewer& v, SideKind side, NailFlavour flavour);
 void MarkNailNetPins(Viewer& v, SideKind side, NailFlavour flavour);
 

@@ -15,13 +15,17 @@ void MarkNet(Viewer& v, SideKind kind) {
   TextList list;
   BoardReader r = side.Open();
   Canvas& c = *side.canvas;
+  std::size_t& pins = v.finds.netPins[SideIndex(kind)];
+  pins = 0;
   ForEachPinOnNet(r, text, [&](const PinRecord& p) {
+    ++pins;
     netName.assign(p.net);
     c.SetPenColour(colours::kYellow);
     DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);
     list.Append(r, p.name);
     return true;
   });
+  if (pins) v.finds.netName = netName;
   SetJoinedLine(v.status[0], {netName, "  "}, list, " ", "");
 }
 

@@ -31,6 +31,7 @@ void HighlightParts(Viewer& v, SideKind kind, bool switchSide) {
     if (name.empty()) continue;
     const Side side = v.SideOf(kind);
     const FoundPart part = FindPart(side, name);
+    v.finds.parts[k][SideIndex(kind)] = part.found;
     if (!part.found) continue;
     const std::int32_t m = side.boxMargin, rad = side.dotRadius;
     const PixelBox b = MapBox(side.map, part.x1, part.x2, part.y1, part.y2, m);

@@ -63,6 +63,7 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   const Side side = v.SideOf(kind);
   BoardReader r = side.Open();
   const FoundPin pin = FindPinIn(r, v.texts.pin);
+  v.finds.pin[SideIndex(kind)] = pin.found;
   if (!pin.found) return;
   const std::string partName(PartNameOf(v.texts.pin));
   DrawBase(side);

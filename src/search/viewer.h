@@ -69,6 +69,18 @@ struct MagnifierWindow {
   }
 };
 
+// Where the passes last found each search's texts, top side first, for the status bar's answer.
+struct SearchFinds {
+  std::array<std::array<bool, 2>, 3> nail{};  // per slot
+  std::array<bool, 2> pin{};
+  std::array<std::array<bool, 2>, 3> parts{};  // per slot
+  std::array<std::size_t, 2> netPins{};
+  std::string netName;  // as the file spells it, from the last side with a pin on the net
+};
+inline int SideIndex(SideKind kind) {
+  return kind == SideKind::Top ? 0 : 1;
+}
+
 // Which overlay is on view, and so what a redraw draws; the numbers are the ones `state` prints.
 enum class DisplayMode : std::int32_t {
   NoBoard = 0,
@@ -90,6 +102,7 @@ struct Viewer {
   bool Image1Visible = false;
   std::array<std::string, 3> status;  // Label1, Label2, Label4
   std::string answer;  // what the last search found, in a line for the desktop status bar
+  SearchFinds finds;
   SearchTexts texts;
   NailState nail;
   PinState pin;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,6 +148,7 @@ class DesktopTest : public QObject {
   void wheel_data();
   void wheel();
   void wheelWithBoardGone();
+  void dragCoalescesMoves();
   void shortcuts_data();
   void shortcuts();
   void title();
@@ -556,6 +558,46 @@ void DesktopTest::wheelWithBoardGone() {
   Wheel(s.w.Image1, 3 * 120);
   QCOMPARE(s.out, std::vector<std::string>{"error File not found"});
   QCOMPARE(s.w.viewer().vs.ZoomLevel, 3);
+}
+
+// Moves that come faster than the redraws add up: the offsets follow every move, one redraw
+// draws where they ended, and the cursor is a closed hand only while the drag pans.
+void DesktopTest::dragCoalescesMoves() {
+  Session s;
+  QCOMPARE(s.Run("open " + kFit + "\ntrace on\n"), 0);
+  TImage* image = s.w.Image1;
+  const auto send = [image](QEvent::Type type, QPoint px, Qt::MouseButtons held) {
+    const QPointF at = image->ToWidget(px);
+    QMouseEvent e(type, at, image->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &e);
+  };
+  const ViewState home = s.w.viewer().vs;
+  s.out.clear();
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);  // no pin there: nothing drawn
+  send(QEvent::MouseMove, {103, 103}, Qt::LeftButton);         // 6 pixels: not yet a drag
+  QCOMPARE(s.w.viewer().vs.TopOffsetX, home.TopOffsetX);
+  QVERIFY(!image->testAttribute(Qt::WA_SetCursor));
+  send(QEvent::MouseMove, {110, 104}, Qt::LeftButton);  // 14: the whole way from the press
+  QCOMPARE(s.w.viewer().vs.TopOffsetX, home.TopOffsetX + 10);
+  QCOMPARE(image->cursor().shape(), Qt::ClosedHandCursor);
+  send(QEvent::MouseMove, {130, 120}, Qt::LeftButton);
+  send(QEvent::MouseMove, {90, 150}, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {90, 150}, Qt::NoButton);
+  QVERIFY(!image->testAttribute(Qt::WA_SetCursor));
+  QCoreApplication::processEvents();
+  const ViewState& vs = s.w.viewer().vs;
+  QCOMPARE(vs.TopOffsetX, home.TopOffsetX - 10);
+  QCOMPARE(vs.BottomOffsetX, home.BottomOffsetX - 10);
+  QCOMPARE(vs.TopOffsetY, home.TopOffsetY + 50);
+  QCOMPARE(vs.BottomOffsetY, home.BottomOffsetY + 50);
+  const auto clears =
+      std::count(s.out.begin(), s.out.end(), std::string("Image1 fill 0 0 784 490 #000000"));
+  QCOMPARE(clears, 1);
+  // A move without the button after the release pans no more.
+  send(QEvent::MouseMove, {300, 300}, Qt::NoButton);
+  QCoreApplication::processEvents();
+  QCOMPARE(s.w.viewer().vs.TopOffsetX, home.TopOffsetX - 10);
 }
 
 void DesktopTest::shortcuts_data() {
