@@ -1,7 +1,9 @@
 // Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
 // after a net search that parses every pin, and after opening a second board (--then), with the
 // two files' sizes. The pair is generated in a child process, so that the generator's
-// own memory does not count.
+// own memory does not count. With --short-lines, the pair is one of very short lines instead
+// (a nail section of empty lines, or minimal pin records on GND), MB megabytes a file, and a
+// part, nail and pin search and a point query follow the net search.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,23 +12,64 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
+#include "search/nailsearch.h"
 #include "search/netsearch.h"
+#include "search/partsearch.h"
+#include "search/pinsearch.h"
+#include "search/pointquery.h"
+
+namespace {
+
+// A board whose bulk is lines of a few bytes: `kind` "empty-nails" or "minimal-pins".
+bool WriteShortLines(const std::string& kind, std::int64_t mb, const std::string& dir) {
+  const std::string head = "H\n0 0\n10 0\n10 8\n1 1 1 1\nU1\n2 4 3 5\n2 2 2 2\n3 3 3 3\n";
+  const std::uint64_t size = static_cast<std::uint64_t>(mb) * 1000000;
+  std::string block;
+  std::string text = head;
+  if (kind == "empty-nails") {
+    text += " U1.1\n5 4\nGND\nX\n4 4 4 4\n";
+    block.assign(1 << 20, '\n');
+  } else if (kind == "minimal-pins") {
+    while (block.size() < (1u << 20)) block += "\n0 0\nGND\n\n";
+  } else {
+    return false;
+  }
+  for (const char* name : {"board.brd", "jet.CON"}) {
+    std::ofstream out(dir + "/" + name, std::ios::binary);
+    out << text;
+    for (std::uint64_t n = text.size(); n < size; n += block.size()) out << block;
+    if (kind == "minimal-pins") out << "4 4 4 4\n5 5 5 5\n";
+    if (!out) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zelmora;
-  std::int64_t pins = 100000;
+  std::int64_t pins = 100000, mb = 300;
   bool reference = false;
-  std::string board, then;
+  std::string board, then, shortLines;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pins" && i + 1 < argc) {
       const char* v = argv[++i];
       if (std::from_chars(v, v + std::strlen(v), pins).ec != std::errc() || pins < 1) {
         std::fprintf(stderr, "zelmora_peakmem: bad --pins %s\n", v);
+        return 1;
+      }
+    } else if (a == "--short-lines" && i + 1 < argc) {
+      shortLines = argv[++i];
+    } else if (a == "--mb" && i + 1 < argc) {
+      const char* v = argv[++i];
+      if (std::from_chars(v, v + std::strlen(v), mb).ec != std::errc() || mb < 1) {
+        std::fprintf(stderr, "zelmora_peakmem: bad --mb %s\n", v);
         return 1;
       }
     } else if (a == "--then" && i + 1 < argc) {
@@ -38,7 +81,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(
           stderr,
-          "usage: zelmora_peakmem [--pins N] [--reference] [--then BOARD2.brd] [BOARD.brd]\n");
+          "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB]]\n"
+          "                       [--reference] [--then BOARD2.brd] [BOARD.brd]\n");
       return 1;
     }
   }
@@ -53,7 +97,12 @@ int main(int argc, char** argv) {
     const pid_t child = ::fork();
     if (child == 0) {
       try {
-        bench::WriteBenchPair(pins, scratch);
+        if (shortLines.empty()) {
+          bench::WriteBenchPair(pins, scratch);
+        } else if (!WriteShortLines(shortLines, mb, scratch)) {
+          std::fprintf(stderr, "zelmora_peakmem: cannot write %s\n", shortLines.c_str());
+          ::_exit(1);
+        }
         ::_exit(0);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "zelmora_peakmem: %s\n", e.what());
@@ -93,12 +142,29 @@ int main(int argc, char** argv) {
       v.pictures.Image1 = &i1;
       v.pictures.Image2 = &i2;
       v.pictures.Image3 = &i3;
+      // The part search's magnifier draws too.
+      PainterCanvas m1(287, 215), m2(287, 215);
+      v.pictures.Form8Image1 = &m1;
+      v.pictures.Form8Image2 = &m2;
       FitAndDraw(v);
       report("viewer open");
       // A net search reads every pin record of both files: the whole parsed board is held.
       v.texts.net = "GND";
       NetSearch(v);
       report("viewer open and net search");
+      if (!shortLines.empty()) {
+        v.texts.parts = {"U1", "", ""};
+        PartSearch(v);
+        report("then a part search");
+        v.texts.nail = {"12", "", ""};
+        NailSearch(v);
+        report("then a nail search");
+        v.texts.pin = "U1.1";
+        PinSearch(v);
+        report("then a pin search");
+        QueryPoint(v, SideKind::Top, TopMapping(v.vs).RoundedX(0), TopMapping(v.vs).RoundedY(0));
+        report("then a point query");
+      }
       if (!then.empty()) {
         // Another board in the same viewer: the first one's files go before it is read.
         v.BoardFile = then;

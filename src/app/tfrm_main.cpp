@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/busyindicator.h"
 #include "app/filenames.h"
 #include "board/boarderror.h"
 #include "search/pointquery.h"
@@ -401,15 +402,19 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   bool failed = true;
   std::string text, file;
   std::uint64_t line = 0;
-  try {
-    handler();
-    failed = false;
-  } catch (const BoardError& e) {
-    text = e.what();
-    file = e.file();
-    line = e.line();
-  } catch (const std::exception& e) {
-    text = e.what();
+  {
+    BusyIndicator busy(statusBar(), busyDelayMs_);
+    try {
+      handler();
+      failed = false;
+    } catch (const BoardError& e) {
+      text = e.what();
+      file = e.file();
+      line = e.line();
+    } catch (const std::exception& e) {
+      text = e.what();
+    }
+    if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
   }
   // Whatever the handler reached is shown, also when it ended early.
   ShowViewer();

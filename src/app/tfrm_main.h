@@ -88,6 +88,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
     writeFailed_ = std::move(report);
   }
   ErrorBox& errorBox() { return errorBox_; }
+  // How long a handler works before it shows that it is busy, and the last progress it showed
+  // (for the tests).
+  void SetBusyDelay(int ms) { busyDelayMs_ = ms; }
+  const QString& LastBusyProgress() const { return lastBusyProgress_; }
   // True once the window was closed, which ends the program.
   bool closed() const { return closed_; }
   // The bitmaps the pictures are painted into; viewer().pictures points at these unless a
@@ -222,6 +226,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   };
   std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
+  int busyDelayMs_ = 500;
+  QString lastBusyProgress_;
   QAction* copy1 = nullptr;
   QString boardName_;  // the file name the title shows, once its board is drawn
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch

@@ -14,6 +14,7 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/parsedboard.h"
+#include "board/progress.h"
 
 namespace zelmora {
 
@@ -86,6 +87,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   bool cr = false;
   const auto scan = [&](std::size_t from) {
     bytesRead += got - from;
+    ReportProgress(path, got, std::max<std::uint64_t>(statSize, got));
     if (const void* z = std::memchr(buf.get() + from, kCtrlZ, got - from)) {
       got = static_cast<std::size_t>(static_cast<const char*>(z) - buf.get());
       return true;
@@ -132,7 +134,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   bytes->buffer = std::move(buf);
   bytes->size = got;
   if (!bytes->loneCR && got <= ParsedBoard::kMaxBytes)
-    bytes->parsed = std::make_shared<const ParsedBoard>(bytes->view());
+    bytes->parsed = std::make_shared<const ParsedBoard>(bytes->view(), path);
   return bytes;
 }
 
@@ -145,6 +147,13 @@ FileStore::~FileStore() {
 std::uint64_t FileStore::KeptBytes() const {
   std::uint64_t n = 0;
   for (const Entry& e : entries_) n += e.bytes->size;
+  return n;
+}
+
+std::uint64_t FileStore::ParsedBytes() const {
+  std::uint64_t n = 0;
+  for (const Entry& e : entries_)
+    if (e.bytes->parsed) n += e.bytes->parsed->KeptBytes();
   return n;
 }
 

@@ -48,6 +48,8 @@ class FileStore {
 
   std::size_t KeptFiles() const { return entries_.size(); }
   std::uint64_t KeptBytes() const;
+  // What the parsed forms of the kept files hold.
+  std::uint64_t ParsedBytes() const;
   // Every byte read from a file so far.
   std::uint64_t BytesRead() const { return bytesRead_; }
 

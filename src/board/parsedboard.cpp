@@ -1,10 +1,11 @@
 #include "board/parsedboard.h"
 
+#include <algorithm>
 #include <cstring>
-#include <span>
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
+#include "board/progress.h"
 
 namespace zelmora {
 
@@ -22,30 +23,42 @@ SectionFailure ReadSection(std::string_view bytes, Read&& read) {
   return {};
 }
 
-// Keeps the runs of a point list in `out` while they are worth keeping (see
-// kAlwaysKeptPointBytes), and stops the reading as soon as they are not. The text is counted
-// from the end of the first run, where the reader is first seen; that run is always small.
-class PointKeeper {
- public:
-  PointKeeper(const BoardReader& r, std::vector<BoardPoint>& out, bool& kept)
-      : r_(r), out_(out), kept_(kept) {}
-  bool operator()(std::span<const BoardPoint> run) {
-    out_.insert(out_.end(), run.begin(), run.end());
-    if (firstRun_ == 0) {
-      firstRun_ = out_.size();
-      from_ = r_.offset();
-    }
-    const std::size_t bytes = out_.size() * sizeof(BoardPoint);
-    kept_ = bytes <= kAlwaysKeptPointBytes ||
-            (out_.size() - firstRun_) * sizeof(BoardPoint) <= r_.offset() - from_;
-    return kept_;
+// Appends `value` to a list of a kept form, taking room for what the list grows by; false, with
+// nothing appended, where that does not fit. The list's room is its capacity, and while it moves
+// to a larger buffer, both buffers.
+template <typename T>
+bool AppendWithin(FormRoom& room, std::vector<T>& list, const T& value) {
+  if (list.size() == list.capacity()) {
+    // Doubling, and past a million entries by a quarter, so that the room stays near the size.
+    const std::size_t c = list.capacity();
+    const std::size_t grown = c < 256 ? 256 : c < (std::size_t{1} << 20) ? 2 * c : c + c / 4;
+    if (!room.Take(grown * sizeof(T))) return false;
+    list.reserve(grown);
+    room.GiveBack(c * sizeof(T));
   }
+  list.push_back(value);
+  return true;
+}
+
+// Lets a list that did not fit go, with its room.
+template <typename T>
+void LetGo(FormRoom& room, std::vector<T>& list) {
+  room.GiveBack(list.capacity() * sizeof(T));
+  list = {};
+}
+
+// Keeps the items of a list in `out` while they fit, and stops the reading as soon as they do
+// not.
+template <typename T>
+class Keeper {
+ public:
+  Keeper(FormRoom& room, std::vector<T>& out, bool& kept) : room_(room), out_(out), kept_(kept) {}
+  bool operator()(const T& item) { return kept_ = AppendWithin(room_, out_, item); }
 
  private:
-  const BoardReader& r_;
-  std::vector<BoardPoint>& out_;
+  FormRoom& room_;
+  std::vector<T>& out_;
   bool& kept_;
-  std::size_t firstRun_ = 0, from_ = 0;
 };
 
 }  // namespace
@@ -54,15 +67,16 @@ const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
   o.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    const auto first = [&](const BoardPoint& p) {
-      o.first = p;
-      o.hasFirst = true;
-    };
-    InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); },
-                       PointKeeper(r, o.rest, o.kept));
+    ReadOutlineSection(
+        r,
+        [&](const BoardPoint& p) {
+          o.first = p;
+          o.hasFirst = true;
+        },
+        Keeper<BoardPoint>(room_, o.rest, o.kept));
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
-  if (!o.kept) o.rest = {};
+  if (!o.kept) LetGo(room_, o.rest);
   return outline_.emplace(std::move(o));
 }
 
@@ -70,11 +84,10 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   ParsedBoxes b;
   b.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    ReadPartSection(r, [&](std::string_view, const ParsedBox& box) {
-      b.boxes.push_back(box);
-      return true;
-    });
+    Keeper<ParsedBox> keep(room_, b.boxes, b.kept);
+    ReadPartSection(r, [&](std::string_view, const ParsedBox& box) { return keep(box); });
   });
+  if (!b.kept) LetGo(room_, b.boxes);
   return boxes_.emplace(std::move(b));
 }
 
@@ -82,10 +95,9 @@ const ParsedPads& ParsedBoard::Pads() const {
   if (pads_) return *pads_;
   ParsedPads p;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
-    InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); },
-                       PointKeeper(r, p.centres, p.kept));
+    ReadPadSection(r, Keeper<BoardPoint>(room_, p.centres, p.kept));
   });
-  if (!p.kept) p.centres = {};
+  if (!p.kept) LetGo(room_, p.centres);
   return pads_.emplace(std::move(p));
 }
 
@@ -98,8 +110,16 @@ const ParsedPins& ParsedBoard::Pins() const {
     return static_cast<std::uint32_t>(s.data() ? s.data() - base : bytes_.size());
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
+  constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
   p.failure = ReadSection(bytes_, [&](BoardReader& r) {
     ReadPinSection(r, [&](const PinRecord& record) {
+      if (p.records.size() % kBlock == 0) {
+        if (!room_.Take(kBlock * sizeof(ParsedPin))) {
+          p.kept = false;
+          return false;
+        }
+        ReportProgress(name_, r.offset(), bytes_.size());
+      }
       ParsedPin pin;
       pin.x = record.x;
       pin.y = record.y;
@@ -111,27 +131,46 @@ const ParsedPins& ParsedBoard::Pins() const {
     });
     p.end = r.offset();
   });
+  if (!p.kept) {
+    room_.GiveBack(p.records.blocks() * kBlock * sizeof(ParsedPin));
+    p.records.clear();
+  }
   return pins_.emplace(std::move(p));
 }
 
-const NetIndex& ParsedBoard::PinNets() const {
-  if (pinNets_) return *pinNets_;
+const NetIndex* ParsedBoard::PinNets() const {
+  if (pinNetsTried_) return pinNets_ ? &*pinNets_ : nullptr;
+  pinNetsTried_ = true;
   const ParsedPins& pins = Pins();
-  return pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
+  if (!pins.kept) return nullptr;
+  // Room for the most the index takes while it is made (every record on a net of its own); what
+  // it keeps is given back afterwards.
+  const std::size_t making = pins.records.size() * 48 + 1024;
+  if (!room_.Take(making)) return nullptr;
+  pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
     const ParsedPin& p = pins.records[i];
     return Text(p.net, p.netLength);
   });
+  room_.GiveBack(making - std::min(making, pinNets_->MemoryBytes()));
+  return &*pinNets_;
 }
 
-const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) const {
-  if (lineStarts_ && lineStartsFrom_ <= from) return *lineStarts_;
+const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) const {
+  if (lineStarts_ && lineStartsFrom_ <= from) return &*lineStarts_;
+  if (lineStartsTooBig_) return nullptr;
+  if (lineStarts_) LetGo(room_, *lineStarts_);
   lineStarts_.reset();
   std::vector<std::uint32_t> starts;
   const char* const base = bytes_.data();
   const std::size_t n = bytes_.size();
   lineStartsFrom_ = from;
   for (std::size_t at = from; at < n;) {
-    starts.push_back(static_cast<std::uint32_t>(at));
+    if (!AppendWithin(room_, starts, static_cast<std::uint32_t>(at))) {
+      LetGo(room_, starts);
+      lineStartsTooBig_ = true;
+      return nullptr;
+    }
+    if ((starts.size() & kLinesAReport) == 0) ReportProgress(name_, at, n);
     const void* lf = std::memchr(base + at, '\n', n - at);
     if (!lf) {
       lastLineEnd_ = n;
@@ -141,7 +180,7 @@ const std::vector<std::uint32_t>& ParsedBoard::LineStarts(std::size_t from) cons
     lastLineEnd_ = at;
     ++at;
   }
-  return lineStarts_.emplace(std::move(starts));
+  return &lineStarts_.emplace(std::move(starts));
 }
 
 }  // namespace zelmora

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,31 @@ namespace zelmora {
 // numeric input" (the byte offset the reader stood at), so that a pass served from here draws
 // the same shapes and fails at the same record. Only for bytes without a CR inside a line, so
 // that every text is a view of the bytes.
+//
+// All the forms of one version together hold no more than its bytes (or kAlwaysKeptBytes, for a
+// small file): a file of millions of short lines ("2 -2", empty lines, minimal records) would
+// otherwise cost several times its bytes again. A form that does not fit in the room left is let
+// go as soon as it outgrows it, and the passes read that section's bytes, as without a parsed
+// form.
+inline constexpr std::size_t kAlwaysKeptBytes = std::size_t(32) << 20;
+
+// The room the kept forms of one file version share.
+class FormRoom {
+ public:
+  explicit FormRoom(std::size_t bytes) : limit_(std::max(bytes, kAlwaysKeptBytes)) {}
+  // False, taking nothing, where `n` bytes do not fit.
+  bool Take(std::size_t n) {
+    if (n > limit_ - used_) return false;
+    used_ += n;
+    return true;
+  }
+  void GiveBack(std::size_t n) { used_ -= n; }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::size_t limit_;
+  std::size_t used_ = 0;
+};
 
 // Where a section's reading stopped on a number that does not convert.
 struct SectionFailure {
@@ -28,10 +55,6 @@ struct SectionFailure {
 
 // The outline as the fit and the outline pass read it: line 2's point (read unconditionally)
 // and the points after it up to, not including, (1, 1).
-// A list of points is kept only while it is no bigger than the text it came from, or small: a
-// file of millions of short lines ("2 -2") would otherwise cost more than its bytes again. The
-// passes then read such a section's bytes, as without a parsed form.
-inline constexpr std::size_t kAlwaysKeptPointBytes = std::size_t(32) << 20;
 
 struct ParsedOutline {
   bool kept = true;       // false: too big to keep; read the bytes
@@ -42,6 +65,7 @@ struct ParsedOutline {
 };
 
 struct ParsedBoxes {
+  bool kept = true;  // false: too big to keep; read the bytes
   std::vector<ParsedBox> boxes;
   SectionFailure failure;
 };
@@ -58,6 +82,7 @@ struct ParsedPin {
   double x = 0, y = 0;
 };
 struct ParsedPins {
+  bool kept = true;  // false: too big to keep; read the bytes
   BlockList<ParsedPin> records;
   SectionFailure failure;
   // Where the reading stands after the last record, and after the section.
@@ -71,7 +96,9 @@ struct ParsedPins {
 class ParsedBoard {
  public:
   // `bytes` are normalised and hold no CR; they outlive this.
-  explicit ParsedBoard(std::string_view bytes) : bytes_(bytes) {}
+  // `name` names the file in progress reports.
+  explicit ParsedBoard(std::string_view bytes, std::string name = {})
+      : bytes_(bytes), name_(std::move(name)) {}
   ParsedBoard(const ParsedBoard&) = delete;
   ParsedBoard& operator=(const ParsedBoard&) = delete;
 
@@ -79,13 +106,15 @@ class ParsedBoard {
   const ParsedBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
   const ParsedPins& Pins() const;
-  // The pin records by net (ASCII case folded), built from Pins() on first use.
-  const NetIndex& PinNets() const;
+  // The pin records by net (ASCII case folded), built from Pins() on first use; null where the
+  // pins or the index are not kept.
+  const NetIndex* PinNets() const;
 
   // The offset of every line's first byte from `from` on (itself the first), in order, for the
   // line-by-line scans. It may begin before `from`: it is kept from the earliest offset asked
-  // for, so that scans after a late marker index only the lines they can read.
-  const std::vector<std::uint32_t>& LineStarts(std::size_t from) const;
+  // for, so that scans after a late marker index only the lines they can read. Null where the
+  // index is not kept: once one did not fit, none is made again for this version.
+  const std::vector<std::uint32_t>* LineStarts(std::size_t from) const;
   // Line i of LineStarts(), without its line end.
   std::string_view Line(const std::vector<std::uint32_t>& starts, std::size_t i) const {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : lastLineEnd_;
@@ -97,16 +126,24 @@ class ParsedBoard {
   }
   // A parsed form needs offsets of 32 bits.
   static constexpr std::size_t kMaxBytes = 0xffffffffu;
+  const std::string& name() const { return name_; }
+  std::size_t size() const { return bytes_.size(); }
+  // What the kept forms hold, in bytes.
+  std::size_t KeptBytes() const { return room_.used(); }
 
  private:
   std::string_view bytes_;
+  std::string name_;
+  mutable FormRoom room_{bytes_.size()};
   mutable std::optional<ParsedOutline> outline_;
   mutable std::optional<ParsedBoxes> boxes_;
   mutable std::optional<ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::optional<NetIndex> pinNets_;
+  mutable bool pinNetsTried_ = false;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
+  mutable bool lineStartsTooBig_ = false;
   mutable std::size_t lastLineEnd_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "board/boardreader.h"
 #include "board/compare.h"
 #include "board/parsedboard.h"
+#include "board/progress.h"
 #include "board/sections.h"
 
 namespace zelmora {
@@ -21,12 +22,15 @@ namespace zelmora {
 // at the end of the file.
 template <typename Match>
 bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && !r.AtEnd()) {
+  const ParsedBoard* parsed = r.parsed();
+  if (const std::vector<std::uint32_t>* index =
+          parsed && !r.AtEnd() ? parsed->LineStarts(r.offset()) : nullptr) {
     // From the file version's index of line starts: the same lines, without finding their ends.
-    const std::vector<std::uint32_t>& starts = parsed->LineStarts(r.offset());
+    const std::vector<std::uint32_t>& starts = *index;
     auto at = std::lower_bound(starts.begin(), starts.end(), r.offset());
     if (at != starts.end() && *at == r.offset()) {
       for (std::size_t i = static_cast<std::size_t>(at - starts.begin()); i < starts.size(); ++i) {
+        if ((i & kLinesAReport) == 0) ReportProgress(parsed->name(), starts[i], parsed->size());
         const std::string_view line = parsed->Line(starts, i);
         const bool match = matches(line);
         if (match || (!end.empty() && line == end)) {
@@ -103,17 +107,18 @@ void ForEachOutlineRun(BoardReader& r, First&& first, Run&& run) {
     first(o.first);
     return detail::ServeRun(r, o.rest, o.failure, run);
   }
-  InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
+  detail::InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
 }
 
 // The part boxes, in runs.
 template <typename Run>
 void ForEachPartBoxRun(BoardReader& r, Run&& run) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+  if (const ParsedBoard* parsed = r.parsed();
+      parsed && r.offset() == 0 && parsed->PartBoxes().kept) {
     const ParsedBoxes& parts = parsed->PartBoxes();
     return detail::ServeRun(r, parts.boxes, parts.failure, run);
   }
-  InRuns<ParsedBox>(
+  detail::InRuns<ParsedBox>(
       [&](auto&& add) {
         ReadPartSection(r, [&](std::string_view, const ParsedBox& b) { return add(b); });
       },
@@ -127,13 +132,13 @@ void ForEachPadRun(BoardReader& r, Run&& run) {
     const ParsedPads& pads = parsed->Pads();
     return detail::ServeRun(r, pads.centres, pads.failure, run);
   }
-  InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
+  detail::InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
 }
 
 // The pin records, one a visit, the reader left where reading would leave it.
 template <typename Visit>
 void ForEachPinRecord(BoardReader& r, Visit&& visit) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pins().kept) {
     const ParsedPins& pins = parsed->Pins();
     for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
       const std::span<const ParsedPin> block = pins.records.block(k);
@@ -152,11 +157,11 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
 // reader position. From a fresh reader they come from the file version's index by net.
 template <typename Visit>
 void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
-  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0) {
+  const ParsedBoard* parsed = r.parsed();
+  if (const NetIndex* index = parsed && r.offset() == 0 ? parsed->PinNets() : nullptr) {
     const ParsedPins& pins = parsed->Pins();
-    const NetIndex& index = parsed->PinNets();
-    if (const std::uint32_t g = index.Find(net); g != NetIndex::kNone) {
-      for (const std::uint32_t i : index.Records(g)) {
+    if (const std::uint32_t g = index->Find(net); g != NetIndex::kNone) {
+      for (const std::uint32_t i : index->Records(g)) {
         if (!visit(detail::RecordOf(*parsed, pins.records[i]))) return r.SeekTo(pins.After(i));
       }
     }

@@ -121,6 +121,8 @@ void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
   }
 }
 
+namespace detail {
+
 // What `read` hands to the `add` it is given, to `visit` a run at a time, so that a pass maps
 // and draws many at once; either returns false to stop. Where reading raises, the items before
 // it are handed on first, as a reader that draws as it reads would have drawn them, and the
@@ -147,5 +149,7 @@ void InRuns(Read&& read, Visit&& visit) {
   }
   flush();
 }
+
+}  // namespace detail
 
 }  // namespace zelmora

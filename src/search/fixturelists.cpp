@@ -337,10 +337,11 @@ struct SidePins {
 // Reads the pin section into `pins`; a read error is raised once the records before it are in.
 void ReadPins(BoardReader& r, SidePins& pins) {
   std::optional<BoardError> error;
-  if (const ParsedBoard* board = r.parsed()) {
+  const ParsedBoard* board = r.parsed();
+  if (const NetIndex* index = board ? board->PinNets() : nullptr) {
     pins.board = board;
     pins.parsed = &board->Pins();
-    pins.index = &board->PinNets();
+    pins.index = index;
   } else {
     try {
       ForEachPinRecord(r, [&](const PinRecord& p) {

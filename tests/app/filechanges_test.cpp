@@ -2,6 +2,7 @@
 // as it is now or the error it calls for, and the viewer keeps working.
 #include <QApplication>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,19 @@ class FileChangesTest : public QObject {
     QVERIFY(errors_.empty());
     QCOMPARE(main_->viewer().DisplayMode, DisplayMode::PlainBoard);
     QCOMPARE(main_->viewer().vs.Scale, 62);  // 20 x 8: 500 / 8
+  }
+
+  // Work past the delay shows a busy cursor and the reading's progress in the status bar, and
+  // both go when it ends; quick work shows neither.
+  void longWorkSaysSo() {
+    QCOMPARE(main_->LastBusyProgress(), QString());
+    Write(dir_ / "board.brd", std::string(3u << 20, 'x') + Board(10).substr(1));  // a long header
+    main_->SetBusyDelay(0);
+    Open(dir_ / "board.brd");
+    QVERIFY(errors_.empty());
+    QCOMPARE(main_->LastBusyProgress(), QString("Reading board.brd: 100%"));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(main_->statusBar()->currentMessage(), QString());
   }
 
   void netDialogSearchesTheFileAsItIsNow() {

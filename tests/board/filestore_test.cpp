@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "board/boarderror.h"
+#include "board/progress.h"
 #include "support/testboard.h"
 
 namespace zelmora {
@@ -163,6 +165,28 @@ TEST(FileStore, AFileThatNeverEndsIsReadOnlyToABound) {
     EXPECT_EQ(ErrorOf([&] { RedrawView(t.v); }), "File too large");
     EXPECT_LE(s.BytesRead() - failed, std::uint64_t(key + 1) * good.size());
   }
+}
+
+// Reading reports its progress a megabyte at a time, up to the whole file.
+TEST(FileStore, ReportsTheProgressOfItsReading) {
+  struct Reports : ProgressSink {
+    std::vector<std::uint64_t> done;
+    std::uint64_t total = 0;
+    void Progress(std::string_view, std::uint64_t d, std::uint64_t t) override {
+      done.push_back(d);
+      total = t;
+    }
+  } reports;
+  test::TempDir dir;
+  const std::string path = dir.Write("b.brd", std::string((3u << 20) + 5, '\n'));
+  FileStore s;
+  ProgressSink* outer = SetProgressSink(&reports);
+  s.Open(path);
+  SetProgressSink(outer);
+  ASSERT_EQ(reports.done.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(reports.done.begin(), reports.done.end()));
+  EXPECT_EQ(reports.done.back(), (3u << 20) + 5);
+  EXPECT_EQ(reports.total, (3u << 20) + 5);
 }
 
 TEST(FileStore, KeptBytesOutliveAChange) {

@@ -5,8 +5,11 @@
 #include <limits>
 
 #include "board/boarderror.h"
+#include "board/parsedboard.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
+#include "search/partsearch.h"
+#include "search/pinsearch.h"
 #include "search/pointquery.h"
 #include "support/testboard.h"
 
@@ -95,6 +98,42 @@ TEST(Limits, CoordinatesFarOutsideThePictureSaturate) {
   RedrawView(t.v);
   EXPECT_FALSE(QueryPoint(t.v, SideKind::Top, kMax, kMin));
   EXPECT_EQ(t.v.DisplayMode, DisplayMode::NailOverlay);
+}
+
+// Files of very short lines: what the viewer keeps of them, parsed for the passes and the
+// searches, stays within their own size (or a small floor), however many lines they hold.
+TEST(Limits, WhatIsKeptOfShortLinesIsBoundedByTheirBytes) {
+  const std::size_t kSize = kAlwaysKeptBytes + (8u << 20);
+  const std::string head =
+      Lines({"H", "0 0", "10 0", "10 8", "1 1 1 1", "U1", "2 4 3 5", "2 2 2 2", "3 3 3 3"});
+  // A nail section of empty lines, and a pin section of minimal records on a net not sought.
+  std::string emptyNails = head + Lines({" U1.1", "5 4", "GND", "X", "4 4 4 4"});
+  emptyNails.append(kSize, '\n');
+  std::string minimalPins = head;
+  minimalPins.reserve(kSize + 64);
+  while (minimalPins.size() < kSize) minimalPins += "\n0 0\nN\n\n";
+  minimalPins += Lines({"4 4 4 4", "5 5 5 5"});
+  for (const std::string* board : {&emptyNails, &minimalPins}) {
+    TestViewer t(*board, *board);
+    t.Open();
+    const auto bounded = [&](const char* after) {
+      EXPECT_LE(t.v.store.ParsedBytes(), t.v.store.KeptBytes()) << after;
+    };
+    t.v.texts.parts = {"U1", "", ""};
+    PartSearch(t.v);
+    bounded("part search");
+    t.v.texts.nail = {"12", "", ""};
+    NailSearch(t.v);
+    bounded("nail search");
+    t.v.texts.pin = "U1.1";
+    PinSearch(t.v);
+    bounded("pin search");
+    t.v.texts.net = "GND";
+    NetSearch(t.v);
+    bounded("net search");
+    QueryPoint(t.v, SideKind::Top, 0, 0);
+    bounded("point query");
+  }
 }
 
 TEST(Limits, ManyRecordsOneScanEach) {

@@ -132,8 +132,9 @@ TEST(ParsedBoard, ServesTheKeptBytesOfAFileWithoutCRsInLines) {
   EXPECT_EQ(s.Open(dir.path() / "lf.brd").parsed(), nullptr);
 }
 
-// A point list bigger than its text (and than a fixed floor) is not kept: the passes read those
-// bytes instead, so that millions of short lines cost no more than the file itself.
+// Point lists bigger than their file (and than a fixed floor, which the forms of a file share)
+// are not kept: the passes read those bytes instead, so that millions of short lines cost no
+// more than the file itself.
 TEST(ParsedBoard, KeepsNoPointListBiggerThanItsText) {
   const struct {
     const char* name;
@@ -142,10 +143,9 @@ TEST(ParsedBoard, KeepsNoPointListBiggerThanItsText) {
     bool kept;
   } kCases[] = {
       {"small", 1000, "2 -2\n", true},
-      {"at the floor", kAlwaysKeptPointBytes / sizeof(BoardPoint) - 1, "2 -2\n", true},
-      {"past the floor, short lines", kAlwaysKeptPointBytes / sizeof(BoardPoint) + 10, "2 -2\n",
-       false},
-      {"past the floor, long lines", kAlwaysKeptPointBytes / sizeof(BoardPoint) + 10,
+      {"both within the floor", kAlwaysKeptBytes / (4 * sizeof(BoardPoint)), "2 -2\n", true},
+      {"past the floor, short lines", kAlwaysKeptBytes / sizeof(BoardPoint) + 10, "2 -2\n", false},
+      {"past the floor, long lines", kAlwaysKeptBytes / sizeof(BoardPoint) + 10,
        "2.000000000000 -2.00000000000\n", true},
   };
   for (const auto& c : kCases) {
