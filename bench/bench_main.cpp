@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -121,6 +122,23 @@ void Run(benchmark::State& s, int mode, Op op) {
 void Impl(benchmark::State& s, int mode, Op op) {
   Run<false>(s, mode, op);
 }
+
+// The viewer's redraw with its pictures drawn `scale` times their logical size, as on a screen
+// that large: the same passes, more pixels.
+void Scaled(benchmark::State& s, int mode, double scale) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness impl(p);
+    for (PainterCanvas* c :
+         {&impl.image1, &impl.image2, &impl.image3, &impl.form8Image1, &impl.form8Image2})
+      c->SetScale(scale);
+    Enter(impl, mode);
+    for (auto _ : s) Step(impl, Op::Redraw);
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
 void Ref(benchmark::State& s, int mode, Op op) {
   Run<true>(s, mode, op);
 }
@@ -220,9 +238,15 @@ FloorSide ParseFloorSide(FileStore& store, const std::string& path) {
   return f;
 }
 
+// A logical coordinate on a picture `scale` times as large, as the canvas scales it.
+int Scale(double scale, int v) {
+  return scale == 1 ? v : static_cast<int>(std::floor(v * scale + 0.5));
+}
+
 class FloorImage {
  public:
-  FloorImage(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h) {}
+  FloorImage(int w, int h, int band = 1)
+      : w_(w), h_(h), band_(band), px_(static_cast<std::size_t>(w) * h) {}
   void Clear() { std::fill(px_.begin(), px_.end(), 0u); }
   void Put(int x, int y, std::uint32_t c) {
     if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<std::size_t>(y) * w_ + x] = c;
@@ -231,8 +255,9 @@ class FloorImage {
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    for (int n = 0; n < 4096 && (x0 != x1 || y0 != y1); ++n) {
-      Put(x0, y0, c);
+    const bool across = dx < -dy;  // steps mostly along y: the band runs along x
+    for (int n = 0; n < 4 * 4096 && (x0 != x1 || y0 != y1); ++n) {
+      for (int k = 0; k < band_; ++k) Put(across ? x0 + k : x0, across ? y0 : y0 + k, c);
       const int e2 = 2 * err;
       if (e2 >= dy) err += dy, x0 += sx;
       if (e2 <= dx) err += dx, y0 += sy;
@@ -240,10 +265,11 @@ class FloorImage {
   }
   void Box(int x1, int y1, int x2, int y2, std::uint32_t rim) {
     const int l = std::max(x1, 0), r = std::min(x2, w_), t = std::max(y1, 0), b = std::min(y2, h_);
+    const int n = band_;
     for (int y = t; y < b; ++y) {
       std::uint32_t* row = &px_[static_cast<std::size_t>(y) * w_];
-      const bool edge = y == y1 || y == y2 - 1;
-      for (int x = l; x < r; ++x) row[x] = edge || x == x1 || x == x2 - 1 ? rim : 0u;
+      const bool edge = y < y1 + n || y >= y2 - n;
+      for (int x = l; x < r; ++x) row[x] = edge || x < x1 + n || x >= x2 - n ? rim : 0u;
     }
   }
   // A dot's pixels as offsets from its centre: rim (true) or inside.
@@ -263,7 +289,7 @@ class FloorImage {
     for (std::size_t i = 0; i < s.at.size(); ++i)
       Put(cx + s.at[i].first, cy + s.at[i].second, s.rim[i] ? rim : 0u);
   }
-  static Stamp MakeStamp(int r) {
+  static Stamp MakeStamp(int r, int band = 1) {
     Stamp s;
     s.r = r;
     for (int dy = -r; dy < r; ++dy)
@@ -272,18 +298,20 @@ class FloorImage {
         const double d = fx * fx + fy * fy, rr = static_cast<double>(r) * r;
         if (d > rr) continue;
         s.at.push_back({dx, dy});
-        s.rim.push_back(d > (r - 1.0) * (r - 1.0));
+        s.rim.push_back(d > (r - double(band)) * (r - double(band)));
       }
     return s;
   }
   std::uint32_t Sum() const { return px_[px_.size() / 2]; }
 
  private:
-  int w_, h_;
+  int w_, h_, band_;
   std::vector<std::uint32_t> px_;
 };
 
-void Floor(benchmark::State& s) {
+// At `scale`, the same loop on pictures that large: each coordinate scaled, rims and lines as
+// wide as the canvas draws them, a dot's stamp of the scaled radius.
+void Floor(benchmark::State& s, double scale) {
   try {
     const BenchPair& p = Pair(s.range(0));
     ImplHarness impl(p);
@@ -292,9 +320,11 @@ void Floor(benchmark::State& s) {
     const std::string paths[2] = {v.BoardFile, v.BottomFile()};
     const FloorSide sides[2] = {ParseFloorSide(v.store, paths[0]),
                                 ParseFloorSide(v.store, paths[1])};
-    FloorImage images[2] = {FloorImage(view::kWidth, view::kHeight),
-                            FloorImage(view::kWidth, view::kHeight)};
-    FloorImage strip(view::kWidth, view::kStripHeight);
+    const int band = std::max(1, static_cast<int>(std::lround(scale)));
+    const auto sc = [scale](int v) { return Scale(scale, v); };
+    FloorImage images[2] = {FloorImage(sc(view::kWidth), sc(view::kHeight), band),
+                            FloorImage(sc(view::kWidth), sc(view::kHeight), band)};
+    FloorImage strip(sc(view::kWidth), sc(view::kStripHeight));
     FloorImage::Stamp stamp;
     for (auto _ : s) {
       for (int k = 0; k < 2; ++k) {
@@ -304,20 +334,23 @@ void Floor(benchmark::State& s) {
         for (int pass = 0; pass < 3; ++pass) benchmark::DoNotOptimize(v.store.Open(paths[k]));
         img.Clear();
         strip.Clear();
-        int px = map.RoundedX(f.outline[0].first), py = map.RoundedY(f.outline[0].second);
+        int px = sc(map.RoundedX(f.outline[0].first)), py = sc(map.RoundedY(f.outline[0].second));
         for (std::size_t i = 1; i < f.outline.size(); ++i) {
-          const int nx = map.RoundedX(f.outline[i].first), ny = map.RoundedY(f.outline[i].second);
+          const int nx = sc(map.RoundedX(f.outline[i].first)),
+                    ny = sc(map.RoundedY(f.outline[i].second));
           img.Line(px, py, nx, ny, colours::kRed);
           px = nx, py = ny;
         }
         const std::int32_t m = v.vs.BoxMargin;
         for (const auto& b : f.boxes) {
           const PixelBox pb = MapBox(map, b[0], b[1], b[2], b[3], m);
-          img.Box(pb.left, pb.upper, pb.right, pb.lower, colours::kOlive);
+          img.Box(sc(pb.left), sc(pb.upper), sc(pb.right), sc(pb.lower), colours::kOlive);
         }
-        if (stamp.r != v.vs.DotRadius) stamp = FloorImage::MakeStamp(v.vs.DotRadius);
+        const int r = static_cast<int>(std::lround(v.vs.DotRadius * scale));
+        if (stamp.r != r) stamp = FloorImage::MakeStamp(r, band);
         for (const auto& d : f.pads)
-          img.Dot(stamp, map.RoundedX(d.first), map.RoundedY(d.second), colours::kActiveCaption);
+          img.Dot(stamp, sc(map.RoundedX(d.first)), sc(map.RoundedY(d.second)),
+                  colours::kActiveCaption);
         benchmark::DoNotOptimize(img.Sum());
       }
     }
@@ -374,7 +407,19 @@ void Register(const std::vector<std::int64_t>& sizes) {
         benchmark::RegisterBenchmark((std::string("Impl/") + c.name).c_str(), Impl, c.mode, c.op));
     sized(benchmark::RegisterBenchmark((std::string("Ref/") + c.name).c_str(), Ref, c.mode, c.op));
     if (c.op == Op::Redraw && c.mode == 1)
-      sized(benchmark::RegisterBenchmark("Floor/Redraw1", Floor));
+      sized(benchmark::RegisterBenchmark("Floor/Redraw1", Floor, 1.0));
+  }
+  // The redraws that draw the most, on pictures drawn for larger screens, with the floor at
+  // each scale.
+  for (const char* scale : {"1", "2.4", "3.6"}) {
+    const double factor = std::strtod(scale, nullptr);
+    for (const RedrawCase& r : kRedrawCases) {
+      if (r.mode != 1 && r.mode != 2 && r.mode != 6) continue;
+      sized(benchmark::RegisterBenchmark((std::string("Scaled/") + r.name + "/x" + scale).c_str(),
+                                         Scaled, r.mode, factor));
+    }
+    sized(benchmark::RegisterBenchmark((std::string("Floor/Redraw1/x") + scale).c_str(), Floor,
+                                       factor));
   }
   for (const auto& [name, what] : {std::pair{"Impl/FixtureLists", First::Lists},
                                    {"Impl/NailSearchFirst", First::NailOk},
