@@ -18,7 +18,7 @@ namespace zelmora {
 // ---- the table
 
 void FixtureTable::AddRow(std::initializer_list<std::string_view> cells) {
-  starts_.push_back(static_cast<std::uint32_t>(cells_.size()));
+  starts_.push_back(cells_.size());
   for (const std::string_view cell : cells) {
     cells_.append(cell);
     cells_.push_back('\n');
@@ -32,7 +32,7 @@ void FixtureTable::Reserve(std::size_t rows, std::size_t bytes) {
 
 void FixtureTable::Clear() {
   std::string().swap(cells_);
-  std::vector<std::uint32_t>().swap(starts_);
+  std::vector<std::uint64_t>().swap(starts_);
   std::vector<std::uint32_t>().swap(order_);
   std::vector<std::uint32_t>().swap(shown_);
 }
@@ -57,7 +57,7 @@ constexpr std::array<unsigned char, 256> kFold = [] {
 }();
 
 // Marks the rows of `cells` that hold `needle` (folded, no line feed) inside one cell.
-void MarkMatches(const std::string& cells, const std::vector<std::uint32_t>& starts,
+void MarkMatches(const std::string& cells, const std::vector<std::uint64_t>& starts,
                  const std::string& needle, std::vector<bool>& match) {
   const auto* h = reinterpret_cast<const unsigned char*>(cells.data());
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
@@ -430,6 +430,7 @@ void FixtureLists::Read(Viewer& v) {
     std::uint32_t top = 0, bottom = 0, nails = 0;
   };
   std::vector<NetRow> netRows;
+  netRows.reserve(topNets.groups() + bottomNets.groups());
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
     netRows.push_back(
         {topNets.Net(g), static_cast<std::uint32_t>(topNets.Records(g).size()), 0, 0});
@@ -486,6 +487,9 @@ void FixtureLists::Read(Viewer& v) {
       uncovered.AddRow({n.net, top, bottom});
     }
   }
+  // Gone before the parts are counted, so that their room is not needed at once.
+  std::vector<NetRow>().swap(netRows);
+  std::vector<std::uint32_t>().swap(bottomRow);
 
   // Parts, each with the pins of its side that name it.
   std::size_t partBytes = 0;
@@ -509,8 +513,13 @@ void FixtureLists::Read(Viewer& v) {
       }
       if (lastGroup != NetIndex::kNone) ++counts[lastGroup];
     }
-    for (const std::string_view name : names)
-      parts.AddRow({name, kSides[s], std::to_string(counts[byName.Find(name)])});
+    // Each name's count through its group, not looked up again name by name.
+    std::vector<std::size_t> pinsOf(names.size());
+    for (std::uint32_t g = 0; g < byName.groups(); ++g)
+      for (const std::uint32_t i : byName.Records(g)) pinsOf[i] = counts[g];
+    for (std::size_t i = 0; i < names.size(); ++i)
+      parts.AddRow({names[i], kSides[s], std::to_string(pinsOf[i])});
+    std::vector<std::string_view>().swap(partNames[s]);
   }
 
   for (FixtureTab tab :
