@@ -391,6 +391,8 @@ void FixtureLists::Read(Viewer& v) {
   // than held: their texts would cost more than the rows made of them.
   std::size_t nailCount[2] = {0, 0};
   std::size_t nailBytes = 0;
+  // Their nets, both sides', to find them all at once, some ahead.
+  std::vector<std::string_view> nailNets;
   std::optional<BoardError> error;
   for (int s = 0; s < 2 && !error; ++s) {
     BoardReader& r = *readers[s];
@@ -405,6 +407,7 @@ void FixtureLists::Read(Viewer& v) {
       // The bottom's nails run on to the end of its file.
       ReadNailSection(r, s == 1, [&](const NailRecord& n) {
         ++nailCount[s];
+        nailNets.push_back(n.net);
         nailBytes += n.nail.size() + n.x.size() + n.y.size() + n.net.size() + n.label.size();
         return true;
       });
@@ -434,8 +437,10 @@ void FixtureLists::Read(Viewer& v) {
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
     netRows.push_back(
         {topNets.Net(g), static_cast<std::uint32_t>(topNets.Records(g).size()), 0, 0});
+  constexpr std::size_t kAhead = 16;
   std::vector<std::uint32_t> bottomRow(bottomNets.groups());
   for (std::uint32_t g = 0; g < bottomNets.groups(); ++g) {
+    if (g + kAhead < bottomNets.groups()) topNets.Prefetch(bottomNets.Net(g + kAhead));
     const std::uint32_t t = topNets.Find(bottomNets.Net(g));
     if (t != NetIndex::kNone) {
       bottomRow[g] = t;
@@ -446,22 +451,35 @@ void FixtureLists::Read(Viewer& v) {
     netRows[bottomRow[g]].bottom = static_cast<std::uint32_t>(bottomNets.Records(g).size());
   }
 
+  // Each nail's net row, kNone for a net without pins.
+  std::vector<std::uint32_t> nailRow(nailNets.size());
+  for (std::size_t k = 0; k < nailNets.size(); ++k) {
+    if (k + kAhead < nailNets.size()) {
+      topNets.Prefetch(nailNets[k + kAhead]);
+      bottomNets.Prefetch(nailNets[k + kAhead]);
+    }
+    std::uint32_t row = topNets.Find(nailNets[k]);
+    if (row == NetIndex::kNone) {
+      const std::uint32_t b = bottomNets.Find(nailNets[k]);
+      if (b != NetIndex::kNone) row = bottomRow[b];
+    }
+    nailRow[k] = row;
+  }
+  std::vector<std::string_view>().swap(nailNets);
+
   // Each row's texts, at most ten digits a number, a line feed after each text, and its side.
   constexpr std::size_t kNumber = 10, kSide = 6;
   nails.Reserve(nailCount[0] + nailCount[1],
                 nailBytes + (nailCount[0] + nailCount[1]) * (kSide + kNumber + 7));
   static constexpr std::string_view kSides[] = {"top", "bottom"};
+  std::size_t nail = 0;
   for (int s = 0; s < 2; ++s) {
     if (nailCount[s] == 0) continue;
     BoardReader& r = *readers[s];
     r.SeekTo(0);
     std::size_t listed = 0;
     ReadNailSection(r, s == 1, [&](const NailRecord& n) {
-      std::uint32_t row = topNets.Find(n.net);
-      if (row == NetIndex::kNone) {
-        const std::uint32_t b = bottomNets.Find(n.net);
-        if (b != NetIndex::kNone) row = bottomRow[b];
-      }
+      const std::uint32_t row = nailRow[nail++];
       std::size_t netPins = 0;
       if (row != NetIndex::kNone) {
         ++netRows[row].nails;
@@ -505,6 +523,7 @@ void FixtureLists::Read(Viewer& v) {
     std::string_view last;
     std::uint32_t lastGroup = NetIndex::kNone;
     for (std::size_t i = 0; i < pins[s].size(); ++i) {
+      if (i + kAhead < pins[s].size()) byName.Prefetch(PartOfPin(pins[s].Name(i + kAhead)));
       const std::string_view part = PartOfPin(pins[s].Name(i));
       if (part.empty()) continue;
       if (lastGroup == NetIndex::kNone || !EqualsNoCase(part, last)) {
