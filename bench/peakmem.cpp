@@ -1,5 +1,6 @@
 // Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
-// after a net search that parses every pin, and after opening a second board (--then), with the
+// after a net search that parses every pin and indexes them by net, after the Fixture window's
+// lists, and after opening a second board (--then), with the
 // two files' sizes. The pair is generated in a child process, so that the generator's
 // own memory does not count. With --short-lines, the pair is one of very short lines instead
 // (a nail section of empty lines, or minimal pin records on GND), MB megabytes a file, and a
@@ -16,7 +17,9 @@
 #include <string>
 
 #include "bench/fixtures.h"
+#include "board/parsedboard.h"
 #include "board/viewstate.h"
+#include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -165,6 +168,24 @@ int main(int argc, char** argv) {
         QueryPoint(v, SideKind::Top, TopMapping(v.vs).RoundedX(0), TopMapping(v.vs).RoundedY(0));
         report("then a point query");
       }
+      // What the index of the pins by net (built by that search) and the Fixture window's lists
+      // add, a pin record of both files.
+      std::size_t records = 0, indexBytes = 0;
+      for (const Side& side : {v.TopSide(), v.BottomSide()}) {
+        const BoardReader r = side.Open();
+        if (const ParsedBoard* parsed = r.parsed()) {
+          records += parsed->Pins().records.size();
+          if (const NetIndex* index = parsed->PinNets()) indexBytes += index->MemoryBytes();
+        }
+      }
+      const long beforeLists = bench::PeakMemoryKb();
+      FixtureLists lists;
+      lists.Follow(v);
+      report("viewer open, net search and the Fixture window's lists");
+      if (records > 0)
+        std::printf("pin records %zu: index %.1f bytes a record, lists %.1f bytes a record\n",
+                    records, double(indexBytes) / double(records),
+                    double(bench::PeakMemoryKb() - beforeLists) * 1024.0 / double(records));
       if (!then.empty()) {
         // Another board in the same viewer: the first one's files go before it is read.
         v.BoardFile = then;

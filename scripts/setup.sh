@@ -13,7 +13,7 @@ packages=(
   # the tests, the sanitizer and fuzzing builds, the style check
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format git
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps openbox wmctrl
   # the desktop files' validators, the Debian package (dpkg-shlibdeps needs file) and its checks
   desktop-file-utils appstream shared-mime-info dpkg-dev file lintian man-db
   # the bare-machine test: a minimal Debian root to install the package in

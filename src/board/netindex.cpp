@@ -15,11 +15,9 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t)> netOf)
-    : netOf_(std::move(netOf)) {
+NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf) {
   // Each record's group, numbered by first appearance; the table grows at half full.
   std::vector<std::uint32_t> groupOf(count);
-  std::vector<std::uint32_t> firsts;  // each group's first record
   slots_.assign(64, 0);
   std::vector<std::uint32_t> tags;  // each group's hash tag, for growing the table
   const auto place = [&](std::uint32_t g) {
@@ -31,7 +29,7 @@ NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t
   std::string_view last;
   std::uint32_t lastGroup = kNone;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view net = netOf_(i);
+    const std::string_view net = netOf(i);
     // Records of one net often follow each other.
     if (lastGroup != kNone && EqualsNoCase(net, last)) {
       groupOf[i] = lastGroup;
@@ -44,19 +42,19 @@ NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t
     for (; slots_[at]; at = (at + 1) & mask) {
       if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;
       const std::uint32_t candidate = static_cast<std::uint32_t>(slots_[at]) - 1;
-      if (EqualsNoCase(netOf_(firsts[candidate]), net)) {
+      if (EqualsNoCase(nets_[candidate], net)) {
         g = candidate;
         break;
       }
     }
     if (g == kNone) {
-      g = static_cast<std::uint32_t>(firsts.size());
-      firsts.push_back(static_cast<std::uint32_t>(i));
+      g = static_cast<std::uint32_t>(nets_.size());
+      nets_.push_back(net);
       tags.push_back(tag);
       slots_[at] = Slot(tag, g);
-      if (firsts.size() * 2 > slots_.size()) {
+      if (nets_.size() * 2 > slots_.size()) {
         slots_.assign(slots_.size() * 2, 0);
-        for (std::uint32_t k = 0; k < firsts.size(); ++k) place(k);
+        for (std::uint32_t k = 0; k < nets_.size(); ++k) place(k);
       }
     }
     groupOf[i] = g;
@@ -64,9 +62,9 @@ NetIndex::NetIndex(std::size_t count, std::function<std::string_view(std::size_t
     lastGroup = g;
   }
   // A stable counting sort by group keeps each group's records in list order.
-  starts_.assign(firsts.size() + 1, 0);
+  starts_.assign(nets_.size() + 1, 0);
   for (const std::uint32_t g : groupOf) ++starts_[g + 1];
-  for (std::size_t g = 0; g < firsts.size(); ++g) starts_[g + 1] += starts_[g];
+  for (std::size_t g = 0; g < nets_.size(); ++g) starts_[g + 1] += starts_[g];
   records_.resize(count);
   std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
   for (std::size_t i = 0; i < count; ++i)

@@ -70,6 +70,14 @@ void ReadPadSection(BoardReader& r, Visit&& visit) {
     if (!visit(p)) return;
 }
 
+// Lines 2 to 4 of a pin record, after its name line: the point and the net into `p`; the fourth
+// line, which only the component pin search shows, is returned.
+inline std::string_view ReadPinRest(BoardReader& r, PinRecord& p) {
+  r.ReadPoint(p.x, p.y);
+  p.net = r.ReadLine();
+  return r.ReadLine();
+}
+
 // The pins: after "3 3 3 3", four lines a record until a first line equals "4 4 4 4" or the
 // file ends.
 template <typename Visit>
@@ -79,9 +87,7 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
     PinRecord p;
     p.name = r.ReadLine();
     if (p.name == markers::kPinsEnd) return;
-    r.ReadPoint(p.x, p.y);
-    p.net = r.ReadLine();
-    r.ReadLine();
+    ReadPinRest(r, p);
     if (!visit(p)) return;
   }
 }

@@ -1,6 +1,7 @@
 #include "search/answers.h"
 
 #include <array>
+#include <string_view>
 
 namespace zelmora {
 
@@ -58,6 +59,14 @@ std::string NetAnswer(const Viewer& v) {
   const std::size_t pins = v.finds.netPins[0] + v.finds.netPins[1];
   if (pins == 0) return "no such net";
   return "Net " + v.finds.netName + ": " + std::to_string(pins) + (pins == 1 ? " pin" : " pins");
+}
+
+std::string QueryAnswer(const Viewer& v, SideKind side) {
+  // The pin-name line without the blank it starts with.
+  std::string_view name = v.query.QueryPinName;
+  if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  return std::string(name) + (side == SideKind::Top ? ": top" : ": bottom") + ", net " +
+         v.query.QueryNetName;
 }
 
 }  // namespace zelmora

@@ -15,5 +15,7 @@ std::string NailAnswer(const Viewer& v);
 std::string PinAnswer(const Viewer& v);
 std::string PartAnswer(const Viewer& v);
 std::string NetAnswer(const Viewer& v);
+// A left click that hit a pin on `side`: the pin as the click named it, "U1.1: top, net GND".
+std::string QueryAnswer(const Viewer& v, SideKind side);
 
 }  // namespace zelmora

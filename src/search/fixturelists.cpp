@@ -25,6 +25,11 @@ void FixtureTable::AddRow(std::initializer_list<std::string_view> cells) {
   }
 }
 
+void FixtureTable::Reserve(std::size_t rows, std::size_t bytes) {
+  starts_.reserve(starts_.size() + rows);
+  cells_.reserve(cells_.size() + bytes);
+}
+
 void FixtureTable::Clear() {
   std::string().swap(cells_);
   std::vector<std::uint32_t>().swap(starts_);
@@ -382,7 +387,10 @@ void FixtureLists::Read(Viewer& v) {
   // before it is listed.
   SidePins pins[2];
   std::vector<std::string_view> partNames[2];
-  std::vector<NailRecord> nailRecords[2];
+  // The nails are counted here and listed once both sides' nets are known, read again rather
+  // than held: their texts would cost more than the rows made of them.
+  std::size_t nailCount[2] = {0, 0};
+  std::size_t nailBytes = 0;
   std::optional<BoardError> error;
   for (int s = 0; s < 2 && !error; ++s) {
     BoardReader& r = *readers[s];
@@ -396,7 +404,8 @@ void FixtureLists::Read(Viewer& v) {
       r.SeekTo(0);
       // The bottom's nails run on to the end of its file.
       ReadNailSection(r, s == 1, [&](const NailRecord& n) {
-        nailRecords[s].push_back(n);
+        ++nailCount[s];
+        nailBytes += n.nail.size() + n.x.size() + n.y.size() + n.net.size() + n.label.size();
         return true;
       });
     } catch (const BoardError& e) {
@@ -418,11 +427,12 @@ void FixtureLists::Read(Viewer& v) {
   const NetIndex& bottomNets = *pins[1].index;
   struct NetRow {
     std::string_view net;
-    std::size_t top = 0, bottom = 0, nails = 0;
+    std::uint32_t top = 0, bottom = 0, nails = 0;
   };
   std::vector<NetRow> netRows;
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
-    netRows.push_back({topNets.Net(g), topNets.Records(g).size(), 0, 0});
+    netRows.push_back(
+        {topNets.Net(g), static_cast<std::uint32_t>(topNets.Records(g).size()), 0, 0});
   std::vector<std::uint32_t> bottomRow(bottomNets.groups());
   for (std::uint32_t g = 0; g < bottomNets.groups(); ++g) {
     const std::uint32_t t = topNets.Find(bottomNets.Net(g));
@@ -432,12 +442,20 @@ void FixtureLists::Read(Viewer& v) {
       bottomRow[g] = static_cast<std::uint32_t>(netRows.size());
       netRows.push_back({bottomNets.Net(g), 0, 0, 0});
     }
-    netRows[bottomRow[g]].bottom = bottomNets.Records(g).size();
+    netRows[bottomRow[g]].bottom = static_cast<std::uint32_t>(bottomNets.Records(g).size());
   }
 
+  // Each row's texts, at most ten digits a number, a line feed after each text, and its side.
+  constexpr std::size_t kNumber = 10, kSide = 6;
+  nails.Reserve(nailCount[0] + nailCount[1],
+                nailBytes + (nailCount[0] + nailCount[1]) * (kSide + kNumber + 7));
   static constexpr std::string_view kSides[] = {"top", "bottom"};
   for (int s = 0; s < 2; ++s) {
-    for (const NailRecord& n : nailRecords[s]) {
+    if (nailCount[s] == 0) continue;
+    BoardReader& r = *readers[s];
+    r.SeekTo(0);
+    std::size_t listed = 0;
+    ReadNailSection(r, s == 1, [&](const NailRecord& n) {
       std::uint32_t row = topNets.Find(n.net);
       if (row == NetIndex::kNone) {
         const std::uint32_t b = bottomNets.Find(n.net);
@@ -449,8 +467,16 @@ void FixtureLists::Read(Viewer& v) {
         netPins = netRows[row].top + netRows[row].bottom;
       }
       nails.AddRow({n.nail, kSides[s], n.x, n.y, n.net, n.label, std::to_string(netPins)});
-    }
+      return ++listed < nailCount[s];
+    });
   }
+  std::size_t netBytes = 0, uncoveredRows = 0, uncoveredBytes = 0;
+  for (const NetRow& n : netRows) {
+    netBytes += n.net.size();
+    if (!n.nails) ++uncoveredRows, uncoveredBytes += n.net.size();
+  }
+  nets.Reserve(netRows.size(), netBytes + netRows.size() * (3 * kNumber + 4));
+  uncovered.Reserve(uncoveredRows, uncoveredBytes + uncoveredRows * (2 * kNumber + 3));
   for (const NetRow& n : netRows) {
     const std::string top = std::to_string(n.top), bottom = std::to_string(n.bottom);
     nets.AddRow({n.net, top, bottom, std::to_string(n.nails)});
@@ -462,6 +488,11 @@ void FixtureLists::Read(Viewer& v) {
   }
 
   // Parts, each with the pins of its side that name it.
+  std::size_t partBytes = 0;
+  for (const auto& names : partNames)
+    for (const std::string_view name : names) partBytes += name.size();
+  parts.Reserve(partNames[0].size() + partNames[1].size(),
+                partBytes + (partNames[0].size() + partNames[1].size()) * (kSide + kNumber + 3));
   for (int s = 0; s < 2; ++s) {
     const std::vector<std::string_view>& names = partNames[s];
     const NetIndex byName(names.size(), [&names](std::size_t i) { return names[i]; });

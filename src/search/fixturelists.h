@@ -26,6 +26,9 @@ class FixtureTable {
   explicit FixtureTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
   void AddRow(std::initializer_list<std::string_view> cells);
+  // Room for `rows` more rows of `bytes` more text in all, made once: a buffer grown by doubling
+  // would hold the old and the new copy at once, three times the text.
+  void Reserve(std::size_t rows, std::size_t bytes);
   void Clear();
 
   std::size_t rows() const { return starts_.size(); }

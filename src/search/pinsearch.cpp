@@ -21,7 +21,12 @@ FoundPin FindPinIn(BoardReader& r, const std::string& text) {
     pin.nameLine.assign(line);
     return true;
   });
-  if (pin.found) r.ReadPoint(pin.x, pin.y);
+  if (pin.found) {
+    PinRecord rest;
+    pin.fourth.assign(ReadPinRest(r, rest));
+    pin.x = rest.x, pin.y = rest.y;
+    pin.net.assign(rest.net);
+  }
   return pin;
 }
 
@@ -64,8 +69,8 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   DrawBase(side);
   CirclePinAndName(side, colours::kWhite, side.map.RoundedX(pin.x), side.map.RoundedY(pin.y),
                    colours::kRed, pin.nameLine);
-  v.pin.PinNetName.assign(Head(r.ReadLine(), 20));
-  v.pin.PinLine4.assign(Head(r.ReadLine(), 20));
+  v.pin.PinNetName.assign(Head(pin.net, 20));
+  v.pin.PinLine4.assign(Head(pin.fourth, 20));
   if (switchSide) v.Image1Visible = side.top();
 
   BoardReader parts = side.Open();

@@ -10,6 +10,7 @@ struct FoundPin {
   bool found = false;
   std::string nameLine;  // as read, with its leading blank
   double x = 0, y = 0;
+  std::string net, fourth;  // the record's third and fourth lines
 };
 
 // Scans a side's pin section line by line for one blank plus the Pin box's text.

@@ -5,6 +5,7 @@
 #include "board/basepasses.h"
 #include "board/compare.h"
 #include "board/scans.h"
+#include "search/answers.h"
 #include "search/marks.h"
 
 namespace zelmora {
@@ -68,6 +69,7 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   MarkQueryNet(v, side, false, &list);
   SetJoinedLine(v.status[0], {v.query.QueryPinName, "  ", v.query.QueryNetName, "  "}, list, "",
                 " ");
+  v.answer = QueryAnswer(v, kind);
   return true;
 }
 

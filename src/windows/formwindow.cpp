@@ -185,7 +185,7 @@ void FormWindow::RouteKeys(QLineEdit* edit, std::function<bool(char)> handler) {
 
 void FormWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    hide();
+    if (escapeCloses_) hide();
     return;
   }
   QWidget::keyPressEvent(e);

@@ -113,13 +113,16 @@ class FormWindow : public QWidget {
   // when the handler returns true.
   void RouteKeys(QLineEdit* edit, std::function<bool(char)> handler);
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Escape, wherever in the window it was typed, closes it as its closing button does.
+  // Escape, wherever in the window it was typed, closes it as its closing button does, unless
+  // the window is one whose design has Escape do nothing.
   void keyPressEvent(QKeyEvent* e) override;
+  void KeepOpenOnEscape() { escapeCloses_ = false; }
 
   WindowHost& host_;
 
  private:
   Placement placement_;
+  bool escapeCloses_ = true;
   std::vector<std::pair<QObject*, std::function<bool(char)>>> routes_;
 };
 

@@ -20,6 +20,8 @@ TForm8::TForm8(WindowHost& host, QWidget* parent)
   SetBackground(this, ToColour(colours::kMoneyGreen));
   // The keys reach the window itself, which has no control to take the focus.
   setFocusPolicy(Qt::StrongFocus);
+  // Only v hides it: every key but v and the four digits does nothing.
+  KeepOpenOnEscape();
 
   const auto picture = [this](const char* name) {
     auto* image = new TImage(kDesignPicture.width(), kDesignPicture.height(), this);
@@ -68,8 +70,7 @@ void TForm8::FormKeyPress(char key) {
   if (!isVisible()) return;
   host_.Guarded([&] {
     MagnifierWindow& m = host_.viewer().magnifier;
-    // Escape as well: the window has no close button to hide it with.
-    if (key == 'v' || key == 'V' || key == 27) m.visible = false;
+    if (key == 'v' || key == 'V') m.visible = false;
     // 4 and 6 move it left and right, 8 and 2 up and down.
     constexpr struct {
       char key;
@@ -85,7 +86,7 @@ void TForm8::FormKeyPress(char key) {
 }
 
 void TForm8::keyPressEvent(QKeyEvent* e) {
-  if (const char key = e->key() == Qt::Key_Escape ? char(27) : KeyChar(*e)) {
+  if (const char key = KeyChar(*e)) {
     FormKeyPress(key);
     e->accept();
     return;

@@ -18,6 +18,8 @@ TFrm_Nail::TFrm_Nail(WindowHost& host, QWidget* parent)
                             .search = &NailSearch,
                             .texts = &SearchTexts::nail}) {
   connect(Button1, &QPushButton::clicked, this, &TFrm_Nail::Button1Click);
+  // Neither of its buttons is the cancel button: Escape does nothing here.
+  KeepOpenOnEscape();
 }
 
 void TFrm_Nail::Button1Click() {

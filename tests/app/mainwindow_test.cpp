@@ -503,6 +503,12 @@ void MainWindowTest::statusBarAnswers_data() {
   QTest::newRow("net found") << both << net("gnd") << "Net GND: 3 pins";
   QTest::newRow("a fourth line is no net") << fit << net("X") << "no such net";
   QTest::newRow("net missing") << fit << net("NOPE") << "no such net";
+  // A click that names a pin answers as the pin search does; a click beside every pin changes
+  // nothing.
+  QTest::newRow("click on a pin") << fit << "press left 237 311\n"
+                                  << "U1.1: top, net GND";
+  QTest::newRow("click beside") << fit << pin("C1.1") + "press left 5 5\n"
+                                << "C1.1: bottom, net GND";
   // Opening a board forgets the last answer.
   QTest::newRow("open forgets") << fit << nails("12") + "open " + Q(kFit) + "\n"
                                 << "";

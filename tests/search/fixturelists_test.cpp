@@ -221,11 +221,13 @@ TEST(FixtureLists, ListAGeneratedBoard) {
 }
 
 TEST(FixtureLists, ListTheRealBoards) {
+  const fs::path boards = fs::path(ZELMORA_SHARED) / "realboards";
+  if (!fs::exists(boards)) GTEST_SKIP() << "the real boards are not here: " << boards;
   // The nail counts published with the boards.
   for (const auto& [name, nails] : {std::pair{"teres-pcb5-keyboard", 42},
                                     {"lpddr4-test-board", 255},
                                     {"kria-k26-devboard", 413}}) {
-    const fs::path dir = fs::path(ZELMORA_SHARED) / "realboards" / name;
+    const fs::path dir = boards / name;
     std::string top;
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().extension() == ".brd") top = Slurp(e.path());

@@ -528,6 +528,8 @@ void WindowsTest::closingButtonsOnlyHide() {
 
 void WindowsTest::noDefaultButtonEscapeCloses() {
   for (FormWindow* form : w_->All()) {
+    // The nail dialog's design has Escape do nothing; every other window closes on it.
+    const bool closes = form->objectName() != QStringLiteral("Frm_Nail");
     for (QPushButton* b : form->findChildren<QPushButton*>()) {
       QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(form->objectName()));
       form->show();
@@ -537,26 +539,26 @@ void WindowsTest::noDefaultButtonEscapeCloses() {
       // Escape closes the window as its closing button does, without clicking any button.
       QTest::keyClick(b, Qt::Key_Escape);
       QCOMPARE(clicks.count(), 0);
-      QVERIFY2(form->isHidden(), qPrintable(form->objectName()));
+      QVERIFY2(form->isHidden() == closes, qPrintable(form->objectName()));
     }
     for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
       form->show();
       e->setText("12");
       QTest::keyClick(e, Qt::Key_Escape);
-      QVERIFY2(form->isHidden(), qPrintable(form->objectName()));
+      QVERIFY2(form->isHidden() == closes, qPrintable(form->objectName()));
       QCOMPARE(e->text(), QString("12"));  // the boxes keep their texts, as after Cancel
     }
     form->hide();
   }
   QCOMPARE(w_->host.handlersRun, 0);
-  // The magnifier, which has no button, hides on Escape as on v, and stays hidden.
+  // The magnifier hides on v alone: Escape leaves it where it is.
   MagnifierWindow& m = w_->host.viewer().magnifier;
   m.Show();
   w_->form8.ShowState(m);
   QVERIFY(w_->form8.isVisible());
   QTest::keyClick(&w_->form8, Qt::Key_Escape);
-  QVERIFY(!m.visible);
-  QVERIFY(w_->form8.isHidden());
+  QVERIFY(m.visible);
+  QVERIFY(w_->form8.isVisible());
 }
 
 // Each dialog hands over only its own boxes, byte for byte.

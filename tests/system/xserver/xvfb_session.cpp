@@ -2,8 +2,9 @@
 // platform with a board from the command line, driven by real X events through xdotool. After
 // each step the window is captured (xwd) and its picture area and status lines must equal,
 // pixel for pixel, those of a scripted session on the offscreen platform that took the same
-// steps. Exits 77 (skipped) only where Xvfb, installed, cannot start. xdotool has no way to make an
-// XDND drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
+// steps, and once more maximised by a window manager (openbox). Exits 77 (skipped) only where
+// Xvfb, installed, cannot start. xdotool has no way to make an XDND drop, so drops are tested
+// with Qt's drag and drop events instead (desktop_test).
 //
 //   xvfb_session ZELMORA BOARD WORKDIR
 
@@ -187,6 +188,111 @@ std::optional<QString> StartXvfb(Xvfb& x) {
   return std::nullopt;
 }
 
+// The controls' rectangle `r` of the design laid out for a window of w x h: scaled by
+// min(w / 800, h / 600), each value rounded to the nearest.
+QRect Fitted(const QRect& r, int w, int h) {
+  const bool byWidth = qint64(w) * 600 <= qint64(h) * 800;
+  const qint64 m = byWidth ? w : h, d = byWidth ? 800 : 600;
+  const auto s = [&](int v) { return int((v * m + d / 2) / d); };
+  return QRect(s(r.x()), s(r.y()), s(r.width()), s(r.height()));
+}
+
+// A window manager takes the window over and maximises it: on the 800 x 600 screen, less its
+// frame, the window gets smaller than designed, and its layout must follow, the pictures and
+// status lines whole within it and as a scripted session resized to the same size shows them.
+void Maximise(const QString& zelmora, const QString& script, const QByteArray& window,
+              const QProcessEnvironment& env, const QProcessEnvironment& base,
+              const QString& work) {
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  if (openbox.isEmpty()) Fail("openbox is not installed (scripts/setup.sh installs it)");
+  QProcess wm;
+  wm.setProcessEnvironment(env);
+  wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  wm.start(openbox, {"--sm-disable"});
+  if (!wm.waitForStarted(5000)) Fail("openbox does not start");
+  struct Stop {
+    QProcess& p;
+    ~Stop() {
+      p.terminate();
+      if (!p.waitForFinished(3000)) p.kill();
+      p.waitForFinished();
+    }
+  } stop{wm};
+  const QString id = QString::fromLatin1(window);
+  const auto size = [&] {
+    const Run g = Execute("xdotool", {"getwindowgeometry", id}, env);
+    const int at = g.out.indexOf("Geometry: ");
+    if (at < 0) return QSize();
+    const QList<QByteArray> wh = g.out.mid(at + 10).split('\n').front().trimmed().split('x');
+    return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+  };
+  // Once the window manager has taken the window (it lists it), it is asked to maximise it.
+  QElapsedTimer t;
+  t.start();
+  while (!Execute("wmctrl", {"-l"}, env).out.contains("Zelmora")) {
+    if (t.elapsed() > 10000) Fail("openbox did not take the window over within 10 s");
+    QThread::msleep(100);
+  }
+  const Run max =
+      Execute("wmctrl", {"-i", "-r", id, "-b", "add,maximized_vert,maximized_horz"}, env);
+  if (max.status != 0) Fail("wmctrl cannot maximise the window: " + max.err);
+  QSize maximised;
+  for (t.restart(); t.elapsed() < 10000; QThread::msleep(200)) {
+    const QSize now = size();
+    if (now.isValid() && now.height() < 600 && now == maximised) break;
+    maximised = now;
+  }
+  if (!maximised.isValid() || maximised.height() >= 600)
+    Fail(QString("the maximised window is %1 x %2").arg(maximised.width()).arg(maximised.height()));
+
+  // The reference: the same steps, then the same size.
+  const QString shot = work + "/maximised-Frm_Main.png";
+  QFile file(work + "/maximised.script");
+  const QString resized = script + QString("resize %1 %2\nshot Frm_Main %3\n")
+                                       .arg(maximised.width())
+                                       .arg(maximised.height())
+                                       .arg(shot);
+  if (!file.open(QIODevice::WriteOnly) || file.write(resized.toUtf8()) < 0)
+    Fail("cannot write the script");
+  file.close();
+  const Run reference = Execute(zelmora, {"--script", file.fileName()}, base);
+  if (reference.status != 0) Fail("the resized scripted session failed: " + reference.err);
+  const QImage expected = LoadPng(shot);
+
+  const QRect picture = Fitted(kPicture, maximised.width(), maximised.height());
+  const QRect status = Fitted(kStatus, maximised.width(), maximised.height());
+  long long pictureDiff = -1, statusDiff = -1;
+  QImage shown;
+  for (t.restart(); t.elapsed() < kRepaintMs; QThread::msleep(50)) {
+    const std::optional<QImage> captured = FromXwd(Execute("xwd", {"-silent", "-id", id}, env).out);
+    if (!captured) Fail("xwd gave no picture of the maximised window");
+    shown = *captured;
+    const int top = ClientTop(shown);
+    // Whole within the window, laid out for its size: the status strip ends above the window's
+    // bottom edge, where the fitted layout ends it, and the background shows below it.
+    if (top < 0 || top + status.bottom() + 1 >= shown.height()) continue;
+    if (shown.pixel(status.left(), top + status.bottom()) != qRgb(0, 0, 0) ||
+        shown.pixel(status.left(), top + status.bottom() + 1) != kTeal)
+      continue;
+    pictureDiff = Differing(ClientPart(shown, picture), ClientPart(expected, picture));
+    statusDiff = Differing(ClientPart(shown, status), ClientPart(expected, status));
+    if (pictureDiff == 0 && statusDiff == 0) break;
+  }
+  if (pictureDiff != 0 || statusDiff != 0) {
+    shown.save(work + "/maximised-xvfb.png");
+    Fail(QString("maximised to %1 x %2: %3 pixels of the picture and %4 of the status lines differ "
+                 "from the scripted session resized to that size, or they do not lie within the "
+                 "window (captured in %5/maximised-xvfb.png)")
+             .arg(maximised.width())
+             .arg(maximised.height())
+             .arg(pictureDiff)
+             .arg(statusDiff)
+             .arg(work));
+  }
+  std::printf("%-20s %d x %d, the same as the scripted session resized to it\n", "maximised",
+              maximised.width(), maximised.height());
+}
+
 }  // namespace
 
 int Session(int argc, char** argv) {
@@ -320,6 +426,7 @@ int Session(int argc, char** argv) {
   const Run title = Execute("xdotool", {"getwindowname", QString::fromLatin1(window)}, env);
   if (title.out.trimmed() != "Zelmora - demo.brd (bottom)") Fail("the title became " + title.out);
   std::printf("status line 1: %s\n", qPrintable(states.back()["Label1"].toString()));
+  Maximise(zelmora, script, window, env, base, work);
   return 0;
 }
 
