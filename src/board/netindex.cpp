@@ -1,5 +1,7 @@
 #include "board/netindex.h"
 
+#include <algorithm>
+
 #include "board/compare.h"
 
 namespace zelmora {
@@ -15,9 +17,18 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf) {
+NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
+                   const std::function<bool(std::size_t)>& take) {
+  // Asks for the room of what grows with the groups; without it the index is given up.
+  const auto room = [&](std::size_t bytes) {
+    if (!take || take(bytes)) return true;
+    *this = NetIndex();
+    built_ = false;
+    return false;
+  };
   // Each record's group, numbered by first appearance; the table grows at half full.
   std::vector<std::uint32_t> groupOf(count);
+  if (!room(64 * sizeof(std::uint64_t))) return;
   slots_.assign(64, 0);
   std::vector<std::uint32_t> tags;  // each group's hash tag, for growing the table
   const auto place = [&](std::uint32_t g) {
@@ -49,10 +60,17 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     }
     if (g == kNone) {
       g = static_cast<std::uint32_t>(nets_.size());
+      if (nets_.size() == nets_.capacity()) {
+        const std::size_t more = std::max<std::size_t>(16, nets_.capacity());
+        if (!room(more * (sizeof(std::string_view) + sizeof(std::uint32_t)))) return;
+        nets_.reserve(nets_.capacity() + more);
+        tags.reserve(nets_.capacity());
+      }
       nets_.push_back(net);
       tags.push_back(tag);
       slots_[at] = Slot(tag, g);
       if (nets_.size() * 2 > slots_.size()) {
+        if (!room(slots_.size() * 2 * sizeof(std::uint64_t))) return;
         slots_.assign(slots_.size() * 2, 0);
         for (std::uint32_t k = 0; k < nets_.size(); ++k) place(k);
       }
@@ -62,6 +80,7 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     lastGroup = g;
   }
   // A stable counting sort by group keeps each group's records in list order.
+  if (!room(2 * (nets_.size() + 1) * sizeof(std::uint32_t))) return;
   starts_.assign(nets_.size() + 1, 0);
   for (const std::uint32_t g : groupOf) ++starts_[g + 1];
   for (std::size_t g = 0; g < nets_.size(); ++g) starts_[g + 1] += starts_[g];

@@ -17,8 +17,12 @@ class NetIndex {
 
   NetIndex() = default;
   // `netOf(i)` is record i's net text, for i below `count`; the texts must stay where they are
-  // while the index lives.
-  NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf);
+  // while the index lives. Beyond 8 bytes a record, which the caller provides for, the index
+  // asks `take` (where given) for the bytes of each growth; when it refuses, the index is given
+  // up and not built().
+  NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
+           const std::function<bool(std::size_t)>& take = {});
+  bool built() const { return built_; }
 
   std::size_t groups() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   // The group whose net equals `net` without regard to ASCII case; kNone where none does.
@@ -46,6 +50,7 @@ class NetIndex {
   // Open addressing: the net's hash in the high half, so that most other nets are told apart
   // without reading their texts, and the group + 1 in the low half; 0 for a free slot.
   std::vector<std::uint64_t> slots_;
+  bool built_ = true;
 };
 
 }  // namespace zelmora

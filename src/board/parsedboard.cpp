@@ -143,14 +143,27 @@ const NetIndex* ParsedBoard::PinNets() const {
   pinNetsTried_ = true;
   const ParsedPins& pins = Pins();
   if (!pins.kept) return nullptr;
-  // Room for the most the index takes while it is made (every record on a net of its own); what
-  // it does not keep is given back afterwards.
-  const std::size_t making = pins.records.size() * 40 + 1024;
+  // Room for what the index takes a record while it is made, and for what grows with the nets
+  // as it grows (every record on a net of its own would take several times more); what it
+  // keeps is given back afterwards.
+  std::size_t making = pins.records.size() * 8 + 1024;
   if (!room_.Take(making)) return nullptr;
-  pinNets_.emplace(pins.records.size(), [this, &pins](std::size_t i) {
-    const ParsedPin& p = pins.records[i];
-    return Text(p.net, p.netLength);
-  });
+  NetIndex index(
+      pins.records.size(),
+      [this, &pins](std::size_t i) {
+        const ParsedPin& p = pins.records[i];
+        return Text(p.net, p.netLength);
+      },
+      [&](std::size_t bytes) {
+        if (!room_.Take(bytes)) return false;
+        making += bytes;
+        return true;
+      });
+  if (!index.built()) {
+    room_.GiveBack(making);
+    return nullptr;
+  }
+  pinNets_.emplace(std::move(index));
   room_.GiveBack(making - std::min(making, pinNets_->MemoryBytes()));
   return &*pinNets_;
 }

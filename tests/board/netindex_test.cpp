@@ -49,5 +49,25 @@ TEST(NetIndex, FindsEveryGroupOfALargeList) {
   EXPECT_EQ(NetIndex().Find("N1"), NetIndex::kNone);
 }
 
+// The room the index grows into is asked for as it grows: many nets need more than few, and an
+// index refused its room is given up whole.
+TEST(NetIndex, AsksForTheRoomItGrowsInto) {
+  std::vector<std::string> few(5000, "GND"), many;
+  for (int i = 0; i < 5000; ++i) many.push_back("N" + std::to_string(i));
+  const auto asked = [](const std::vector<std::string>& nets, std::size_t limit) {
+    std::size_t taken = 0;
+    const NetIndex index(
+        nets.size(), [&](std::size_t i) { return std::string_view(nets[i]); },
+        [&](std::size_t bytes) { return (taken += bytes) <= limit; });
+    return std::pair{index.built() && index.Find(nets.back()) != NetIndex::kNone, taken};
+  };
+  const std::size_t none = std::size_t(-1);
+  EXPECT_LT(asked(few, none).second, 2000u);
+  EXPECT_GT(asked(many, none).second, 5000u * 20);
+  EXPECT_TRUE(asked(few, 2000).first);
+  EXPECT_FALSE(asked(many, 5000 * 20).first);
+  EXPECT_TRUE(asked(many, none).first);
+}
+
 }  // namespace
 }  // namespace zelmora
