@@ -7,9 +7,9 @@
 namespace zelmora {
 
 namespace {
-// What a picture may keep of its drawing: a whole board's passes and marks take a few
-// megabytes at a million pins.
-constexpr std::size_t kMaxKeptBytes = std::size_t(256) << 20;
+// What a picture may keep of its drawing: a board of a million pins takes about 25 MB for its
+// base passes; a drawing beyond this (a label at each of a million pins) is not kept.
+constexpr std::size_t kMaxKeptBytes = std::size_t(64) << 20;
 }  // namespace
 
 KeptDrawing::KeptDrawing(Canvas& target, int width, int height)
@@ -31,25 +31,37 @@ std::size_t KeptDrawing::Bytes() const {
          points_.capacity() * sizeof(PixelPoint) + boxes_.capacity() * sizeof(PixelRect);
 }
 
+// Kept for the next drawing, which is about as large as the last.
 void KeptDrawing::Forget() {
   ops_.clear();
   fonts_.clear();
   bytes_.clear();
   points_.clear();
   boxes_.clear();
+  startX_ = penX_;
+  startY_ = penY_;
+}
+
+bool KeptDrawing::Room(std::size_t more) {
+  if (!complete_) return false;
+  if (Bytes() + more + sizeof(Op) + sizeof(Font) <= kMaxKeptBytes) return true;
+  // Let go of it all, the room it had too.
+  ops_ = {};
+  fonts_ = {};
+  bytes_ = {};
+  points_ = {};
+  boxes_ = {};
+  complete_ = false;
+  return false;
 }
 
 void KeptDrawing::Keep(Kind kind, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
                        std::size_t first, std::size_t count) {
-  if (!complete_) return;
+  if (!Room(0)) return;
   if (fonts_.empty() || fonts_.back().face != font_.face || fonts_.back().size != font_.size ||
       fonts_.back().colour != font_.colour)
     fonts_.push_back(font_);
   ops_.push_back({kind, pen_, brush_, std::uint32_t(fonts_.size() - 1), a, b, c, d, first, count});
-  if (Bytes() > kMaxKeptBytes) {
-    Forget();
-    complete_ = false;
-  }
 }
 
 void KeptDrawing::FillRect(int x1, int y1, int x2, int y2) {
@@ -60,7 +72,6 @@ void KeptDrawing::FillRect(int x1, int y1, int x2, int y2) {
       std::max(y1, y2) >= height_) {
     Forget();
     complete_ = true;
-    Keep(Kind::kMove, penX_, penY_);
   }
   Keep(Kind::kFill, x1, y1, x2, y2);
 }
@@ -95,7 +106,7 @@ void KeptDrawing::Ellipse(int x1, int y1, int x2, int y2) {
 void KeptDrawing::TextOut(int x, int y, std::string_view text) {
   Sync();
   target_.TextOut(x, y, text);
-  if (!complete_) return;
+  if (!Room(text.size())) return;
   const std::size_t first = bytes_.size();
   bytes_.append(text);
   Keep(Kind::kText, x, y, 0, 0, first, text.size());
@@ -104,7 +115,7 @@ void KeptDrawing::TextOut(int x, int y, std::string_view text) {
 void KeptDrawing::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   Sync();
   target_.Dots(centres, r);
-  if (!complete_) return;
+  if (!Room(centres.size_bytes())) return;
   const std::size_t first = points_.size();
   points_.insert(points_.end(), centres.begin(), centres.end());
   Keep(Kind::kDots, r, 0, 0, 0, first, centres.size());
@@ -113,7 +124,7 @@ void KeptDrawing::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
 void KeptDrawing::Rectangles(std::span<const PixelRect> boxes) {
   Sync();
   target_.Rectangles(boxes);
-  if (!complete_) return;
+  if (!Room(boxes.size_bytes())) return;
   const std::size_t first = boxes_.size();
   boxes_.insert(boxes_.end(), boxes.begin(), boxes.end());
   Keep(Kind::kRects, 0, 0, 0, 0, first, boxes.size());
@@ -126,13 +137,14 @@ void KeptDrawing::LinesTo(std::span<const PixelPoint> points) {
     penX_ = points.back().x;
     penY_ = points.back().y;
   }
-  if (!complete_) return;
+  if (!Room(points.size_bytes())) return;
   const std::size_t first = points_.size();
   points_.insert(points_.end(), points.begin(), points.end());
   Keep(Kind::kLines, 0, 0, 0, 0, first, points.size());
 }
 
 void KeptDrawing::Replay(Canvas& to) const {
+  to.MoveTo(startX_, startY_);
   for (const Op& op : ops_) {
     to.SetPen(op.pen.colour, op.pen.width);
     to.SetBrush(op.brush);

@@ -32,7 +32,8 @@ class KeptDrawing : public Canvas {
 
   // Whether every operation since the last whole fill (or since the start) is kept.
   bool complete() const { return complete_; }
-  // Draws the kept operations on `to` in their order, each with its pen, brush and font.
+  // Draws the kept operations on `to` in their order, each with its pen, brush and font, from
+  // the pen's place where they start.
   void Replay(Canvas& to) const;
   std::size_t Bytes() const;
 
@@ -59,12 +60,15 @@ class KeptDrawing : public Canvas {
   void Keep(Kind kind, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0,
             std::int32_t d = 0, std::size_t first = 0, std::size_t count = 0);
   void Forget();
+  // Whether `more` bytes may be kept besides; when not, nothing is kept any more.
+  bool Room(std::size_t more);
   void Sync();
 
   Canvas& target_;
   int width_, height_;
   bool complete_ = true;
   std::int32_t penX_ = 0, penY_ = 0;
+  std::int32_t startX_ = 0, startY_ = 0;  // the pen where the kept drawing starts
   std::vector<Op> ops_;
   std::vector<Font> fonts_;
   std::string bytes_;
