@@ -662,6 +662,12 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
   e->setAccepted(consumed);
 }
 
+bool TFrm_Main::event(QEvent* e) {
+  const bool handled = QMainWindow::event(e);
+  if (e->type() == QEvent::ScreenChangeInternal) FitControls(size());
+  return handled;
+}
+
 void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());

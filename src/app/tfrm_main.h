@@ -147,6 +147,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // A move to a screen of another device-pixel ratio draws the pictures for it.
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
