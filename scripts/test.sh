@@ -34,9 +34,11 @@ echo "== sanitizers: the suite again in build/asan, with the address and undefin
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON \
   -DZELMORA_BENCH=OFF -DZELMORA_WERROR=ON
 cmake --build build/asan -j "$jobs"
-# Only the named caches Qt and fontconfig keep for the life of the process are suppressed; the
-# names are on full stacks only (fontconfig has no frame pointers).
-sanitizer_env=(ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0
+# Stacks of allocations are taken by frame pointers: unwinding every allocation by its debug
+# information made the suite ten times slower. Fontconfig has no frame pointers, so its caches
+# are suppressed by the library that allocates them (scripts/lsan.supp); a leak of the program's
+# own, Qt on its stack or not, is still reported (the test sanitizer.own_leak_is_reported).
+sanitizer_env=(ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
   LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 env "${sanitizer_env[@]}" ctest --test-dir build/asan --output-on-failure -j "$jobs" |

@@ -177,12 +177,16 @@ const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) cons
   const char* const base = bytes_.data();
   const std::size_t n = bytes_.size();
   lineStartsFrom_ = from;
+  // Counted first, so that an index too big is never made, and one that fits is made at its size.
+  const std::size_t lines =
+      from < n ? static_cast<std::size_t>(std::count(base + from, base + n, '\n')) + 1 : 0;
+  if (!room_.Take(lines * sizeof(std::uint32_t))) {
+    lineStartsTooBig_ = true;
+    return nullptr;
+  }
+  starts.reserve(lines);
   for (std::size_t at = from; at < n;) {
-    if (!AppendWithin(room_, starts, static_cast<std::uint32_t>(at))) {
-      LetGo(room_, starts);
-      lineStartsTooBig_ = true;
-      return nullptr;
-    }
+    starts.push_back(static_cast<std::uint32_t>(at));
     if ((starts.size() & kLinesAReport) == 0) ReportProgress(name_, at, n);
     const void* lf = std::memchr(base + at, '\n', n - at);
     if (!lf) {

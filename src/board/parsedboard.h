@@ -22,17 +22,17 @@ namespace zelmora {
 // the same shapes and fails at the same record. Only for bytes without a CR inside a line, so
 // that every text is a view of the bytes.
 //
-// All the forms of one version together hold no more than its bytes (or kAlwaysKeptBytes, for a
-// small file): a file of millions of short lines ("2 -2", empty lines, minimal records) would
-// otherwise cost several times its bytes again. A form that does not fit in the room left is let
-// go as soon as it outgrows it, and the passes read that section's bytes, as without a parsed
-// form.
+// All the forms of one version together hold no more than its bytes and kAlwaysKeptBytes, also
+// while they are made: a file of millions of short lines ("2 -2", empty lines, minimal records)
+// would otherwise cost several times its bytes again. A form that does not fit in the room left
+// is let go as soon as it outgrows it, and the passes read that section's bytes, as without a
+// parsed form.
 inline constexpr std::size_t kAlwaysKeptBytes = std::size_t(32) << 20;
 
 // The room the kept forms of one file version share.
 class FormRoom {
  public:
-  explicit FormRoom(std::size_t bytes) : limit_(std::max(bytes, kAlwaysKeptBytes)) {}
+  explicit FormRoom(std::size_t bytes) : limit_(bytes + kAlwaysKeptBytes) {}
   // False, taking nothing, where `n` bytes do not fit.
   bool Take(std::size_t n) {
     if (n > limit_ - used_) return false;

@@ -117,7 +117,7 @@ TEST(Limits, WhatIsKeptOfShortLinesIsBoundedByTheirBytes) {
     TestViewer t(*board, *board);
     t.Open();
     const auto bounded = [&](const char* after) {
-      EXPECT_LE(t.v.store.ParsedBytes(), t.v.store.KeptBytes()) << after;
+      EXPECT_LE(t.v.store.ParsedBytes(), t.v.store.KeptBytes() + 2 * kAlwaysKeptBytes) << after;
     };
     t.v.texts.parts = {"U1", "", ""};
     PartSearch(t.v);

@@ -132,9 +132,9 @@ TEST(ParsedBoard, ServesTheKeptBytesOfAFileWithoutCRsInLines) {
   EXPECT_EQ(s.Open(dir.path() / "lf.brd").parsed(), nullptr);
 }
 
-// Point lists bigger than their file (and than a fixed floor, which the forms of a file share)
-// are not kept: the passes read those bytes instead, so that millions of short lines cost no
-// more than the file itself.
+// Point lists bigger than their file and a fixed floor more (room that the forms of a file
+// share) are not kept: the passes read those bytes instead, so that millions of short lines cost
+// no more than the file itself.
 TEST(ParsedBoard, KeepsNoPointListBiggerThanItsText) {
   const struct {
     const char* name;
