@@ -1,20 +1,48 @@
 #include "board/netindex.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "board/compare.h"
 
 namespace zelmora {
 
+namespace {
+
+// Eight bytes with their ASCII capitals made small, all at once: a byte is a capital when its
+// low seven bits lie from 'A' to 'Z' and its high bit is clear.
+std::uint64_t Folded(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const std::uint64_t low = w & ~kHigh;
+  const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  const std::uint64_t capital = fromA & ~pastZ & ~w & kHigh;
+  return w | capital >> 2;
+}
+
+}  // namespace
+
 std::uint32_t NetIndex::Tag(std::string_view net) {
-  // FNV-1a over the bytes with ASCII letters folded, so that equal nets hash alike.
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char ch : net) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') c |= 0x20;
-    h = (h ^ c) * 0x100000001b3ull;
+  // Eight folded bytes a step, so that equal nets hash alike; the length tells apart tails that
+  // differ only in zero bytes.
+  constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ull;
+  std::uint64_t h = net.size() * kMul;
+  std::size_t i = 0;
+  for (; i + 8 <= net.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, net.data() + i, 8);
+    h = (h ^ Folded(w)) * kMul;
+    h ^= h >> 29;
   }
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
+  if (i < net.size()) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, net.data() + i, net.size() - i);
+    h = (h ^ Folded(w)) * kMul;
+    h ^= h >> 29;
+  }
+  h *= kMul;
+  return static_cast<std::uint32_t>(h >> 32);
 }
 
 NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
@@ -37,16 +65,30 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     while (slots_[at]) at = (at + 1) & mask;
     slots_[at] = Slot(tags[g], g);
   };
+  // The table is far larger than the caches: each record's slot is asked for some records
+  // ahead, so that its miss overlaps the work on those before it.
+  constexpr std::size_t kAhead = 16;
+  std::array<std::string_view, kAhead> aheadNet;
+  std::array<std::uint32_t, kAhead> aheadTag{};
+  const auto fetch = [&](std::size_t i) {
+    const std::string_view net = netOf(i);
+    const std::uint32_t tag = Tag(net);
+    aheadNet[i % kAhead] = net;
+    aheadTag[i % kAhead] = tag;
+    __builtin_prefetch(slots_.data() + (tag & (slots_.size() - 1)));
+  };
+  for (std::size_t i = 0; i < std::min(count, kAhead); ++i) fetch(i);
   std::string_view last;
   std::uint32_t lastGroup = kNone;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view net = netOf(i);
+    const std::string_view net = aheadNet[i % kAhead];
+    const std::uint32_t tag = aheadTag[i % kAhead];
+    if (i + kAhead < count) fetch(i + kAhead);
     // Records of one net often follow each other.
     if (lastGroup != kNone && EqualsNoCase(net, last)) {
       groupOf[i] = lastGroup;
       continue;
     }
-    const std::uint32_t tag = Tag(net);
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = tag & mask;
     std::uint32_t g = kNone;

@@ -27,6 +27,11 @@ class NetIndex {
   std::size_t groups() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   // The group whose net equals `net` without regard to ASCII case; kNone where none does.
   std::uint32_t Find(std::string_view net) const;
+  // Asks for the memory Find(net) starts at, some look-ups before it: the table is far larger
+  // than the caches.
+  void Prefetch(std::string_view net) const {
+    if (!slots_.empty()) __builtin_prefetch(slots_.data() + (Tag(net) & (slots_.size() - 1)));
+  }
   // The records of group g, in list order.
   std::span<const std::uint32_t> Records(std::uint32_t g) const {
     return {records_.data() + starts_[g], starts_[g + 1] - starts_[g]};

@@ -18,7 +18,7 @@ namespace zelmora {
 // ---- the table
 
 void FixtureTable::AddRow(std::initializer_list<std::string_view> cells) {
-  starts_.push_back(static_cast<std::uint32_t>(cells_.size()));
+  starts_.push_back(cells_.size());
   for (const std::string_view cell : cells) {
     cells_.append(cell);
     cells_.push_back('\n');
@@ -32,7 +32,7 @@ void FixtureTable::Reserve(std::size_t rows, std::size_t bytes) {
 
 void FixtureTable::Clear() {
   std::string().swap(cells_);
-  std::vector<std::uint32_t>().swap(starts_);
+  std::vector<std::uint64_t>().swap(starts_);
   std::vector<std::uint32_t>().swap(order_);
   std::vector<std::uint32_t>().swap(shown_);
 }
@@ -57,7 +57,7 @@ constexpr std::array<unsigned char, 256> kFold = [] {
 }();
 
 // Marks the rows of `cells` that hold `needle` (folded, no line feed) inside one cell.
-void MarkMatches(const std::string& cells, const std::vector<std::uint32_t>& starts,
+void MarkMatches(const std::string& cells, const std::vector<std::uint64_t>& starts,
                  const std::string& needle, std::vector<bool>& match) {
   const auto* h = reinterpret_cast<const unsigned char*>(cells.data());
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
@@ -391,6 +391,8 @@ void FixtureLists::Read(Viewer& v) {
   // than held: their texts would cost more than the rows made of them.
   std::size_t nailCount[2] = {0, 0};
   std::size_t nailBytes = 0;
+  // Their nets, both sides', to find them all at once, some ahead.
+  std::vector<std::string_view> nailNets;
   std::optional<BoardError> error;
   for (int s = 0; s < 2 && !error; ++s) {
     BoardReader& r = *readers[s];
@@ -405,6 +407,7 @@ void FixtureLists::Read(Viewer& v) {
       // The bottom's nails run on to the end of its file.
       ReadNailSection(r, s == 1, [&](const NailRecord& n) {
         ++nailCount[s];
+        nailNets.push_back(n.net);
         nailBytes += n.nail.size() + n.x.size() + n.y.size() + n.net.size() + n.label.size();
         return true;
       });
@@ -430,11 +433,14 @@ void FixtureLists::Read(Viewer& v) {
     std::uint32_t top = 0, bottom = 0, nails = 0;
   };
   std::vector<NetRow> netRows;
+  netRows.reserve(topNets.groups() + bottomNets.groups());
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
     netRows.push_back(
         {topNets.Net(g), static_cast<std::uint32_t>(topNets.Records(g).size()), 0, 0});
+  constexpr std::size_t kAhead = 16;
   std::vector<std::uint32_t> bottomRow(bottomNets.groups());
   for (std::uint32_t g = 0; g < bottomNets.groups(); ++g) {
+    if (g + kAhead < bottomNets.groups()) topNets.Prefetch(bottomNets.Net(g + kAhead));
     const std::uint32_t t = topNets.Find(bottomNets.Net(g));
     if (t != NetIndex::kNone) {
       bottomRow[g] = t;
@@ -445,22 +451,35 @@ void FixtureLists::Read(Viewer& v) {
     netRows[bottomRow[g]].bottom = static_cast<std::uint32_t>(bottomNets.Records(g).size());
   }
 
+  // Each nail's net row, kNone for a net without pins.
+  std::vector<std::uint32_t> nailRow(nailNets.size());
+  for (std::size_t k = 0; k < nailNets.size(); ++k) {
+    if (k + kAhead < nailNets.size()) {
+      topNets.Prefetch(nailNets[k + kAhead]);
+      bottomNets.Prefetch(nailNets[k + kAhead]);
+    }
+    std::uint32_t row = topNets.Find(nailNets[k]);
+    if (row == NetIndex::kNone) {
+      const std::uint32_t b = bottomNets.Find(nailNets[k]);
+      if (b != NetIndex::kNone) row = bottomRow[b];
+    }
+    nailRow[k] = row;
+  }
+  std::vector<std::string_view>().swap(nailNets);
+
   // Each row's texts, at most ten digits a number, a line feed after each text, and its side.
   constexpr std::size_t kNumber = 10, kSide = 6;
   nails.Reserve(nailCount[0] + nailCount[1],
                 nailBytes + (nailCount[0] + nailCount[1]) * (kSide + kNumber + 7));
   static constexpr std::string_view kSides[] = {"top", "bottom"};
+  std::size_t nail = 0;
   for (int s = 0; s < 2; ++s) {
     if (nailCount[s] == 0) continue;
     BoardReader& r = *readers[s];
     r.SeekTo(0);
     std::size_t listed = 0;
     ReadNailSection(r, s == 1, [&](const NailRecord& n) {
-      std::uint32_t row = topNets.Find(n.net);
-      if (row == NetIndex::kNone) {
-        const std::uint32_t b = bottomNets.Find(n.net);
-        if (b != NetIndex::kNone) row = bottomRow[b];
-      }
+      const std::uint32_t row = nailRow[nail++];
       std::size_t netPins = 0;
       if (row != NetIndex::kNone) {
         ++netRows[row].nails;
@@ -486,6 +505,9 @@ void FixtureLists::Read(Viewer& v) {
       uncovered.AddRow({n.net, top, bottom});
     }
   }
+  // Gone before the parts are counted, so that their room is not needed at once.
+  std::vector<NetRow>().swap(netRows);
+  std::vector<std::uint32_t>().swap(bottomRow);
 
   // Parts, each with the pins of its side that name it.
   std::size_t partBytes = 0;
@@ -501,6 +523,7 @@ void FixtureLists::Read(Viewer& v) {
     std::string_view last;
     std::uint32_t lastGroup = NetIndex::kNone;
     for (std::size_t i = 0; i < pins[s].size(); ++i) {
+      if (i + kAhead < pins[s].size()) byName.Prefetch(PartOfPin(pins[s].Name(i + kAhead)));
       const std::string_view part = PartOfPin(pins[s].Name(i));
       if (part.empty()) continue;
       if (lastGroup == NetIndex::kNone || !EqualsNoCase(part, last)) {
@@ -509,8 +532,13 @@ void FixtureLists::Read(Viewer& v) {
       }
       if (lastGroup != NetIndex::kNone) ++counts[lastGroup];
     }
-    for (const std::string_view name : names)
-      parts.AddRow({name, kSides[s], std::to_string(counts[byName.Find(name)])});
+    // Each name's count through its group, not looked up again name by name.
+    std::vector<std::size_t> pinsOf(names.size());
+    for (std::uint32_t g = 0; g < byName.groups(); ++g)
+      for (const std::uint32_t i : byName.Records(g)) pinsOf[i] = counts[g];
+    for (std::size_t i = 0; i < names.size(); ++i)
+      parts.AddRow({names[i], kSides[s], std::to_string(pinsOf[i])});
+    std::vector<std::string_view>().swap(partNames[s]);
   }
 
   for (FixtureTab tab :

@@ -52,7 +52,7 @@ class FixtureTable {
   void Show();
   std::vector<Column> columns_;
   std::string cells_;                  // each cell followed by a line feed, no board text has one
-  std::vector<std::uint32_t> starts_;  // where each row's first cell begins
+  std::vector<std::uint64_t> starts_;  // where each row's first cell begins: texts may pass 4 GB
   std::vector<std::uint32_t> order_;   // the rows sorted; empty for file order
   std::vector<std::uint32_t> shown_;
   std::string filter_;
