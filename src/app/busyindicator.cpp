@@ -23,6 +23,8 @@ void BusyIndicator::Progress(std::string_view file, std::uint64_t done, std::uin
     busy_ = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   }
+  // Work that reads no file, such as drawing, shows only the cursor.
+  if (file.empty()) return;
   const std::string_view name = file.substr(file.rfind('/') + 1);
   const int percent = total == 0 ? 100 : static_cast<int>(std::min(done, total) * 100 / total);
   const QString text = QStringLiteral("Reading %1: %2%")

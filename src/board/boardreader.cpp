@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/boarderror.h"
+#include "board/sections.h"
 
 namespace zelmora {
 
@@ -43,8 +44,9 @@ BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string pat
   if (useParsed) parsed_ = keep_->parsed.get();
 }
 
-BoardReader BoardReader::OverNormalised(std::string_view bytes) {
+BoardReader BoardReader::OverNormalised(std::string_view bytes, std::string path) {
   BoardReader r;
+  r.path_ = std::move(path);
   r.begin_ = bytes.data();
   r.end_ = bytes.size();
   r.loneCR_ = false;
@@ -174,7 +176,7 @@ bool BoardReader::SkipToMarker(std::string_view marker) {
       constexpr std::size_t kNone = static_cast<std::size_t>(-1);
       std::optional<std::size_t>& after = keep_->markerEnds[std::size_t(k)];
       if (!after) {
-        BoardReader r = OverNormalised(keep_->view());
+        BoardReader r = OverNormalised(keep_->view(), path_);
         after = r.SkipToMarker(marker) ? r.offset() : kNone;
       }
       pos_ = *after == kNone ? end_ : *after;
@@ -182,8 +184,11 @@ bool BoardReader::SkipToMarker(std::string_view marker) {
     }
   }
   if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {
-    while (!AtEnd())
+    ReadReports report(*this);
+    while (!AtEnd()) {
       if (ReadLine() == marker) return true;
+      report(*this);
+    }
     return false;
   }
   // Without CRs inside lines a line equals the marker exactly where the marker's bytes stand

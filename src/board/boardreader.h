@@ -49,8 +49,8 @@ class BoardReader {
   BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path, bool useParsed = true);
   // Over bytes the caller keeps alive (tests, the fuzzer).
   explicit BoardReader(std::string_view bytes, std::string path = {});
-  // Over normalised bytes without any CR that the caller keeps alive.
-  static BoardReader OverNormalised(std::string_view bytes);
+  // Over normalised bytes without any CR that the caller keeps alive; `path` as above.
+  static BoardReader OverNormalised(std::string_view bytes, std::string path = {});
 
   BoardReader(BoardReader&&) = default;
   BoardReader& operator=(BoardReader&&) = default;
@@ -60,6 +60,8 @@ class BoardReader {
 
   // The offset of the reading position in the (normalised) bytes.
   std::size_t offset() const { return pos_; }
+  // The size of the (normalised) bytes.
+  std::size_t size() const { return end_; }
   // Moves the reading position to `offset`, at most the end.
   void SeekTo(std::size_t offset) { pos_ = offset < end_ ? offset : end_; }
   // The parsed form of the bytes, when the reader may use it; null otherwise.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/progress.h"
 #include "board/recordingcanvas.h"
 
 namespace zelmora {
@@ -145,7 +146,9 @@ void KeptDrawing::LinesTo(std::span<const PixelPoint> points) {
 
 void KeptDrawing::Replay(Canvas& to) const {
   to.MoveTo(startX_, startY_);
+  ShapeReports report;
   for (const Op& op : ops_) {
+    report();
     to.SetPen(op.pen.colour, op.pen.width);
     to.SetBrush(op.brush);
     const Font& f = fonts_[op.font];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/compare.h"
+#include "board/progress.h"
 
 namespace zelmora {
 
@@ -81,6 +82,7 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
   std::string_view last;
   std::uint32_t lastGroup = kNone;
   for (std::size_t i = 0; i < count; ++i) {
+    if ((i & kLinesAReport) == kLinesAReport) ReportBusy();
     const std::string_view net = aheadNet[i % kAhead];
     const std::uint32_t tag = aheadTag[i % kAhead];
     if (i + kAhead < count) fetch(i + kAhead);

@@ -13,8 +13,8 @@ namespace {
 
 // Runs `read` over the bytes as a pass would, noting where it raised "Invalid numeric input".
 template <typename Read>
-SectionFailure ReadSection(std::string_view bytes, Read&& read) {
-  BoardReader r = BoardReader::OverNormalised(bytes);
+SectionFailure ReadSection(std::string_view bytes, const std::string& name, Read&& read) {
+  BoardReader r = BoardReader::OverNormalised(bytes, name);
   try {
     read(r);
   } catch (const BoardError&) {
@@ -66,7 +66,7 @@ class Keeper {
 const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
-  o.failure = ReadSection(bytes_, [&](BoardReader& r) {
+  o.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     ReadOutlineSection(
         r,
         [&](const BoardPoint& p) {
@@ -83,7 +83,7 @@ const ParsedOutline& ParsedBoard::Outline() const {
 const ParsedBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   ParsedBoxes b;
-  b.failure = ReadSection(bytes_, [&](BoardReader& r) {
+  b.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     Keeper<ParsedBox> keep(room_, b.boxes, b.kept);
     ReadPartSection(r, [&](std::string_view, const ParsedBox& box) { return keep(box); });
   });
@@ -94,7 +94,7 @@ const ParsedBoxes& ParsedBoard::PartBoxes() const {
 const ParsedPads& ParsedBoard::Pads() const {
   if (pads_) return *pads_;
   ParsedPads p;
-  p.failure = ReadSection(bytes_, [&](BoardReader& r) {
+  p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     ReadPadSection(r, Keeper<BoardPoint>(room_, p.centres, p.kept));
   });
   if (!p.kept) LetGo(room_, p.centres);
@@ -111,7 +111,7 @@ const ParsedPins& ParsedBoard::Pins() const {
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
   constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
-  p.failure = ReadSection(bytes_, [&](BoardReader& r) {
+  p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     ReadPinSection(r, [&](const PinRecord& record) {
       if (p.records.size() % kBlock == 0) {
         if (!room_.Take(kBlock * sizeof(ParsedPin))) {

@@ -42,10 +42,12 @@ bool ScanLines(BoardReader& r, std::string_view end, Match&& matches) {
       return false;
     }
   }
+  ReadReports report(r);
   while (!r.AtEnd()) {
     const std::string_view line = r.ReadLine();
     if (matches(line)) return true;
     if (!end.empty() && line == end) return false;
+    report(r);
   }
   return false;
 }
@@ -142,6 +144,7 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
     const ParsedPins& pins = parsed->Pins();
     for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
       const std::span<const ParsedPin> block = pins.records.block(k);
+      if (k > 0) ReportProgress(parsed->name(), block[0].name, parsed->size());
       for (std::size_t j = 0; j < block.size(); ++j) {
         if (!visit(detail::RecordOf(*parsed, block[j])))
           return r.SeekTo(pins.After(k * pins.records.kBlock + j));

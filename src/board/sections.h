@@ -6,6 +6,7 @@
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
+#include "board/progress.h"
 
 namespace zelmora {
 
@@ -31,6 +32,21 @@ struct PinRecord {
   std::string_view net;
 };
 
+// Reading from the bytes reports how far it got once per kBytesAReport bytes passed: a
+// comparison a record or line.
+class ReadReports {
+ public:
+  explicit ReadReports(const BoardReader& r) : next_(r.offset() + kBytesAReport) {}
+  void operator()(const BoardReader& r) {
+    if (r.offset() < next_) return;
+    next_ = r.offset() + kBytesAReport;
+    ReportProgress(r.path(), r.offset(), r.size());
+  }
+
+ private:
+  std::size_t next_;
+};
+
 // Record by record, one visit a record; a visit returns false to stop.
 
 // The outline: the header line, line 2's point to `first` (read even where it is missing, as
@@ -42,8 +58,11 @@ void ReadOutlineSection(BoardReader& r, First&& first, Visit&& visit) {
   BoardPoint p;
   r.ReadPoint(p.x, p.y);
   first(p);
-  while (r.ReadPoint(p.x, p.y) && !(p.x == 1 && p.y == 1))
+  ReadReports report(r);
+  while (r.ReadPoint(p.x, p.y) && !(p.x == 1 && p.y == 1)) {
     if (!visit(p)) return;
+    report(r);
+  }
 }
 
 // The parts: after "1 1 1 1", two lines a record, a name line and a box line, until a name line
@@ -51,12 +70,14 @@ void ReadOutlineSection(BoardReader& r, First&& first, Visit&& visit) {
 template <typename Visit>
 void ReadPartSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kOutlineEnd);
+  ReadReports report(r);
   while (!r.AtEnd()) {
     const std::string_view name = r.ReadLine();
     if (name == markers::kPartsEnd) return;
     ParsedBox b;
     r.ReadBox(b.x1, b.x2, b.y1, b.y2);
     if (!visit(name, b)) return;
+    report(r);
   }
 }
 
@@ -65,9 +86,12 @@ void ReadPartSection(BoardReader& r, Visit&& visit) {
 template <typename Visit>
 void ReadPadSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kPartsEnd);
+  ReadReports report(r);
   BoardPoint p;
-  while (r.ReadPoint(p.x, p.y) && !(p.x == 3 && p.y == 3))
+  while (r.ReadPoint(p.x, p.y) && !(p.x == 3 && p.y == 3)) {
     if (!visit(p)) return;
+    report(r);
+  }
 }
 
 // Lines 2 to 4 of a pin record, after its name line: the point and the net into `p`; the fourth
@@ -83,12 +107,14 @@ inline std::string_view ReadPinRest(BoardReader& r, PinRecord& p) {
 template <typename Visit>
 void ReadPinSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kPadsEnd);
+  ReadReports report(r);
   while (!r.AtEnd()) {
     PinRecord p;
     p.name = r.ReadLine();
     if (p.name == markers::kPinsEnd) return;
     ReadPinRest(r, p);
     if (!visit(p)) return;
+    report(r);
   }
 }
 
@@ -105,7 +131,9 @@ struct NailRecord {
 template <typename Visit>
 void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
   r.SkipToMarker(markers::kPinsEnd);
+  ReadReports report(r);
   while (!r.AtEnd()) {
+    report(r);
     NailRecord n;
     n.nail = r.ReadLine();
     if (n.nail == markers::kNailsEnd) {

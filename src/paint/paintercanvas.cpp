@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/progress.h"
 #include "board/vectorstate.h"
 #include "board/viewstate.h"
 #include "paint/frontcover.h"
@@ -626,24 +627,26 @@ void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centr
   const bool listed = !rim.empty();
   // The smallest dot, a whole board's at the fit, when its stamp is all four pixels of rim.
   const bool fullSquare = size == 2 && rim.size() == 4;
-  for (const PixelPoint& p : centres) {
-    const i64 left = i64(p.x) - half, top = i64(p.y) - half;
-    if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
-      std::uint32_t* corner = s.bits + top * s.stride + left;
-      if (fullSquare) {
-        corner[0] = corner[1] = corner[s.stride] = corner[s.stride + 1] = pen;
+  InReportedBlocks(centres.size(), [&](std::size_t from, std::size_t to) {
+    for (const PixelPoint& p : centres.subspan(from, to - from)) {
+      const i64 left = i64(p.x) - half, top = i64(p.y) - half;
+      if (listed && left >= 0 && top >= 0 && left + size <= s.width && top + size <= s.height) {
+        std::uint32_t* corner = s.bits + top * s.stride + left;
+        if (fullSquare) {
+          corner[0] = corner[1] = corner[s.stride] = corner[s.stride + 1] = pen;
+          continue;
+        }
+        for (const i64 offset : rim) corner[offset] = pen;
+        for (const i64 offset : inside) corner[offset] = brush;
         continue;
       }
-      for (const i64 offset : rim) corner[offset] = pen;
-      for (const i64 offset : inside) corner[offset] = brush;
-      continue;
+      const Box b = DotBox(p, r);
+      if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
+        StampEllipse(s, *stamp, b.x1, b.y1, pen, brush);
+      else
+        DrawEllipseFast(s, batch, b, pen, brush);
     }
-    const Box b = DotBox(p, r);
-    if (stamp && b.x2 - b.x1 == size && b.y2 - b.y1 == size)
-      StampEllipse(s, *stamp, b.x1, b.y1, pen, brush);
-    else
-      DrawEllipseFast(s, batch, b, pen, brush);
-  }
+  });
 }
 
 // A run of dots on a scaled bitmap: each dot's box scaled, so that its size varies by a pixel
@@ -651,9 +654,10 @@ void StampDots(const Surface& s, Batch& batch, std::span<const PixelPoint> centr
 void StampScaledDots(const Surface& s, Batch& batch, const Scaling& sc,
                      std::span<const PixelPoint> centres, i64 r, std::uint32_t pen,
                      std::uint32_t brush, i64 band) {
-  for (const PixelPoint& p : centres) {
-    DrawEllipseFast(s, batch, Ellipse32(sc.Of(DotBox(p, r))), pen, brush, band);
-  }
+  InReportedBlocks(centres.size(), [&](std::size_t from, std::size_t to) {
+    for (const PixelPoint& p : centres.subspan(from, to - from))
+      DrawEllipseFast(s, batch, Ellipse32(sc.Of(DotBox(p, r))), pen, brush, band);
+  });
 }
 
 // A kept run, drawn as it would have been when it came.
@@ -661,33 +665,42 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run, const Scalin
   switch (run.kind) {
     case Batch::Run::Kind::kLines: {
       i64 x0 = run.x0, y0 = run.y0;
+      const std::span<const PixelPoint> points(run.points);
       if (sc.on) {
-        for (const PixelPoint& p : run.points) {
-          // The scaled pixels of the segment's logical box, and its band beyond them.
-          const Box l = Normalised(int(x0), int(y0), p.x, p.y);
-          const bool beyond = sc(l.x2 + 1) + run.band <= 0 || sc(l.y2 + 1) + run.band <= 0 ||
-                              sc(l.x1) >= s.width || sc(l.y1) >= s.height;
-          if (!beyond) ScaledLine(s, sc, x0, y0, p.x, p.y, run.pen, run.band);
+        InReportedBlocks(points.size(), [&](std::size_t from, std::size_t to) {
+          for (const PixelPoint& p : points.subspan(from, to - from)) {
+            // The scaled pixels of the segment's logical box, and its band beyond them.
+            const Box l = Normalised(int(x0), int(y0), p.x, p.y);
+            const bool beyond = sc(l.x2 + 1) + run.band <= 0 || sc(l.y2 + 1) + run.band <= 0 ||
+                                sc(l.x1) >= s.width || sc(l.y1) >= s.height;
+            if (!beyond) ScaledLine(s, sc, x0, y0, p.x, p.y, run.pen, run.band);
+            x0 = p.x;
+            y0 = p.y;
+          }
+        });
+        break;
+      }
+      InReportedBlocks(points.size(), [&](std::size_t from, std::size_t to) {
+        for (const PixelPoint& p : points.subspan(from, to - from)) {
+          // A segment wholly beyond one edge paints nothing.
+          const bool beyond = (x0 < 0 && p.x < 0) || (y0 < 0 && p.y < 0) ||
+                              (x0 >= s.width && p.x >= s.width) ||
+                              (y0 >= s.height && p.y >= s.height);
+          if (!beyond) WalkLine(s, x0, y0, p.x, p.y, run.pen, true);
           x0 = p.x;
           y0 = p.y;
         }
-        break;
-      }
-      for (const PixelPoint& p : run.points) {
-        // A segment wholly beyond one edge paints nothing.
-        const bool beyond = (x0 < 0 && p.x < 0) || (y0 < 0 && p.y < 0) ||
-                            (x0 >= s.width && p.x >= s.width) ||
-                            (y0 >= s.height && p.y >= s.height);
-        if (!beyond) WalkLine(s, x0, y0, p.x, p.y, run.pen, true);
-        x0 = p.x;
-        y0 = p.y;
-      }
+      });
       break;
     }
-    case Batch::Run::Kind::kRects:
-      for (const PixelRect& r : run.boxes)
-        DrawRectangle(s, Box{r.x1, r.y1, r.x2, r.y2}, run.pen, run.brush, run.band);
+    case Batch::Run::Kind::kRects: {
+      const std::span<const PixelRect> boxes(run.boxes);
+      InReportedBlocks(boxes.size(), [&](std::size_t from, std::size_t to) {
+        for (const PixelRect& r : boxes.subspan(from, to - from))
+          DrawRectangle(s, Box{r.x1, r.y1, r.x2, r.y2}, run.pen, run.brush, run.band);
+      });
       break;
+    }
     case Batch::Run::Kind::kDots:
       if (!run.frontToBack) {
         if (sc.on)
@@ -699,8 +712,12 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run, const Scalin
       {
         FrontCover c = CoverOf(s, batch);
         const i64 r = run.r;
-        for (auto p = run.points.rbegin(); p != run.points.rend(); ++p)
-          CoverEllipse(c, batch, Ellipse32(sc.Of(DotBox(*p, r))), run.pen, run.brush, run.band);
+        const std::size_t n = run.points.size();
+        InReportedBlocks(n, [&](std::size_t from, std::size_t to) {
+          for (std::size_t k = n - from; k-- > n - to;)
+            CoverEllipse(c, batch, Ellipse32(sc.Of(DotBox(run.points[k], r))), run.pen, run.brush,
+                         run.band);
+        });
       }
       break;
   }
@@ -828,7 +845,9 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
   const auto end = b.items.begin() + std::ptrdiff_t(last);
   if (!frontToBackAlways_ && area <= kInOrderCover * double(devW_) * double(devH_)) {
     // Little overlap: in order, each shape as it comes.
+    ShapeReports report;
     for (auto i = begin; i != end; ++i) {
+      report();
       const Batch::Item& it = *i;
       const Box& x = it.box;
       switch (it.kind) {
@@ -854,7 +873,9 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
   }
 
   FrontCover c = CoverOf(s, b);
+  ShapeReports report;
   for (auto i = std::make_reverse_iterator(end); i != std::make_reverse_iterator(begin); ++i) {
+    report();
     const Batch::Item& it = *i;
     const Box& x = it.box;
     const std::uint32_t pen = it.pen, brush = it.brush;

@@ -80,7 +80,9 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     BoardReader r = side.Open();
     const std::string& net = v.nail.NailNet[k];
     const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colours::kWhite;
+    ShapeReports report;
     ForEachPinOnNet(r, net, [&](const PinRecord& p) {
+      report();
       CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y), colours::kYellow,
                        p.name);
       v.nail.NailPinList[k].Append(r, p.name);

@@ -17,7 +17,9 @@ void MarkNet(Viewer& v, SideKind kind) {
   Canvas& c = *side.canvas;
   std::size_t& pins = v.finds.netPins[SideIndex(kind)];
   pins = 0;
+  ShapeReports report;
   ForEachPinOnNet(r, text, [&](const PinRecord& p) {
+    report();
     ++pins;
     netName.assign(p.net);
     c.SetPenColour(colours::kYellow);

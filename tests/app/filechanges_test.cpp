@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/busyindicator.h"
 #include "app/tfrm_main.h"
 #include "search/viewer.h"
 #include "windows/tfrm_nail.h"
@@ -137,6 +138,25 @@ class FileChangesTest : public QObject {
     QCOMPARE(main_->LastBusyProgress(), QString("Reading board.brd: 100%"));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(main_->statusBar()->currentMessage(), QString());
+  }
+
+  // Long work that reads no file, as drawing, shows the cursor alone; a file read after it shows
+  // its progress.
+  void longWorkWithoutAFileShowsOnlyTheCursor() {
+    QStatusBar* bar = main_->statusBar();
+    {
+      BusyIndicator busy(bar, 0);
+      ReportBusy();
+      QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+      QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      QCOMPARE(bar->currentMessage(), QString());
+      ReportProgress("dir/b.brd", 1, 4);
+      QCOMPARE(bar->currentMessage(), QString("Reading b.brd: 25%"));
+      ReportBusy();
+      QCOMPARE(busy.shown(), QString("Reading b.brd: 25%"));
+    }
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(bar->currentMessage(), QString());
   }
 
   void netDialogSearchesTheFileAsItIsNow() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/progressreports.h"
+
 namespace zelmora {
 namespace {
 
@@ -47,6 +49,16 @@ TEST(NetIndex, FindsEveryGroupOfALargeList) {
     for (const std::uint32_t i : index.Records(g)) ASSERT_EQ(i % 7001, g);
   }
   EXPECT_EQ(NetIndex().Find("N1"), NetIndex::kNone);
+}
+
+// Building the index of millions of records says it is busy, a block of records at a time.
+TEST(NetIndex, ManyRecordsReportThatTheWorkIsBusy) {
+  const std::size_t count = 3 * (kLinesAReport + 1) + 5;
+  test::ProgressReports sink;
+  const NetIndex index(count, [](std::size_t i) { return i % 2 ? "A" : "B"; });
+  ASSERT_EQ(index.groups(), 2u);
+  EXPECT_EQ(sink.reports.size(), 3u);
+  for (const auto& report : sink.reports) EXPECT_EQ(report.file, "");
 }
 
 // The room the index grows into is asked for as it grows: many nets need more than few, and an
