@@ -402,8 +402,17 @@ std::vector<std::string> FixtureLists::Matching(Names names, std::string_view ty
             if (!offer(bare(b->Text(p.name, p.nameLength)))) return out;
           }
         } else {
-          for (const std::string_view n : readPinNames_[s])
-            if (!offer(bare(n))) return out;
+          // Read again rather than kept: views of every name would outgrow a file of short
+          // lines. Up to where the lists' reading stopped, as it read them.
+          const std::shared_ptr<const FileBytes>& version = s == 0 ? topVersion_ : bottomVersion_;
+          if (!pinsRead_[s] || !version) continue;
+          BoardReader r(version, {});
+          bool going = true;
+          try {
+            ForEachPinRecord(r, [&](const PinRecord& p) { return going = offer(bare(p.name)); });
+          } catch (const BoardError&) {
+          }
+          if (!going) return out;
         }
       }
       break;
@@ -448,7 +457,7 @@ void FixtureLists::Clear() {
   top_.reset();
   bottom_.reset();
   parsedPins_ = {};
-  readPinNames_ = {};
+  pinsRead_ = {};
   topVersion_.reset();
   bottomVersion_.reset();
   read_ = false;
@@ -555,6 +564,7 @@ void FixtureLists::Read(Viewer& v) {
         return true;
       });
       r.SeekTo(0);
+      pinsRead_[s] = true;
       ReadPins(r, pins[s]);
       r.SeekTo(0);
       // The bottom's nails run on to the end of its file.
@@ -712,11 +722,7 @@ void FixtureLists::Read(Viewer& v) {
     std::vector<std::string_view>().swap(partNames[s]);
   }
 
-  // Kept for completion once the parts have counted theirs.
-  for (int s = 0; s < 2; ++s) {
-    parsedPins_[s] = pins[s].board;
-    readPinNames_[s] = std::move(pins[s].names);
-  }
+  for (int s = 0; s < 2; ++s) parsedPins_[s] = pins[s].board;
   for (FixtureTab tab :
        {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets, FixtureTab::Parts}) {
     FixtureTable& t = Table(tab);

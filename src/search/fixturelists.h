@@ -117,9 +117,10 @@ struct FixtureLists {
   // The versions read: their bytes stay alive with the readers, and the rows point into them.
   std::optional<BoardReader> top_, bottom_;
   std::shared_ptr<const FileBytes> topVersion_, bottomVersion_;
-  // The pin names of each side: from the parsed form, else as read.
+  // The pin names of each side: from the parsed form, else read again from the version up to
+  // where the reading stopped.
   std::array<const ParsedBoard*, 2> parsedPins_{};
-  std::array<std::vector<std::string_view>, 2> readPinNames_;
+  std::array<bool, 2> pinsRead_{};
   bool read_ = false;
 };
 

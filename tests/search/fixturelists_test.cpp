@@ -163,6 +163,19 @@ void ExpectLists(const std::string& top, const std::string& bottom, const std::s
     lists.nails.SetFilter(filter);
     EXPECT_EQ(Shown(lists.nails), matching) << what << ", filter " << filter;
   }
+  // The pin names offered, with or without a parsed form to take them from.
+  for (const std::string typed : {"", "u1", "\xc9", ".2"}) {
+    std::vector<std::string> offered;
+    for (const bool onBottom : {false, true})
+      for (const auto& pin : ReadPlain(onBottom ? bottom : top, onBottom).pins) {
+        const std::string bare = pin.first.substr(pin.first.starts_with(' ') ? 1 : 0);
+        if (Fold(bare).find(Fold(typed)) != std::string::npos &&
+            std::find(offered.begin(), offered.end(), bare) == offered.end() && offered.size() < 50)
+          offered.push_back(bare);
+      }
+    EXPECT_EQ(lists.Matching(FixtureLists::Names::Pins, typed, 50), offered)
+        << what << ", typed " << typed;
+  }
 }
 
 std::string Board(const std::vector<std::string>& pins, const std::vector<std::string>& nails,
