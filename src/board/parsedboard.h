@@ -121,6 +121,25 @@ class ParsedBoard {
     return bytes_.substr(starts[i], end - starts[i]);
   }
 
+  // A line scan's outcome kept for this version, so that a redraw finds again what a search found
+  // without scanning: whether a line equal to `line` was found by the scan `scan` names (the
+  // caller's own), and where the reader stood after it. The last few kept.
+  struct LineFind {
+    int scan = 0;
+    std::string line;
+    bool found = false;
+    std::size_t after = 0;
+  };
+  const LineFind* FoundLine(int scan, std::string_view line) const {
+    for (const LineFind& f : lineFinds_)
+      if (f.scan == scan && f.line == line) return &f;
+    return nullptr;
+  }
+  void KeepFoundLine(LineFind find) const {
+    if (lineFinds_.size() == kKeptLineFinds) lineFinds_.erase(lineFinds_.begin());
+    lineFinds_.push_back(std::move(find));
+  }
+
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return bytes_.substr(offset, length);
   }
@@ -145,6 +164,8 @@ class ParsedBoard {
   mutable std::size_t lineStartsFrom_ = 0;
   mutable bool lineStartsTooBig_ = false;
   mutable std::size_t lastLineEnd_ = 0;
+  static constexpr std::size_t kKeptLineFinds = 16;  // three nails a side, with room to spare
+  mutable std::vector<LineFind> lineFinds_;
 };
 
 }  // namespace zelmora

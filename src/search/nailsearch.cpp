@@ -24,11 +24,21 @@ void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
 
 // The nail numbered `text` in a side's nail section, every line compared exactly; when found the
 // reader stands after the nail's number line.
+// A file version's finds are kept: each redraw in nail mode finds the same nails again.
 bool FindNail(BoardReader& r, const Side& side, const std::string& text) {
+  const ParsedBoard* parsed = r.offset() == 0 ? r.parsed() : nullptr;
+  const int scan = side.top() ? 0 : 1;
+  if (const ParsedBoard::LineFind* kept = parsed ? parsed->FoundLine(scan, text) : nullptr) {
+    r.SeekTo(kept->after);
+    return kept->found;
+  }
   r.SkipToMarker(markers::kPinsEnd);
   // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
   const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
-  return ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); });
+  const bool found =
+      ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); });
+  if (parsed) parsed->KeepFoundLine({scan, text, found, r.offset()});
+  return found;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 namespace zelmora {
 namespace {
 
+using test::SearchBottom;
+using test::SearchTop;
 using test::SearchViewer;
 using test::TestViewer;
 
@@ -115,6 +117,34 @@ TEST(NailSearch, ATextEqualToAnotherLineTakesTheLinesAfterIt) {
     EXPECT_STREQ(e.what(), "Invalid numeric input");
   }
   EXPECT_EQ(t.v.DisplayMode, DisplayMode::PlainBoard);
+}
+
+TEST(NailSearch, RedrawsFollowAChangedFile) {
+  // The redraw after a file changed draws what a search over the new file draws: nail 13 moved,
+  // on another net, or gone.
+  const std::string top = SearchTop();
+  const std::string kNail = "13\n8 8\nVCC\n";
+  ASSERT_NE(top.find(kNail), std::string::npos);
+  for (const char* now : {"13\n9.5 7\nGND\n", "31\n8 8\nVCC\n"}) {
+    std::string changed = top;
+    changed.replace(changed.find(kNail), kNail.size(), now);
+    SearchViewer t;
+    t.v.texts.nail = {"13", "", ""};
+    NailSearch(t.v);
+    RedrawView(t.v);
+    t.dir.Write("board.brd", changed);
+    t.ClearTraces();
+    RedrawView(t.v);
+    TestViewer fresh(changed, SearchBottom());
+    fresh.Open();
+    fresh.v.texts.nail = {"13", "", ""};
+    NailSearch(fresh.v);
+    fresh.ClearTraces();
+    RedrawView(fresh.v);
+    EXPECT_EQ(t.image1.lines(), fresh.image1.lines()) << now;
+    EXPECT_EQ(t.image2.lines(), fresh.image2.lines()) << now;
+    EXPECT_EQ(t.v.status, fresh.v.status) << now;
+  }
 }
 
 TEST(NailSearch, RefusedWithNoBoardShown) {
