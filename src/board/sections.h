@@ -128,6 +128,15 @@ struct NailRecord {
 // "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
 // a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
 // after it are read too. `visit` returns false to stop.
+// A nail record after its first line: the point line, the net and the label.
+inline void ReadNailRecordRest(BoardReader& r, NailRecord& n) {
+  n.x = r.ReadNumberToken();
+  n.y = r.ReadNumberToken();
+  r.SkipRestOfLine();
+  n.net = r.ReadLine();
+  n.label = r.ReadLine();
+}
+
 template <typename Visit>
 void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
   r.SkipToMarker(markers::kPinsEnd);
@@ -140,11 +149,7 @@ void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
       if (toEnd) continue;
       return;
     }
-    n.x = r.ReadNumberToken();
-    n.y = r.ReadNumberToken();
-    r.SkipRestOfLine();
-    n.net = r.ReadLine();
-    n.label = r.ReadLine();
+    ReadNailRecordRest(r, n);
     if (!visit(n)) return;
   }
 }

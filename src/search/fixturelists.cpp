@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 #include "board/boarderror.h"
 #include "board/compare.h"
@@ -30,7 +31,13 @@ void FixtureTable::Reserve(std::size_t rows, std::size_t bytes) {
   cells_.reserve(cells_.size() + bytes);
 }
 
+void FixtureTable::SetRows(std::unique_ptr<const Rows> rows) {
+  Clear();
+  source_ = std::move(rows);
+}
+
 void FixtureTable::Clear() {
+  source_.reset();
   std::string().swap(cells_);
   std::vector<std::uint64_t>().swap(starts_);
   std::vector<std::uint32_t>().swap(order_);
@@ -38,6 +45,7 @@ void FixtureTable::Clear() {
 }
 
 std::string_view FixtureTable::Cell(std::size_t row, std::size_t column) const {
+  if (source_) return source_->Cell(row, column);
   const char* const stop = cells_.data() + cells_.size();
   const char* p = cells_.data() + starts_[row];
   for (std::size_t c = 0; c < column; ++c)
@@ -95,7 +103,13 @@ void FixtureTable::Show() {
     std::string needle(filter_);
     for (char& c : needle) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
     // No cell holds a line feed.
-    if (needle.find('\n') == std::string::npos) MarkMatches(cells_, starts_, needle, match);
+    if (needle.find('\n') == std::string::npos) {
+      if (source_) {
+        source_->Mark(needle, match);
+      } else {
+        MarkMatches(cells_, starts_, needle, match);
+      }
+    }
   }
   shown_.reserve(all ? n : 0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -211,6 +225,145 @@ bool HoldsFolded(std::string_view text, std::string_view folded) {
   }
   return false;
 }
+
+constexpr std::string_view kSides[] = {"top", "bottom"};
+
+// The nails of both files as rows that point into the kept bytes: a record's start, and its
+// net's pin count as a text shared by the rows with that count. The rows hold the bytes' versions,
+// so they never outlive what they view; a changed file is a new version and new rows.
+class NailRows final : public FixtureTable::Rows {
+ public:
+  struct Side {
+    std::shared_ptr<const FileBytes> bytes;
+    std::size_t end = 0;  // where its last record ends
+  };
+
+  NailRows(std::array<Side, 2> sides, std::size_t topRows, std::size_t rows)
+      : sides_(std::move(sides)), topRows_(topRows) {
+    starts_.reserve(rows);
+    countAt_.reserve(rows);
+  }
+  // `start` is where the record's first line begins in its side's bytes.
+  void Add(std::size_t start, std::size_t netPins) {
+    starts_.push_back(start);
+    const auto at = static_cast<std::uint32_t>(counts_.size());
+    std::uint32_t* known;
+    if (netPins < kSmall) {
+      if (smallTexts_.empty()) smallTexts_.assign(kSmall, kNone);
+      known = &smallTexts_[netPins];
+    } else {
+      known = &countTexts_.try_emplace(netPins, kNone).first->second;
+    }
+    if (*known == kNone) {
+      *known = at;
+      counts_.append(std::to_string(netPins));
+      counts_.push_back('\n');
+    }
+    countAt_.push_back(*known);
+  }
+  void Done() {
+    std::vector<std::uint32_t>().swap(smallTexts_);
+    std::unordered_map<std::size_t, std::uint32_t>().swap(countTexts_);
+  }
+  void SetEnds(const std::array<std::size_t, 2>& ends) {
+    sides_[0].end = ends[0];
+    sides_[1].end = ends[1];
+  }
+
+  std::size_t size() const override { return starts_.size(); }
+
+  std::string_view Cell(std::size_t row, std::size_t column) const override {
+    switch (column) {
+      case 1:
+        return kSides[row < topRows_ ? 0 : 1];
+      case 6: {
+        const std::string_view rest = std::string_view(counts_).substr(countAt_[row]);
+        return rest.substr(0, rest.find('\n'));
+      }
+      default:
+        break;
+    }
+    const NailRecord n = Record(row);
+    switch (column) {
+      case 0:
+        return n.nail;
+      case 2:
+        return n.x;
+      case 3:
+        return n.y;
+      case 4:
+        return n.net;
+      default:
+        return n.label;
+    }
+  }
+
+  void Mark(std::string_view needle, std::vector<bool>& match) const override {
+    for (int s = 0; s < 2; ++s) {
+      const std::size_t first = s == 0 ? 0 : topRows_, last = s == 0 ? topRows_ : starts_.size();
+      if (first < last) MarkSide(s, first, last, needle, match);
+    }
+    const bool sides[2] = {HoldsFolded(kSides[0], needle), HoldsFolded(kSides[1], needle)};
+    const bool digits = needle.find_first_not_of("0123456789") == std::string_view::npos;
+    for (std::size_t row = 0; row < starts_.size(); ++row)
+      if (!match[row] &&
+          (sides[row < topRows_ ? 0 : 1] || (digits && HoldsFolded(Cell(row, 6), needle))))
+        match[row] = true;
+  }
+
+ private:
+  // The record read again as the nail section reads it: the same bytes read alike.
+  NailRecord Record(std::size_t row) const {
+    BoardReader r = BoardReader::OverNormalised(sides_[row < topRows_ ? 0 : 1].bytes->view());
+    r.SeekTo(starts_[row]);
+    NailRecord n;
+    n.nail = r.ReadLine();
+    ReadNailRecordRest(r, n);
+    return n;
+  }
+
+  // One pass over the side's records, as over a table's own texts: a hit on a record's first
+  // line is its nail; elsewhere the record's cells decide, since its bytes hold more than them.
+  void MarkSide(int s, std::size_t first, std::size_t last, std::string_view needle,
+                std::vector<bool>& match) const {
+    const std::string_view bytes = sides_[s].bytes->view();
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+    const std::size_t len = needle.size(), end = sides_[s].end;
+    const unsigned char lead = n[0];
+    std::size_t row = first;
+    for (std::size_t i = starts_[first]; i + len <= end; ++i) {
+      if (kFold[h[i]] != lead) continue;
+      std::size_t k = 1;
+      while (k < len && kFold[h[i + k]] == n[k]) ++k;
+      if (k < len) continue;
+      while (row + 1 < last && starts_[row + 1] <= i) ++row;
+      const void* lineEnd = std::memchr(h + starts_[row], '\n', i - starts_[row]);
+      if (lineEnd != nullptr) {
+        const NailRecord r = Record(row);
+        if (!HoldsFolded(r.nail, needle) && !HoldsFolded(r.x, needle) &&
+            !HoldsFolded(r.y, needle) && !HoldsFolded(r.net, needle) &&
+            !HoldsFolded(r.label, needle))
+          continue;
+      }
+      match[row] = true;
+      // On to the next row: one hit is enough.
+      if (row + 1 >= last) break;
+      i = starts_[row + 1] - 1;
+    }
+  }
+
+  std::array<Side, 2> sides_;
+  std::size_t topRows_;
+  std::vector<std::uint64_t> starts_;
+  std::vector<std::uint32_t> countAt_;
+  std::string counts_;  // each count's text once, a line feed after it
+  // Where each count's text is, while rows are added: most counts are small.
+  static constexpr std::size_t kSmall = 4096;
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::uint32_t> smallTexts_;
+  std::unordered_map<std::size_t, std::uint32_t> countTexts_;
+};
 
 }  // namespace
 
@@ -415,10 +568,6 @@ void FixtureLists::Read(Viewer& v) {
       error = e;
     }
   }
-  for (int s = 0; s < 2; ++s) {
-    parsedPins_[s] = pins[s].board;
-    readPinNames_[s] = std::move(pins[s].names);
-  }
   for (SidePins& p : pins)
     if (!p.index) {
       p.own.emplace(0, [](std::size_t) { return std::string_view(); });
@@ -469,15 +618,27 @@ void FixtureLists::Read(Viewer& v) {
 
   // Each row's texts, at most ten digits a number, a line feed after each text, and its side.
   constexpr std::size_t kNumber = 10, kSide = 6;
-  nails.Reserve(nailCount[0] + nailCount[1],
-                nailBytes + (nailCount[0] + nailCount[1]) * (kSide + kNumber + 7));
-  static constexpr std::string_view kSides[] = {"top", "bottom"};
+  // Rows that point into the kept bytes where every line reads as its bytes stand; else copies.
+  const bool inPlace = std::all_of(std::begin(readers), std::end(readers),
+                                   [](BoardReader* r) { return r->kept() && !r->kept()->loneCR; });
+  std::unique_ptr<NailRows> inBytes;
+  if (inPlace) {
+    inBytes =
+        std::make_unique<NailRows>(std::array<NailRows::Side, 2>{NailRows::Side{top_->kept()},
+                                                                 NailRows::Side{bottom_->kept()}},
+                                   nailCount[0], nailCount[0] + nailCount[1]);
+  } else {
+    nails.Reserve(nailCount[0] + nailCount[1],
+                  nailBytes + (nailCount[0] + nailCount[1]) * (kSide + kNumber + 7));
+  }
   std::size_t nail = 0;
+  std::array<std::size_t, 2> ends{};
   for (int s = 0; s < 2; ++s) {
     if (nailCount[s] == 0) continue;
     BoardReader& r = *readers[s];
     r.SeekTo(0);
     std::size_t listed = 0;
+    const char* const base = inPlace ? r.kept()->buffer.get() : nullptr;
     ReadNailSection(r, s == 1, [&](const NailRecord& n) {
       const std::uint32_t row = nailRow[nail++];
       std::size_t netPins = 0;
@@ -485,9 +646,19 @@ void FixtureLists::Read(Viewer& v) {
         ++netRows[row].nails;
         netPins = netRows[row].top + netRows[row].bottom;
       }
-      nails.AddRow({n.nail, kSides[s], n.x, n.y, n.net, n.label, std::to_string(netPins)});
+      if (inBytes) {
+        inBytes->Add(static_cast<std::size_t>(n.nail.data() - base), netPins);
+      } else {
+        nails.AddRow({n.nail, kSides[s], n.x, n.y, n.net, n.label, std::to_string(netPins)});
+      }
       return ++listed < nailCount[s];
     });
+    ends[s] = r.offset();
+  }
+  if (inBytes) {
+    inBytes->Done();
+    inBytes->SetEnds(ends);
+    nails.SetRows(std::move(inBytes));
   }
   std::size_t netBytes = 0, uncoveredRows = 0, uncoveredBytes = 0;
   for (const NetRow& n : netRows) {
@@ -541,6 +712,11 @@ void FixtureLists::Read(Viewer& v) {
     std::vector<std::string_view>().swap(partNames[s]);
   }
 
+  // Kept for completion once the parts have counted theirs.
+  for (int s = 0; s < 2; ++s) {
+    parsedPins_[s] = pins[s].board;
+    readPinNames_[s] = std::move(pins[s].names);
+  }
   for (FixtureTab tab :
        {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets, FixtureTab::Parts}) {
     FixtureTable& t = Table(tab);

@@ -19,6 +19,18 @@ namespace zelmora {
 // each, and a filter is one pass over that buffer.
 class FixtureTable {
  public:
+  // Rows kept elsewhere (texts read again from the file bytes where shown, not copied): what a
+  // table of its own texts does, through these.
+  class Rows {
+   public:
+    virtual ~Rows() = default;
+    virtual std::size_t size() const = 0;
+    virtual std::string_view Cell(std::size_t row, std::size_t column) const = 0;
+    // Sets `match[row]` for the rows with a cell holding `needle` (ASCII letters in lower case,
+    // no line feed).
+    virtual void Mark(std::string_view needle, std::vector<bool>& match) const = 0;
+  };
+
   struct Column {
     const char* title;
     bool numeric;  // sorted by value, else byte by byte
@@ -26,12 +38,14 @@ class FixtureTable {
   explicit FixtureTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
   void AddRow(std::initializer_list<std::string_view> cells);
+  // Takes its rows from `rows` from now on, in place of any added.
+  void SetRows(std::unique_ptr<const Rows> rows);
   // Room for `rows` more rows of `bytes` more text in all, made once: a buffer grown by doubling
   // would hold the old and the new copy at once, three times the text.
   void Reserve(std::size_t rows, std::size_t bytes);
   void Clear();
 
-  std::size_t rows() const { return starts_.size(); }
+  std::size_t rows() const { return source_ ? source_->size() : starts_.size(); }
   const std::vector<Column>& columns() const { return columns_; }
   // The text of a cell, as the board file has it (numbers of our own in decimal).
   std::string_view Cell(std::size_t row, std::size_t column) const;
@@ -51,6 +65,7 @@ class FixtureTable {
  private:
   void Show();
   std::vector<Column> columns_;
+  std::unique_ptr<const Rows> source_;
   std::string cells_;                  // each cell followed by a line feed, no board text has one
   std::vector<std::uint64_t> starts_;  // where each row's first cell begins: texts may pass 4 GB
   std::vector<std::uint32_t> order_;   // the rows sorted; empty for file order

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,13 +26,15 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
   std::string line;
   for (char c : bytes) {
     if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // A CR is dropped wherever it stands.
+      std::erase(line, '\r');
       lines.push_back(line);
       line.clear();
     } else {
       line.push_back(c);
     }
   }
+  std::erase(line, '\r');
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
@@ -148,6 +151,18 @@ void ExpectLists(const std::string& top, const std::string& bottom, const std::s
   EXPECT_EQ(Shown(lists.uncovered), e.uncovered) << what;
   EXPECT_EQ(Shown(lists.nets), e.nets) << what;
   EXPECT_EQ(Shown(lists.parts), e.parts) << what;
+  // Filters that the bytes around the texts hold too: between two numbers, in a marker passed
+  // over, across a line end.
+  for (const std::string filter : {"1", "GnD", "2 3", "5 5", "top", "BOT", "\xe9", "p", "4\n"}) {
+    Rows matching;
+    for (const auto& row : e.nails)
+      if (std::any_of(row.begin(), row.end(), [&](const std::string& cell) {
+            return Fold(cell).find(Fold(filter)) != std::string::npos;
+          }))
+        matching.push_back(row);
+    lists.nails.SetFilter(filter);
+    EXPECT_EQ(Shown(lists.nails), matching) << what << ", filter " << filter;
+  }
 }
 
 std::string Board(const std::vector<std::string>& pins, const std::vector<std::string>& nails,
@@ -208,6 +223,8 @@ TEST(FixtureLists, ListTheRecordsAsAPlainReadingOfTheFiles) {
          return crlf;
        }(),
        2},
+      {"a CR inside a line", Board(pinsTop, {"1\r", "2 3", "G\rND", "P\r1"}),
+       Board({" U1.1", "1 1", "VCC", "X"}, {"2", "1 2", "VCC", "P2"}), 2},
   };
   for (const auto& c : kCases) ExpectLists(c.top, c.bottom, c.name, c.nails);
 }
