@@ -367,6 +367,11 @@ void TFrm_Main::ConnectHandlers() {
   };
   Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
+  for (TImage* image : {Image1, Image2, Image3})
+    image->whileDrawing = [this](const std::function<void()>& draw) {
+      BusyIndicator busy(statusBar(), busyDelayMs_);
+      draw();
+    };
   Image1->onDblClick = [this] { Guarded([&] { Image1DblClick(); }); };
   Image2->onDblClick = [this] { Guarded([&] { Image2DblClick(); }); };
   for (TImage* image : {Image1, Image2}) {

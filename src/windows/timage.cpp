@@ -53,8 +53,14 @@ void TImage::ShowChanges() {
 }
 
 void TImage::paintEvent(QPaintEvent*) {
+  const QImage* image = nullptr;
+  const auto draw = [&] { image = &bitmap(); };
+  if (whileDrawing)
+    whileDrawing(draw);
+  else
+    draw();
   QPainter p(this);
-  p.drawImage(rect(), bitmap());
+  p.drawImage(rect(), *image);
 }
 
 void TImage::mousePressEvent(QMouseEvent* e) {

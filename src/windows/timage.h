@@ -38,6 +38,9 @@ class TImage : public QWidget {
   std::function<void()> onDblClick;
   // The wheel turned over the picture by its angleDelta (120 a notch), with the pointer there.
   std::function<void(int, int, int)> onWheel;
+  // Runs the drawing a repaint asks of the bitmap: the shapes it keeps until their pixels are
+  // needed are drawn then, after the handler that drew them, and long drawing says it is busy.
+  std::function<void(const std::function<void()>&)> whileDrawing;
 
  protected:
   void paintEvent(QPaintEvent*) override;

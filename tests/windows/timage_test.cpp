@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <vector>
+
+#include "support/progressreports.h"
 
 using namespace zelmora;
 
@@ -11,6 +14,7 @@ class TImageTest : public QObject {
  private slots:
   void repaintsOnlyAfterDrawing();
   void drawsAgainAtEachScale();
+  void drawsKeptShapesWhileDrawing();
 };
 
 // The guard shows the pictures after every handler, mouse moves included: a picture that was
@@ -69,6 +73,32 @@ void TImageTest::drawsAgainAtEachScale() {
   image.resize(80, 40);
   QCOMPARE(image.ToBitmap(QPointF(79.5, 39.5)), QPoint(39, 19));
   QCOMPARE(image.ToBitmap(QPointF(21, 11)), QPoint(10, 5));
+}
+
+// The shapes a picture keeps until its pixels are needed are drawn by the repaint, after the
+// handler that drew them: inside `whileDrawing`, where long drawing can say it is busy.
+void TImageTest::drawsKeptShapesWhileDrawing() {
+  TImage image(784, 490);
+  Canvas& c = image.canvas();
+  c.SetBrush(colours::kBlack);
+  c.FillRect(0, 0, 784, 490);
+  c.SetPen(colours::kRed);
+  std::vector<PixelPoint> dots;
+  for (int i = 0; i < 300000; ++i) dots.push_back({i % 784, (i / 784) % 490});
+  c.Dots(dots, 2);
+  int drawings = 0;
+  std::size_t reportsWhileDrawing = 0;
+  image.whileDrawing = [&](const std::function<void()>& draw) {
+    ++drawings;
+    zelmora::test::ProgressReports reports;
+    draw();
+    reportsWhileDrawing += reports.reports.size();
+  };
+  image.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&image));
+  image.ShowChanges();
+  QTRY_VERIFY(drawings > 0);
+  QVERIFY(reportsWhileDrawing > 0);
 }
 
 QTEST_MAIN(TImageTest)
