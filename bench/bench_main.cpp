@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -141,6 +144,96 @@ void Scaled(benchmark::State& s, int mode, double scale) {
 }
 void Ref(benchmark::State& s, int mode, Op op) {
   Run<true>(s, mode, op);
+}
+
+// The drawing calls made on a picture, each with the pen, brush and font it was made with, to
+// be made again on another.
+class CallLog : public Canvas {
+ public:
+  int Width() const override { return view::kWidth; }
+  int Height() const override { return view::kHeight; }
+  void FillRect(int x1, int y1, int x2, int y2) override {
+    Add([=](Canvas& c) { c.FillRect(x1, y1, x2, y2); });
+  }
+  void MoveTo(int x, int y) override {
+    Add([=](Canvas& c) { c.MoveTo(x, y); });
+  }
+  void LineTo(int x, int y) override {
+    Add([=](Canvas& c) { c.LineTo(x, y); });
+  }
+  void Rectangle(int x1, int y1, int x2, int y2) override {
+    Add([=](Canvas& c) { c.Rectangle(x1, y1, x2, y2); });
+  }
+  void Ellipse(int x1, int y1, int x2, int y2) override {
+    Add([=](Canvas& c) { c.Ellipse(x1, y1, x2, y2); });
+  }
+  void TextOut(int x, int y, std::string_view text) override {
+    Add([=, t = std::string(text)](Canvas& c) { c.TextOut(x, y, t); });
+  }
+  void Dots(std::span<const PixelPoint> centres, std::int32_t r) override {
+    Add([=, p = std::vector<PixelPoint>(centres.begin(), centres.end())](Canvas& c) {
+      c.Dots(p, r);
+    });
+  }
+  void Rectangles(std::span<const PixelRect> boxes) override {
+    Add([b = std::vector<PixelRect>(boxes.begin(), boxes.end())](Canvas& c) { c.Rectangles(b); });
+  }
+  void LinesTo(std::span<const PixelPoint> points) override {
+    Add([p = std::vector<PixelPoint>(points.begin(), points.end())](Canvas& c) { c.LinesTo(p); });
+  }
+  void ReplayTo(Canvas& c) const {
+    for (const Call& call : calls_) {
+      c.SetPen(call.pen.colour, call.pen.width);
+      c.SetBrush(call.brush);
+      c.SetFont(call.font.face, call.font.size, call.font.colour);
+      call.draw(c);
+    }
+  }
+
+ private:
+  struct Call {
+    Pen pen;
+    Rgb brush;
+    Font font;
+    std::function<void(Canvas&)> draw;
+  };
+  void Add(std::function<void(Canvas&)> draw) {
+    calls_.push_back({pen(), brush(), font(), std::move(draw)});
+  }
+  std::vector<Call> calls_;
+};
+
+// The marks alone that a redraw in nail mode draws on the two board pictures (the nails, their
+// labels, their nets' pins and names), recorded once and drawn again each step with no board
+// under them: what the nail mode's redraw adds to the plain one's at the least.
+void NailMarks(benchmark::State& s) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 2);
+    RedrawView(h.v);
+    CallLog top, bottom;
+    const Pictures shown = h.v.pictures;
+    h.v.pictures.Image1 = &top;
+    h.v.pictures.Image2 = &bottom;
+    ReplayNailOverlay(h.v);
+    h.v.pictures = shown;
+    PainterCanvas& front = h.v.Image1Visible ? h.image1 : h.image2;
+    PainterCanvas& back = h.v.Image1Visible ? h.image2 : h.image1;
+    for (auto _ : s) {
+      top.ReplayTo(h.image1);
+      bottom.ReplayTo(h.image2);
+      benchmark::DoNotOptimize(front.image().constBits());
+      // The picture not shown is drawn only when it is shown; here it is drawn untimed, so that
+      // what it collects does not pile up.
+      s.PauseTiming();
+      benchmark::DoNotOptimize(back.image().constBits());
+      s.ResumeTiming();
+    }
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
 }
 
 // What the file version's first use builds, timed from a board drawn with fresh bytes: the
@@ -427,6 +520,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
                                    {"Impl/QueryPointFirst", First::QueryOk}})
     sized(benchmark::RegisterBenchmark(name, FirstUse, what));
   sized(benchmark::RegisterBenchmark("Impl/FixtureFilterKey", FilterKey));
+  sized(benchmark::RegisterBenchmark("Marks/Redraw2Nails", NailMarks));
 }
 
 }  // namespace
