@@ -54,13 +54,7 @@ if(NOT rc EQUAL 0)
   return()
 endif()
 
-execute_process(COMMAND ${CPACK} -G DEB -B ${SCRATCH}/out --config ${BUILD}/CPackConfig.cmake
-                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-file(GLOB debs ${SCRATCH}/out/zelmora_*.deb)
-list(LENGTH debs n)
-if(NOT rc EQUAL 0 OR NOT n EQUAL 1)
-  message(FATAL_ERROR "cpack -G DEB: ${rc}, packages: ${debs}\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/builddeb.cmake)
 
 # One session for both programs, each with its own example and folder for the shots.
 set(session
