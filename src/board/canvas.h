@@ -29,6 +29,7 @@ inline constexpr Rgb kMoneyGreen = 0xc0dcc0;
 struct Pen {
   Rgb colour = colours::kBlack;
   int width = 1;
+  bool operator==(const Pen&) const = default;
 };
 
 // A point and a box in a picture's pixels.
@@ -43,6 +44,7 @@ struct Font {
   std::string face = "MS Sans Serif";
   int size = 8;  // points, at 96 dots per inch
   Rgb colour = colours::kBlack;
+  bool operator==(const Font&) const = default;
 };
 
 // A drawing surface with the desktop's conventions: integer pixels, a rectangle's or ellipse's

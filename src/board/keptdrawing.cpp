@@ -19,12 +19,7 @@ KeptDrawing::KeptDrawing(Canvas& target, int width, int height)
 }
 
 void KeptDrawing::Sync() {
-  if (target_.pen().colour != pen_.colour || target_.pen().width != pen_.width)
-    target_.SetPen(pen_.colour, pen_.width);
-  if (target_.brush() != brush_) target_.SetBrush(brush_);
-  const Font& f = target_.font();
-  if (f.size != font_.size || f.colour != font_.colour || f.face != font_.face)
-    target_.SetFont(font_.face, font_.size, font_.colour);
+  CopyCanvasState(*this, target_);
 }
 
 std::size_t KeptDrawing::Bytes() const {
@@ -59,9 +54,7 @@ bool KeptDrawing::Room(std::size_t more) {
 void KeptDrawing::Keep(Kind kind, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
                        std::size_t first, std::size_t count) {
   if (!Room(0)) return;
-  if (fonts_.empty() || fonts_.back().face != font_.face || fonts_.back().size != font_.size ||
-      fonts_.back().colour != font_.colour)
-    fonts_.push_back(font_);
+  if (fonts_.empty() || fonts_.back() != font_) fonts_.push_back(font_);
   ops_.push_back({kind, pen_, brush_, std::uint32_t(fonts_.size() - 1), a, b, c, d, first, count});
 }
 

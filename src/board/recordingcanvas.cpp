@@ -78,9 +78,11 @@ void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 void CopyCanvasState(const Canvas& from, Canvas& to) {
-  to.SetPen(from.pen().colour, from.pen().width);
-  to.SetBrush(from.brush());
-  to.SetFont(from.font().face, from.font().size, from.font().colour);
+  if (to.pen() != from.pen()) to.SetPen(from.pen().colour, from.pen().width);
+  if (to.brush() != from.brush()) to.SetBrush(from.brush());
+  // Only a change is copied: the face is a string, and the pictures copy before every operation.
+  const Font& f = from.font();
+  if (to.font() != f) to.SetFont(f.face, f.size, f.colour);
 }
 
 TeeCanvas::TeeCanvas(Canvas& first, Canvas& second) : first_(first), second_(second) {
