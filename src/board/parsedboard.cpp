@@ -168,6 +168,48 @@ const NetIndex* ParsedBoard::PinNets() const {
   return &*pinNets_;
 }
 
+const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) const {
+  const NetIndex* index = PinNets();
+  if (!index || group >= index->groups()) return nullptr;
+  const auto kept = std::find_if(joinedNames_.begin(), joinedNames_.end(),
+                                 [group](const auto& j) { return j->group == group; });
+  if (kept != joinedNames_.end()) {
+    // The latest asked for goes last, so that the ones in use stay.
+    std::rotate(kept, kept + 1, joinedNames_.end());
+    return joinedNames_.back().get();
+  }
+  const ParsedPins& pins = Pins();
+  const std::span<const std::uint32_t> records = index->Records(group);
+  std::size_t chars = 0;
+  for (const std::uint32_t i : records) chars += pins.records[i].nameLength + 1;
+  if (chars > 0xffffffffu) return nullptr;
+  const std::size_t bytes = chars + (records.size() + 1) * sizeof(std::uint32_t);
+  // Room is made by letting the oldest go.
+  const auto letGoOldest = [this] {
+    room_.GiveBack(joinedNames_.front()->roomBytes);
+    joinedNames_.erase(joinedNames_.begin());
+  };
+  if (joinedNames_.size() == kKeptJoinedNames) letGoOldest();
+  while (!room_.Take(bytes)) {
+    if (joinedNames_.empty()) return nullptr;
+    letGoOldest();
+  }
+  auto names = std::make_unique<JoinedNames>();
+  names->group = group;
+  names->roomBytes = bytes;
+  names->text.reserve(chars);
+  names->starts.reserve(records.size() + 1);
+  for (const std::uint32_t i : records) {
+    const ParsedPin& p = pins.records[i];
+    if (!names->starts.empty()) names->text += ' ';
+    names->starts.push_back(static_cast<std::uint32_t>(names->text.size()));
+    names->text.append(Text(p.name, p.nameLength));
+  }
+  names->starts.push_back(static_cast<std::uint32_t>(chars));
+  joinedNames_.push_back(std::move(names));
+  return joinedNames_.back().get();
+}
+
 const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) const {
   if (lineStarts_ && lineStartsFrom_ <= from) return &*lineStarts_;
   if (lineStartsTooBig_) return nullptr;

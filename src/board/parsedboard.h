@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,21 @@ class ParsedBoard {
     lineFinds_.push_back(std::move(find));
   }
 
+  // The pin names of one group of PinNets(), in order, joined by single blanks, with where each
+  // begins: a redraw that marks a net's pins names them from here instead of from far apart in
+  // the bytes (a name a page apart on a large net). Kept for the last few groups asked for, in
+  // the shared room; null where they do not fit. Valid until the next call.
+  struct JoinedNames {
+    std::uint32_t group = 0;
+    std::string text;
+    std::vector<std::uint32_t> starts;  // name j from starts[j]; one more, text.size() + 1
+    std::size_t roomBytes = 0;          // what it takes of the shared room
+    std::string_view Name(std::size_t j) const {
+      return std::string_view(text).substr(starts[j], starts[j + 1] - 1 - starts[j]);
+    }
+  };
+  const JoinedNames* NamesOnNet(std::uint32_t group) const;
+
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return bytes_.substr(offset, length);
   }
@@ -166,6 +182,8 @@ class ParsedBoard {
   mutable std::size_t lastLineEnd_ = 0;
   static constexpr std::size_t kKeptLineFinds = 16;  // three nails a side, with room to spare
   mutable std::vector<LineFind> lineFinds_;
+  static constexpr std::size_t kKeptJoinedNames = 8;  // three nails a side, a net, a query
+  mutable std::vector<std::unique_ptr<JoinedNames>> joinedNames_;
 };
 
 }  // namespace zelmora

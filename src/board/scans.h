@@ -90,6 +90,14 @@ inline void EndPins(BoardReader& r, const ParsedPins& pins) {
   r.SeekTo(pins.end);
 }
 
+// A net's records lie far apart among the others: each is asked for some visits before it is
+// read, as the hardware does not foresee such steps.
+inline void PrefetchAhead(const ParsedPins& pins, std::span<const std::uint32_t> records,
+                          std::size_t j) {
+  constexpr std::size_t kAhead = 16;
+  if (j + kAhead < records.size()) __builtin_prefetch(&pins.records[records[j + kAhead]]);
+}
+
 // A kept run served whole, then the error its reading raised.
 template <typename T, typename Run>
 void ServeRun(BoardReader& r, const std::vector<T>& items, const SectionFailure& failure,
@@ -164,13 +172,42 @@ void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
   if (const NetIndex* index = parsed && r.offset() == 0 ? parsed->PinNets() : nullptr) {
     const ParsedPins& pins = parsed->Pins();
     if (const std::uint32_t g = index->Find(net); g != NetIndex::kNone) {
-      for (const std::uint32_t i : index->Records(g)) {
+      const std::span<const std::uint32_t> records = index->Records(g);
+      for (std::size_t j = 0; j < records.size(); ++j) {
+        detail::PrefetchAhead(pins, records, j);
+        const std::uint32_t i = records[j];
         if (!visit(detail::RecordOf(*parsed, pins.records[i]))) return r.SeekTo(pins.After(i));
       }
     }
     return detail::EndPins(r, pins);
   }
   ForEachPinRecord(r, [&](const PinRecord& p) { return !EqualsNoCase(p.net, net) || visit(p); });
+}
+
+// As ForEachPinOnNet, the names taken from the file version's joined names of the net where it
+// keeps them (ParsedBoard::NamesOnNet): `joined(text)` is then called once, before the visits,
+// with every name of the net joined by single blanks, and each visit's name is a view of that
+// text. Otherwise `joined` is not called and the names are views of the bytes.
+template <typename Joined, typename Visit>
+void ForEachPinOnNetJoined(BoardReader& r, std::string_view net, Joined&& joined, Visit&& visit) {
+  const ParsedBoard* parsed = r.parsed();
+  if (const NetIndex* index = parsed && r.offset() == 0 ? parsed->PinNets() : nullptr) {
+    const std::uint32_t g = index->Find(net);
+    if (const ParsedBoard::JoinedNames* names =
+            g != NetIndex::kNone ? parsed->NamesOnNet(g) : nullptr) {
+      const ParsedPins& pins = parsed->Pins();
+      const std::span<const std::uint32_t> records = index->Records(g);
+      joined(std::string_view(names->text));
+      for (std::size_t j = 0; j < records.size(); ++j) {
+        detail::PrefetchAhead(pins, records, j);
+        const ParsedPin& q = pins.records[records[j]];
+        if (!visit(PinRecord{names->Name(j), q.x, q.y, parsed->Text(q.net, q.netLength)}))
+          return r.SeekTo(pins.After(records[j]));
+      }
+      return detail::EndPins(r, pins);
+    }
+  }
+  ForEachPinOnNet(r, net, visit);
 }
 
 }  // namespace zelmora

@@ -81,11 +81,18 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     const std::string& net = v.nail.NailNet[k];
     const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colours::kWhite;
     ShapeReports report;
-    ForEachPinOnNet(r, net, [&](const PinRecord& p) {
+    TextList& list = v.nail.NailPinList[k];
+    // Blank-joined, the names are the list's text as they are its pieces.
+    bool joined = false;
+    const auto whole = [&](std::string_view names) {
+      list.Append(r, names);
+      joined = true;
+    };
+    ForEachPinOnNetJoined(r, net, whole, [&](const PinRecord& p) {
       report();
       CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y), colours::kYellow,
                        p.name);
-      v.nail.NailPinList[k].Append(r, p.name);
+      if (!joined) list.Append(r, p.name);
       return true;
     });
     SetStatusLine(v, k, flavour);

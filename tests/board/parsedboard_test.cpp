@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <span>
 #include <sstream>
 
 #include "board/boarderror.h"
+#include "board/sections.h"
 #include "board/viewstate.h"
 #include "fuzz/fuzzdriver.h"
 #include "search/nailsearch.h"
@@ -164,6 +168,55 @@ TEST(ParsedBoard, KeepsNoPointListBiggerThanItsText) {
       EXPECT_TRUE(parsed.Pads().centres.empty()) << c.name;
     }
   }
+}
+
+// A net's names joined as the status lines join them, from the same records as reading the
+// bytes gives, for more nets than are kept at once: one let go is joined again when asked for,
+// and the room the kept ones take is given back as they go.
+TEST(ParsedBoard, JoinsTheNamesOfTheNetsLastAskedFor) {
+  std::vector<std::string> lines = {"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3"};
+  constexpr int kNets = 12;
+  for (int i = 0; i < 100; ++i) {
+    // An empty name, first on its net and elsewhere; a net spelled in two cases.
+    lines.push_back(i % 29 == 0 ? " " : " P" + std::to_string(i) + ".1");
+    lines.push_back(std::to_string(i) + " 1");
+    lines.push_back(i % kNets == 1 && i % 2 ? "net1" : "NET" + std::to_string(i % kNets));
+    lines.push_back("L");
+  }
+  lines.push_back("4 4 4 4");
+  const std::string bytes = test::Lines(lines);
+  // Reading the bytes: each net's names, as the status line joins them (a blank before each).
+  std::map<std::string, std::string> expected;
+  BoardReader r(bytes);
+  ReadPinSection(r, [&](const PinRecord& p) {
+    std::string net(p.net);
+    for (char& c : net) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    expected[net] += " " + std::string(p.name);
+    return true;
+  });
+  const ParsedBoard parsed(bytes);
+  const NetIndex* index = parsed.PinNets();
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->groups(), std::size_t{kNets});
+  std::size_t keptAfterFirstRound = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (std::uint32_t g = 0; g < kNets; ++g) {
+      const ParsedBoard::JoinedNames* names = parsed.NamesOnNet(g);
+      ASSERT_NE(names, nullptr) << g;
+      std::string net(index->Net(g));
+      for (char& c : net) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(" " + names->text, expected[net]) << net;
+      const std::span<const std::uint32_t> records = index->Records(g);
+      ASSERT_EQ(names->starts.size(), records.size() + 1) << net;
+      for (std::size_t j = 0; j < records.size(); ++j) {
+        const ParsedPin& p = parsed.Pins().records[records[j]];
+        EXPECT_EQ(names->Name(j), parsed.Text(p.name, p.nameLength)) << net << ' ' << j;
+      }
+    }
+    if (round == 0) keptAfterFirstRound = parsed.KeptBytes();
+    EXPECT_EQ(parsed.KeptBytes(), keptAfterFirstRound) << round;
+  }
+  EXPECT_EQ(parsed.NamesOnNet(kNets), nullptr);
 }
 
 TEST(ParsedBoard, AgreesWithReadingTheFixtures) {
