@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/boarderror.h"
+#include "board/linefeeds.h"
 #include "board/sections.h"
 
 namespace zelmora {
@@ -22,6 +23,11 @@ std::size_t DataEnd(std::string_view bytes) {
 
 // Offset of the next LF, or `left` when there is none.
 std::size_t LineLength(const char* start, std::size_t left) {
+  // Most lines end within two words.
+  if (kWordsOfLineFeeds && left >= 16) {
+    if (const std::uint64_t m = LineFeeds(start)) return FirstOf(m);
+    if (const std::uint64_t m = LineFeeds(start + 8)) return 8 + FirstOf(m);
+  }
   const void* lf = std::memchr(start, '\n', left);
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
-#include "board/compare.h"
 #include "board/progress.h"
 
 namespace zelmora {
@@ -22,6 +22,49 @@ std::uint64_t Folded(std::uint64_t w) {
   return w | capital >> 2;
 }
 
+// The last n (1 to 7) bytes of a text in the low bytes of a word, the others 0: by loads that
+// overlap instead of a copy of n bytes; `longer` where the text holds at least 8 bytes, all
+// before these n.
+std::uint64_t Tail(const char* p, std::size_t n, bool longer) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (longer) {
+      std::uint64_t w;
+      std::memcpy(&w, p + n - 8, 8);
+      return w >> (8 * (8 - n));
+    }
+    // Each byte lands once at its place; where two loads overlap, OR puts the same byte twice.
+    if (n >= 4) {
+      std::uint32_t lo, hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      return std::uint64_t{lo} | std::uint64_t{hi} << (8 * (n - 4));
+    }
+    const auto byte = [p](std::size_t k) {
+      return std::uint64_t{static_cast<unsigned char>(p[k])};
+    };
+    return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
+}
+
+// EqualsNoCase, eight folded bytes a step: equal folded bytes are the same byte or the two
+// cases of one ASCII letter.
+inline bool SameFolded(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (Folded(x) != Folded(y)) return false;
+  }
+  return i == n ||
+         Folded(Tail(a.data() + i, n - i, n >= 8)) == Folded(Tail(b.data() + i, n - i, n >= 8));
+}
+
 }  // namespace
 
 std::uint32_t NetIndex::Tag(std::string_view net) {
@@ -37,9 +80,7 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
     h ^= h >> 29;
   }
   if (i < net.size()) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, net.data() + i, net.size() - i);
-    h = (h ^ Folded(w)) * kMul;
+    h = (h ^ Folded(Tail(net.data() + i, net.size() - i, net.size() >= 8))) * kMul;
     h ^= h >> 29;
   }
   h *= kMul;
@@ -49,16 +90,20 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
 NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
                    const std::function<bool(std::size_t)>& take) {
   // Asks for the room of what grows with the groups; without it the index is given up.
-  const auto room = [&](std::size_t bytes) {
-    if (!take || take(bytes)) return true;
+  const auto giveUp = [this] {
     *this = NetIndex();
     built_ = false;
+  };
+  const auto room = [&](std::size_t bytes) {
+    if (!take || take(bytes)) return true;
+    giveUp();
     return false;
   };
   // Each record's group, numbered by first appearance; the table grows at half full.
   std::vector<std::uint32_t> groupOf(count);
   if (!room(64 * sizeof(std::uint64_t))) return;
   slots_.assign(64, 0);
+  textStarts_.assign(1, 0);
   std::vector<std::uint32_t> tags;  // each group's hash tag, for growing the table
   const auto place = [&](std::uint32_t g) {
     const std::size_t mask = slots_.size() - 1;
@@ -87,7 +132,7 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     const std::uint32_t tag = aheadTag[i % kAhead];
     if (i + kAhead < count) fetch(i + kAhead);
     // Records of one net often follow each other.
-    if (lastGroup != kNone && EqualsNoCase(net, last)) {
+    if (lastGroup != kNone && SameFolded(net, last)) {
       groupOf[i] = lastGroup;
       continue;
     }
@@ -97,26 +142,37 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     for (; slots_[at]; at = (at + 1) & mask) {
       if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;
       const std::uint32_t candidate = static_cast<std::uint32_t>(slots_[at]) - 1;
-      if (EqualsNoCase(nets_[candidate], net)) {
+      if (SameFolded(Net(candidate), net)) {
         g = candidate;
         break;
       }
     }
     if (g == kNone) {
-      g = static_cast<std::uint32_t>(nets_.size());
-      if (nets_.size() == nets_.capacity()) {
-        const std::size_t more = std::max<std::size_t>(16, nets_.capacity());
-        if (!room(more * (sizeof(std::string_view) + sizeof(std::uint32_t)))) return;
-        nets_.reserve(nets_.capacity() + more);
-        tags.reserve(nets_.capacity());
+      g = static_cast<std::uint32_t>(tags.size());
+      if (textStarts_.size() == textStarts_.capacity()) {
+        const std::size_t more = std::max<std::size_t>(16, textStarts_.capacity());
+        if (!room(more * 2 * sizeof(std::uint32_t))) return;
+        textStarts_.reserve(textStarts_.capacity() + more);
+        tags.reserve(textStarts_.capacity());
       }
-      nets_.push_back(net);
+      if (texts_.size() + net.size() > texts_.capacity()) {
+        // Offsets are 32 bits: texts that would pass them give the index up.
+        const std::size_t grown = std::max(texts_.capacity() * 2, texts_.size() + net.size());
+        if (grown > 0xffffffffu) {
+          giveUp();
+          return;
+        }
+        if (!room(grown - texts_.capacity())) return;
+        texts_.reserve(grown);
+      }
+      texts_.append(net);
+      textStarts_.push_back(static_cast<std::uint32_t>(texts_.size()));
       tags.push_back(tag);
       slots_[at] = Slot(tag, g);
-      if (nets_.size() * 2 > slots_.size()) {
+      if (tags.size() * 2 > slots_.size()) {
         if (!room(slots_.size() * 2 * sizeof(std::uint64_t))) return;
         slots_.assign(slots_.size() * 2, 0);
-        for (std::uint32_t k = 0; k < nets_.size(); ++k) place(k);
+        for (std::uint32_t k = 0; k < tags.size(); ++k) place(k);
       }
     }
     groupOf[i] = g;
@@ -124,14 +180,19 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     lastGroup = g;
   }
   // A stable counting sort by group keeps each group's records in list order.
-  if (!room(2 * (nets_.size() + 1) * sizeof(std::uint32_t))) return;
-  starts_.assign(nets_.size() + 1, 0);
+  if (!room(2 * (tags.size() + 1) * sizeof(std::uint32_t))) return;
+  starts_.assign(tags.size() + 1, 0);
   for (const std::uint32_t g : groupOf) ++starts_[g + 1];
-  for (std::size_t g = 0; g < nets_.size(); ++g) starts_[g + 1] += starts_[g];
+  for (std::size_t g = 0; g < tags.size(); ++g) starts_[g + 1] += starts_[g];
   records_.resize(count);
   std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
   for (std::size_t i = 0; i < count; ++i)
     records_[next[groupOf[i]]++] = static_cast<std::uint32_t>(i);
+  // What was made room for ahead is let go, once the work lists are gone.
+  std::vector<std::uint32_t>().swap(groupOf);
+  std::vector<std::uint32_t>().swap(next);
+  texts_.shrink_to_fit();
+  textStarts_.shrink_to_fit();
 }
 
 std::uint32_t NetIndex::Find(std::string_view net) const {
@@ -141,7 +202,7 @@ std::uint32_t NetIndex::Find(std::string_view net) const {
   for (std::size_t at = tag & mask; slots_[at]; at = (at + 1) & mask) {
     if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;
     const std::uint32_t g = static_cast<std::uint32_t>(slots_[at]) - 1;
-    if (EqualsNoCase(Net(g), net)) return g;
+    if (SameFolded(Net(g), net)) return g;
   }
   return kNone;
 }

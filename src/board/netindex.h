@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace zelmora {
 
 // The records of a list grouped by their net text with ASCII case folded, as the net
 // comparisons of the passes see it: each group's records in list order, the groups in order of
-// their first record. 4 bytes a record and 36 to 52 a group; the texts stay where they are.
+// their first record. 4 bytes a record, and 28 to 44 a group and its net's text.
 class NetIndex {
  public:
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -37,11 +38,14 @@ class NetIndex {
     return {records_.data() + starts_[g], starts_[g + 1] - starts_[g]};
   }
   // The net as its group's first record spells it.
-  std::string_view Net(std::uint32_t g) const { return nets_[g]; }
+  std::string_view Net(std::uint32_t g) const {
+    return std::string_view(texts_).substr(textStarts_[g], textStarts_[g + 1] - textStarts_[g]);
+  }
 
   std::size_t MemoryBytes() const {
-    return (records_.capacity() + starts_.capacity()) * sizeof(std::uint32_t) +
-           slots_.capacity() * sizeof(std::uint64_t) + nets_.capacity() * sizeof(std::string_view);
+    return (records_.capacity() + starts_.capacity() + textStarts_.capacity()) *
+               sizeof(std::uint32_t) +
+           slots_.capacity() * sizeof(std::uint64_t) + texts_.capacity();
   }
 
  private:
@@ -49,9 +53,12 @@ class NetIndex {
   static std::uint64_t Slot(std::uint32_t tag, std::uint32_t g) {
     return std::uint64_t{tag} << 32 | (g + 1);
   }
-  std::vector<std::string_view> nets_;  // each group's, read once: a look-up reads no record
-  std::vector<std::uint32_t> records_;  // grouped
-  std::vector<std::uint32_t> starts_;   // group g's records from starts_[g] to starts_[g + 1]
+  // Each group's net, copied together: a look-up reads no record, and the texts compared while
+  // the index is made lie near each other instead of across the file.
+  std::string texts_;
+  std::vector<std::uint32_t> textStarts_;  // group g's from textStarts_[g] to textStarts_[g + 1]
+  std::vector<std::uint32_t> records_;     // grouped
+  std::vector<std::uint32_t> starts_;      // group g's records from starts_[g] to starts_[g + 1]
   // Open addressing: the net's hash in the high half, so that most other nets are told apart
   // without reading their texts, and the group + 1 in the low half; 0 for a free slot.
   std::vector<std::uint64_t> slots_;

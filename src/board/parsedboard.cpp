@@ -5,6 +5,7 @@
 
 #include "board/boarderror.h"
 #include "board/boardreader.h"
+#include "board/linefeeds.h"
 #include "board/progress.h"
 
 namespace zelmora {
@@ -151,6 +152,10 @@ const NetIndex* ParsedBoard::PinNets() const {
   NetIndex index(
       pins.records.size(),
       [this, &pins](std::size_t i) {
+        // Asked for in order: the net some records on is fetched meanwhile.
+        constexpr std::size_t kAhead = 16;
+        if (i + kAhead < pins.records.size())
+          __builtin_prefetch(bytes_.data() + pins.records[i + kAhead].net);
         const ParsedPin& p = pins.records[i];
         return Text(p.net, p.netLength);
       },
@@ -180,8 +185,13 @@ const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) con
   }
   const ParsedPins& pins = Pins();
   const std::span<const std::uint32_t> records = index->Records(group);
+  // The records lie far apart, their names further: both are asked for ahead.
+  constexpr std::size_t kAhead = 16;
   std::size_t chars = 0;
-  for (const std::uint32_t i : records) chars += pins.records[i].nameLength + 1;
+  for (std::size_t j = 0; j < records.size(); ++j) {
+    if (j + kAhead < records.size()) __builtin_prefetch(&pins.records[records[j + kAhead]]);
+    chars += pins.records[records[j]].nameLength + 1;
+  }
   if (chars > 0xffffffffu) return nullptr;
   const std::size_t bytes = chars + (records.size() + 1) * sizeof(std::uint32_t);
   // Room is made by letting the oldest go.
@@ -199,8 +209,12 @@ const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) con
   names->roomBytes = bytes;
   names->text.reserve(chars);
   names->starts.reserve(records.size() + 1);
-  for (const std::uint32_t i : records) {
-    const ParsedPin& p = pins.records[i];
+  for (std::size_t j = 0; j < records.size(); ++j) {
+    if (j + kAhead < records.size()) {
+      const ParsedPin& ahead = pins.records[records[j + kAhead]];
+      __builtin_prefetch(bytes_.data() + ahead.name);
+    }
+    const ParsedPin& p = pins.records[records[j]];
     if (!names->starts.empty()) names->text += ' ';
     names->starts.push_back(static_cast<std::uint32_t>(names->text.size()));
     names->text.append(Text(p.name, p.nameLength));
@@ -220,25 +234,49 @@ const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) cons
   const std::size_t n = bytes_.size();
   lineStartsFrom_ = from;
   // Counted first, so that an index too big is never made, and one that fits is made at its size.
-  const std::size_t lines =
-      from < n ? static_cast<std::size_t>(std::count(base + from, base + n, '\n')) + 1 : 0;
+  std::size_t lineFeeds = 0, i = from;
+  if (kWordsOfLineFeeds)
+    for (; i + 8 <= n; i += 8) lineFeeds += CountOf(LineFeeds(base + i));
+  for (; i < n; ++i) lineFeeds += base[i] == '\n';
+  const std::size_t lines = from < n ? lineFeeds + 1 : 0;
   if (!room_.Take(lines * sizeof(std::uint32_t))) {
     lineStartsTooBig_ = true;
     return nullptr;
   }
-  starts.reserve(lines);
-  for (std::size_t at = from; at < n;) {
-    starts.push_back(static_cast<std::uint32_t>(at));
-    if ((starts.size() & kLinesAReport) == 0) ReportProgress(name_, at, n);
-    const void* lf = std::memchr(base + at, '\n', n - at);
-    if (!lf) {
-      lastLineEnd_ = n;
-      break;
+  // The line after each LF starts after it. A word's first two LFs are written whether it has them
+  // or not, and the count moves on by those it has: no branch a line, and the slots written past
+  // the count are written over or dropped.
+  constexpr std::size_t kSlack = 8;
+  starts.resize(lines + kSlack);
+  std::uint32_t* const out = starts.data();
+  std::size_t k = 0;
+  if (from < n) out[k++] = static_cast<std::uint32_t>(from);
+  i = from;
+  if (kWordsOfLineFeeds) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t m = LineFeeds(base + i);
+      const auto next = static_cast<std::uint32_t>(i + 1);
+      const std::size_t c = CountOf(m);
+      out[k] = next + static_cast<std::uint32_t>(FirstOf(m | kLast));
+      m &= m - 1;
+      out[k + 1] = next + static_cast<std::uint32_t>(FirstOf(m | kLast));
+      m &= m - 1;
+      for (std::size_t j = 2; j < c; ++j, m &= m - 1)
+        out[k + j] = next + static_cast<std::uint32_t>(FirstOf(m));
+      if (((k + c) ^ k) > kLinesAReport) ReportProgress(name_, i, n);
+      k += c;
     }
-    at = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
-    lastLineEnd_ = at;
-    ++at;
   }
+  for (; i < n; ++i)
+    if (base[i] == '\n') out[k++] = static_cast<std::uint32_t>(i + 1);
+  // An LF that ends the bytes starts no line.
+  lastLineEnd_ = n;
+  if (k > 0 && out[k - 1] == n) {
+    --k;
+    lastLineEnd_ = n - 1;
+  }
+  starts.resize(k);
   return &lineStarts_.emplace(std::move(starts));
 }
 

@@ -1,7 +1,12 @@
 #include "search/nailsearch.h"
 
+#include <algorithm>
+#include <array>
+
 #include "board/basepasses.h"
 #include "board/compare.h"
+#include "board/linefeeds.h"
+#include "board/progress.h"
 #include "board/scans.h"
 #include "search/answers.h"
 #include "search/baseboard.h"
@@ -41,10 +46,59 @@ bool FindNail(BoardReader& r, const Side& side, const std::string& text) {
   return found;
 }
 
+// The nails of the three slots that this file version has not found yet, found by one scan of
+// the nail section instead of one each, and kept as FindNail keeps a find: each as FindNail's own
+// scan would have found it. Where the version is parsed; else FindNail scans.
+void FindNailsAtOnce(const Viewer& v, const Side& side) {
+  // Nothing is opened where the slots are empty: opening may raise the file's error.
+  if (std::all_of(v.texts.nail.begin(), v.texts.nail.end(),
+                  [](const std::string& text) { return text.empty(); }))
+    return;
+  BoardReader r = side.Open();
+  const ParsedBoard* parsed = r.parsed();
+  if (!parsed) return;
+  const int scan = side.top() ? 0 : 1;
+  std::array<std::string_view, 3> texts;
+  std::size_t count = 0;
+  for (const std::string& text : v.texts.nail) {
+    if (text.empty() || parsed->FoundLine(scan, text) ||
+        std::find(texts.begin(), texts.begin() + count, text) != texts.begin() + count)
+      continue;
+    texts[count++] = text;
+  }
+  if (count == 0) return;
+  r.SkipToMarker(markers::kPinsEnd);
+  const std::size_t n = parsed->size();
+  const std::string_view bytes = parsed->Text(0, static_cast<std::uint32_t>(n));
+  const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
+  std::array<bool, 3> found{};
+  std::array<std::size_t, 3> after{n, n, n};
+  std::size_t left = count, lines = 0;
+  ForEachLineOf(bytes.data(), r.offset(), n, [&](std::size_t from, std::size_t to) {
+    if ((++lines & kLinesAReport) == 0) ReportProgress(parsed->name(), from, n);
+    const std::string_view line = bytes.substr(from, to - from);
+    const std::size_t next = to < n ? to + 1 : n;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (found[k] || !EqualsExact(line, texts[k])) continue;
+      found[k] = true;
+      after[k] = next;
+      --left;
+    }
+    if (left == 0) return false;
+    if (end.empty() || line != end) return true;
+    for (std::size_t k = 0; k < count; ++k)
+      if (!found[k]) after[k] = next;
+    return false;
+  });
+  for (std::size_t k = 0; k < count; ++k)
+    parsed->KeepFoundLine({scan, std::string(texts[k]), found[k], after[k]});
+}
+
 }  // namespace
 
 void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
   v.ClearStatus();
+  FindNailsAtOnce(v, v.SideOf(kind));
   for (int k = 0; k < 3; ++k) {
     const std::string& text = v.texts.nail[k];
     if (text.empty()) continue;

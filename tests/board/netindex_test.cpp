@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,33 @@ TEST(NetIndex, GroupsRecordsAsTheNetComparisonDoes) {
   ASSERT_EQ(index.groups(), 7u);
   const std::vector<std::string> spelled = {"GND", "vcc", "", "GND ", "\xc4N", "\xe4N", "a-b"};
   for (std::uint32_t g = 0; g < spelled.size(); ++g) EXPECT_EQ(index.Net(g), spelled[g]);
+}
+
+// Nets of every length up to three words: a letter in the other case at any place is the same
+// net, any other byte changed (to a neighbour or to the byte 0x20 away that only letters may
+// differ by) is another, whichever word and tail it falls in.
+TEST(NetIndex, ComparesEveryByteOfNetsOfEveryLength) {
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::string base;
+    for (std::size_t i = 0; i < length; ++i) base += i % 3 ? char('a' + i % 26) : char('@' + i % 2);
+    std::vector<std::string> nets = {base};
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string next = base, away = base;
+      next[i] = char(next[i] + 1);
+      away[i] = char(away[i] ^ 0x20);
+      nets.push_back(next);
+      nets.push_back(away);
+    }
+    const NetIndex index(nets.size(), [&](std::size_t i) { return std::string_view(nets[i]); });
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+      const bool letter =
+          i % 2 == 0 && i > 0 && std::isalpha(static_cast<unsigned char>(base[(i - 1) / 2]));
+      // Changed to the other case of a letter, a record joins the first net's group.
+      const std::vector<std::uint32_t> records = RecordsOf(index, nets[i]);
+      ASSERT_FALSE(records.empty()) << nets[i];
+      EXPECT_EQ(records.front() == 0, i == 0 || letter) << nets[i];
+    }
+  }
 }
 
 // Many groups grow the table many times; every record must still be found in its group.
