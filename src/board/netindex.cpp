@@ -88,7 +88,7 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
 }
 
 NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
-                   const std::function<bool(std::size_t)>& take) {
+                   const std::function<bool(std::size_t)>& take, bool records) {
   // Asks for the room of what grows with the groups; without it the index is given up.
   const auto giveUp = [this] {
     *this = NetIndex();
@@ -100,7 +100,8 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     return false;
   };
   // Each record's group, numbered by first appearance; the table grows at half full.
-  std::vector<std::uint32_t> groupOf(count);
+  std::vector<std::uint32_t> groupOf(records ? count : 0);
+  std::vector<std::uint32_t> counts;  // each group's records
   if (!room(64 * sizeof(std::uint64_t))) return;
   slots_.assign(64, 0);
   textStarts_.assign(1, 0);
@@ -133,7 +134,8 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
     if (i + kAhead < count) fetch(i + kAhead);
     // Records of one net often follow each other.
     if (lastGroup != kNone && SameFolded(net, last)) {
-      groupOf[i] = lastGroup;
+      if (records) groupOf[i] = lastGroup;
+      ++counts[lastGroup];
       continue;
     }
     const std::size_t mask = slots_.size() - 1;
@@ -151,9 +153,10 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
       g = static_cast<std::uint32_t>(tags.size());
       if (textStarts_.size() == textStarts_.capacity()) {
         const std::size_t more = std::max<std::size_t>(16, textStarts_.capacity());
-        if (!room(more * 2 * sizeof(std::uint32_t))) return;
+        if (!room(more * 3 * sizeof(std::uint32_t))) return;
         textStarts_.reserve(textStarts_.capacity() + more);
         tags.reserve(textStarts_.capacity());
+        counts.reserve(textStarts_.capacity());
       }
       if (texts_.size() + net.size() > texts_.capacity()) {
         // Offsets are 32 bits: texts that would pass them give the index up.
@@ -168,6 +171,7 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
       texts_.append(net);
       textStarts_.push_back(static_cast<std::uint32_t>(texts_.size()));
       tags.push_back(tag);
+      counts.push_back(0);
       slots_[at] = Slot(tag, g);
       if (tags.size() * 2 > slots_.size()) {
         if (!room(slots_.size() * 2 * sizeof(std::uint64_t))) return;
@@ -175,19 +179,23 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
         for (std::uint32_t k = 0; k < tags.size(); ++k) place(k);
       }
     }
-    groupOf[i] = g;
+    if (records) groupOf[i] = g;
+    ++counts[g];
     last = net;
     lastGroup = g;
   }
   // A stable counting sort by group keeps each group's records in list order.
-  if (!room(2 * (tags.size() + 1) * sizeof(std::uint32_t))) return;
+  if (!room((records ? 2 : 1) * (tags.size() + 1) * sizeof(std::uint32_t))) return;
   starts_.assign(tags.size() + 1, 0);
-  for (const std::uint32_t g : groupOf) ++starts_[g + 1];
-  for (std::size_t g = 0; g < tags.size(); ++g) starts_[g + 1] += starts_[g];
-  records_.resize(count);
-  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
-  for (std::size_t i = 0; i < count; ++i)
-    records_[next[groupOf[i]]++] = static_cast<std::uint32_t>(i);
+  for (std::size_t g = 0; g < tags.size(); ++g) starts_[g + 1] = starts_[g] + counts[g];
+  std::vector<std::uint32_t>().swap(counts);
+  std::vector<std::uint32_t> next;
+  if (records) {
+    records_.resize(count);
+    next.assign(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < count; ++i)
+      records_[next[groupOf[i]]++] = static_cast<std::uint32_t>(i);
+  }
   // What was made room for ahead is let go, once the work lists are gone.
   std::vector<std::uint32_t>().swap(groupOf);
   std::vector<std::uint32_t>().swap(next);

@@ -17,12 +17,14 @@ class NetIndex {
   static constexpr std::uint32_t kNone = 0xffffffffu;
 
   NetIndex() = default;
-  // `netOf(i)` is record i's net text, for i below `count`; the texts must stay where they are
-  // while the index lives. Beyond 8 bytes a record, which the caller provides for, the index
-  // asks `take` (where given) for the bytes of each growth; when it refuses, the index is given
-  // up and not built().
+  // `netOf(i)` is record i's net text, for i below `count`. Beyond 8 bytes a record, which the
+  // caller provides for, the index asks `take` (where given) for the bytes of each growth; when it
+  // refuses, the index is given up and not built(). netOf is asked for each record once, in order,
+  // and the texts it gave must stay where they are while the index is made: it may read them as it
+  // goes. Without `records`, the groups keep only how many records they have (Count), and Records
+  // is not to be asked: nothing is kept a record.
   NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
-           const std::function<bool(std::size_t)>& take = {});
+           const std::function<bool(std::size_t)>& take = {}, bool records = true);
   bool built() const { return built_; }
 
   std::size_t groups() const { return starts_.empty() ? 0 : starts_.size() - 1; }
@@ -33,6 +35,8 @@ class NetIndex {
   void Prefetch(std::string_view net) const {
     if (!slots_.empty()) __builtin_prefetch(slots_.data() + (Tag(net) & (slots_.size() - 1)));
   }
+  // How many records group g has.
+  std::size_t Count(std::uint32_t g) const { return starts_[g + 1] - starts_[g]; }
   // The records of group g, in list order.
   std::span<const std::uint32_t> Records(std::uint32_t g) const {
     return {records_.data() + starts_[g], starts_[g + 1] - starts_[g]};

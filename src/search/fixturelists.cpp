@@ -485,19 +485,45 @@ namespace {
 struct SidePins {
   const ParsedPins* parsed = nullptr;
   const ParsedBoard* board = nullptr;
-  std::vector<std::string_view> names, nets;  // where there is no parsed form
+  // Where there is no parsed form: the records read, and an index of their nets that keeps
+  // nothing a record, so that the lists of such a file cost no memory a record.
+  std::size_t read = 0;
   std::optional<NetIndex> own;
   const NetIndex* index = nullptr;
 
-  std::size_t size() const { return parsed ? parsed->records.size() : names.size(); }
-  std::string_view Name(std::size_t i) const {
-    if (!parsed) return names[i];
-    const ParsedPin& p = parsed->records[i];
-    return board->Text(p.name, p.nameLength);
-  }
   std::size_t PinsOn(std::string_view net) const {
     const std::uint32_t g = index->Find(net);
-    return g == NetIndex::kNone ? 0 : index->Records(g).size();
+    return g == NetIndex::kNone ? 0 : index->Count(g);
+  }
+  // Visits each record's name in order, `visit(name, ahead)`, from the parsed form with the name
+  // some records on (to be asked for ahead; empty at the end), or read again from `r`'s bytes
+  // (nothing ahead).
+  template <typename Visit>
+  void ForEachName(const BoardReader& r, Visit&& visit) const {
+    if (parsed) {
+      constexpr std::size_t kAhead = 16;
+      const auto name = [this](std::size_t i) {
+        const ParsedPin& p = parsed->records[i];
+        return board->Text(p.name, p.nameLength);
+      };
+      const std::size_t n = parsed->records.size();
+      for (std::size_t i = 0; i < n; ++i)
+        visit(name(i), i + kAhead < n ? name(i + kAhead) : std::string_view());
+      return;
+    }
+    BoardReader again = Again(r);
+    for (std::size_t i = 0; i < read; ++i) {
+      PinRecord p;
+      p.name = again.ReadLine();
+      ReadPinRest(again, p);
+      visit(p.name, std::string_view());
+    }
+  }
+  // A reader of the same bytes at the first pin record.
+  static BoardReader Again(const BoardReader& r) {
+    BoardReader again(r.kept(), r.path(), false);
+    again.SkipToMarker(markers::kPadsEnd);
+    return again;
   }
 };
 
@@ -511,15 +537,25 @@ void ReadPins(BoardReader& r, SidePins& pins) {
     pins.index = index;
   } else {
     try {
-      ForEachPinRecord(r, [&](const PinRecord& p) {
-        pins.names.push_back(p.name);
-        pins.nets.push_back(p.net);
+      ForEachPinRecord(r, [&](const PinRecord&) {
+        ++pins.read;
         return true;
       });
     } catch (const BoardError& e) {
       error = e;
     }
-    pins.own.emplace(pins.nets.size(), [&pins](std::size_t i) { return pins.nets[i]; });
+    // The records read once more, each net as the index asks for it: the records before an
+    // error read alike.
+    BoardReader again = SidePins::Again(r);
+    pins.own.emplace(
+        pins.read,
+        [&again](std::size_t) {
+          PinRecord p;
+          p.name = again.ReadLine();
+          ReadPinRest(again, p);
+          return p.net;
+        },
+        std::function<bool(std::size_t)>(), false);
     pins.index = &*pins.own;
   }
   if (error) throw *error;
@@ -580,7 +616,9 @@ void FixtureLists::Read(Viewer& v) {
   }
   for (SidePins& p : pins)
     if (!p.index) {
-      p.own.emplace(0, [](std::size_t) { return std::string_view(); });
+      p.own.emplace(
+          0, [](std::size_t) { return std::string_view(); }, std::function<bool(std::size_t)>(),
+          false);
       p.index = &*p.own;
     }
 
@@ -594,8 +632,7 @@ void FixtureLists::Read(Viewer& v) {
   std::vector<NetRow> netRows;
   netRows.reserve(topNets.groups() + bottomNets.groups());
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
-    netRows.push_back(
-        {topNets.Net(g), static_cast<std::uint32_t>(topNets.Records(g).size()), 0, 0});
+    netRows.push_back({topNets.Net(g), static_cast<std::uint32_t>(topNets.Count(g)), 0, 0});
   constexpr std::size_t kAhead = 16;
   std::vector<std::uint32_t> bottomRow(bottomNets.groups());
   for (std::uint32_t g = 0; g < bottomNets.groups(); ++g) {
@@ -607,7 +644,7 @@ void FixtureLists::Read(Viewer& v) {
       bottomRow[g] = static_cast<std::uint32_t>(netRows.size());
       netRows.push_back({bottomNets.Net(g), 0, 0, 0});
     }
-    netRows[bottomRow[g]].bottom = static_cast<std::uint32_t>(bottomNets.Records(g).size());
+    netRows[bottomRow[g]].bottom = static_cast<std::uint32_t>(bottomNets.Count(g));
   }
 
   // Each nail's net row, kNone for a net without pins.
@@ -703,16 +740,16 @@ void FixtureLists::Read(Viewer& v) {
     // A part's pins mostly follow each other.
     std::string_view last;
     std::uint32_t lastGroup = NetIndex::kNone;
-    for (std::size_t i = 0; i < pins[s].size(); ++i) {
-      if (i + kAhead < pins[s].size()) byName.Prefetch(PartOfPin(pins[s].Name(i + kAhead)));
-      const std::string_view part = PartOfPin(pins[s].Name(i));
-      if (part.empty()) continue;
+    pins[s].ForEachName(*readers[s], [&](std::string_view name, std::string_view ahead) {
+      if (!ahead.empty()) byName.Prefetch(PartOfPin(ahead));
+      const std::string_view part = PartOfPin(name);
+      if (part.empty()) return;
       if (lastGroup == NetIndex::kNone || !EqualsNoCase(part, last)) {
         last = part;
         lastGroup = byName.Find(part);
       }
       if (lastGroup != NetIndex::kNone) ++counts[lastGroup];
-    }
+    });
     // Each name's count through its group, not looked up again name by name.
     std::vector<std::size_t> pinsOf(names.size());
     for (std::uint32_t g = 0; g < byName.groups(); ++g)

@@ -242,6 +242,48 @@ TEST(FixtureLists, ListTheRecordsAsAPlainReadingOfTheFiles) {
   for (const auto& c : kCases) ExpectLists(c.top, c.bottom, c.name, c.nails);
 }
 
+// The lists of a file version with its parsed form and of one read from its bytes alone (as
+// for a file with a CR inside a line) agree, also where a bad number ends the reading.
+TEST(FixtureLists, ReadFromTheBytesAsFromTheParsedForm) {
+  const std::vector<std::string> pins = {" U1.1", "1 1", "GND",   "X",   " U1.2", "1 2",
+                                         "vcc",   "X",   " U2.1", "2 1", "Gnd",   "X"};
+  boardgen::Options o;
+  o.pins = 300;
+  o.seed = 3;
+  const boardgen::GeneratedPair generated = boardgen::Generate(o);
+  const struct {
+    const char* name;
+    std::string top, bottom;
+  } kCases[] = {
+      {"good files", Board(pins, {"1", "2 3", "GND", "P1"}),
+       Board(pins, {"2", "1 2", "VCC", "P2"})},
+      {"a bad number among the top's pins",
+       Board({" U1.1", "1 1", "GND", "X", " U1.2", "1,5 2", "VCC", "X"}, {"1", "2 3", "GND", "P1"}),
+       Board(pins, {})},
+      {"a bad number among the bottom's pins", Board(pins, {"1", "2 3", "GND", "P1"}),
+       Board({" U1.1", "1 1", "GND", "X", " U1.2", "x 2", "VCC", "X", " U1.3", "1 3", "GND", "X"},
+             {})},
+      {"a generated pair", generated.top, generated.bottom},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> seen[2];
+    for (const bool parsed : {true, false}) {
+      test::TestViewer t(c.top, c.bottom);
+      t.v.store.UseParsed(parsed);
+      t.Open();
+      FixtureLists lists;
+      std::vector<std::string>& out = seen[parsed];
+      out.push_back(test::ErrorOf([&] { lists.Follow(t.v); }));
+      for (const FixtureTable* table : {&lists.nails, &lists.uncovered, &lists.nets, &lists.parts})
+        out.push_back(testing::PrintToString(Shown(*table)));
+    }
+    EXPECT_EQ(seen[false], seen[true]) << c.name;
+    EXPECT_GT(seen[true][3].size(), 4u) << c.name;  // some nets listed
+    EXPECT_EQ(seen[true][0].empty(), std::string_view(c.name).find("bad") == std::string::npos)
+        << c.name << ": " << seen[true][0];
+  }
+}
+
 TEST(FixtureLists, ListAGeneratedBoard) {
   boardgen::Options o;
   o.pins = 3000;
