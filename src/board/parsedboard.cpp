@@ -193,7 +193,8 @@ const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) con
     chars += pins.records[records[j]].nameLength + 1;
   }
   if (chars > 0xffffffffu) return nullptr;
-  const std::size_t bytes = chars + (records.size() + 1) * sizeof(std::uint32_t);
+  const std::size_t bytes =
+      chars + (records.size() + 1) * sizeof(std::uint32_t) + records.size() * sizeof(BoardPoint);
   // Room is made by letting the oldest go.
   const auto letGoOldest = [this] {
     room_.GiveBack(joinedNames_.front()->roomBytes);
@@ -209,6 +210,7 @@ const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) con
   names->roomBytes = bytes;
   names->text.reserve(chars);
   names->starts.reserve(records.size() + 1);
+  names->points.reserve(records.size());
   for (std::size_t j = 0; j < records.size(); ++j) {
     if (j + kAhead < records.size()) {
       const ParsedPin& ahead = pins.records[records[j + kAhead]];
@@ -218,6 +220,7 @@ const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) con
     if (!names->starts.empty()) names->text += ' ';
     names->starts.push_back(static_cast<std::uint32_t>(names->text.size()));
     names->text.append(Text(p.name, p.nameLength));
+    names->points.push_back({p.x, p.y});
   }
   names->starts.push_back(static_cast<std::uint32_t>(chars));
   joinedNames_.push_back(std::move(names));

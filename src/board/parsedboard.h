@@ -142,13 +142,15 @@ class ParsedBoard {
   }
 
   // The pin names of one group of PinNets(), in order, joined by single blanks, with where each
-  // begins: a redraw that marks a net's pins names them from here instead of from far apart in
-  // the bytes (a name a page apart on a large net). Kept for the last few groups asked for, in
-  // the shared room; null where they do not fit. Valid until the next call.
+  // begins, and the records' points: a redraw that marks a net's pins reads them from here in
+  // order instead of from far apart among the records and the bytes (a record and a name a page
+  // apart on a large net). Kept for the last few groups asked for, in the shared room; null
+  // where they do not fit. Valid until the next call.
   struct JoinedNames {
     std::uint32_t group = 0;
     std::string text;
     std::vector<std::uint32_t> starts;  // name j from starts[j]; one more, text.size() + 1
+    std::vector<BoardPoint> points;     // record j's
     std::size_t roomBytes = 0;          // what it takes of the shared room
     std::string_view Name(std::size_t j) const {
       return std::string_view(text).substr(starts[j], starts[j + 1] - 1 - starts[j]);

@@ -184,10 +184,11 @@ void ForEachPinOnNet(BoardReader& r, std::string_view net, Visit&& visit) {
   ForEachPinRecord(r, [&](const PinRecord& p) { return !EqualsNoCase(p.net, net) || visit(p); });
 }
 
-// As ForEachPinOnNet, the names taken from the file version's joined names of the net where it
-// keeps them (ParsedBoard::NamesOnNet): `joined(text)` is then called once, before the visits,
-// with every name of the net joined by single blanks, and each visit's name is a view of that
-// text. Otherwise `joined` is not called and the names are views of the bytes.
+// The pin records whose net line equals `net` without regard to ASCII case, as ForEachPinOnNet
+// visits them, each as `visit(name, x, y)`: from the file version's joined names of the net
+// where it keeps them (ParsedBoard::NamesOnNet), and then `joined(text)` is called once, before
+// the visits, with every name of the net joined by single blanks, and each visit's name is a
+// view of that text. Otherwise `joined` is not called and the names are views of the bytes.
 template <typename Joined, typename Visit>
 void ForEachPinOnNetJoined(BoardReader& r, std::string_view net, Joined&& joined, Visit&& visit) {
   const ParsedBoard* parsed = r.parsed();
@@ -196,18 +197,15 @@ void ForEachPinOnNetJoined(BoardReader& r, std::string_view net, Joined&& joined
     if (const ParsedBoard::JoinedNames* names =
             g != NetIndex::kNone ? parsed->NamesOnNet(g) : nullptr) {
       const ParsedPins& pins = parsed->Pins();
-      const std::span<const std::uint32_t> records = index->Records(g);
       joined(std::string_view(names->text));
-      for (std::size_t j = 0; j < records.size(); ++j) {
-        detail::PrefetchAhead(pins, records, j);
-        const ParsedPin& q = pins.records[records[j]];
-        if (!visit(PinRecord{names->Name(j), q.x, q.y, parsed->Text(q.net, q.netLength)}))
-          return r.SeekTo(pins.After(records[j]));
+      for (std::size_t j = 0; j < names->points.size(); ++j) {
+        const BoardPoint& p = names->points[j];
+        if (!visit(names->Name(j), p.x, p.y)) return r.SeekTo(pins.After(index->Records(g)[j]));
       }
       return detail::EndPins(r, pins);
     }
   }
-  ForEachPinOnNet(r, net, visit);
+  ForEachPinOnNet(r, net, [&](const PinRecord& p) { return visit(p.name, p.x, p.y); });
 }
 
 }  // namespace zelmora

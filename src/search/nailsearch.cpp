@@ -142,11 +142,11 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
       list.Append(r, names);
       joined = true;
     };
-    ForEachPinOnNetJoined(r, net, whole, [&](const PinRecord& p) {
+    ForEachPinOnNetJoined(r, net, whole, [&](std::string_view name, double x, double y) {
       report();
-      CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y), colours::kYellow,
-                       p.name);
-      if (!joined) list.Append(r, p.name);
+      CirclePinAndName(side, rim, side.map.RoundedX(x), side.map.RoundedY(y), colours::kYellow,
+                       name);
+      if (!joined) list.Append(r, name);
       return true;
     });
     SetStatusLine(v, k, flavour);

@@ -208,9 +208,12 @@ TEST(ParsedBoard, JoinsTheNamesOfTheNetsLastAskedFor) {
       EXPECT_EQ(" " + names->text, expected[net]) << net;
       const std::span<const std::uint32_t> records = index->Records(g);
       ASSERT_EQ(names->starts.size(), records.size() + 1) << net;
+      ASSERT_EQ(names->points.size(), records.size()) << net;
       for (std::size_t j = 0; j < records.size(); ++j) {
         const ParsedPin& p = parsed.Pins().records[records[j]];
         EXPECT_EQ(names->Name(j), parsed.Text(p.name, p.nameLength)) << net << ' ' << j;
+        EXPECT_EQ(names->points[j].x, p.x) << net << ' ' << j;
+        EXPECT_EQ(names->points[j].y, p.y) << net << ' ' << j;
       }
     }
     if (round == 0) keptAfterFirstRound = parsed.KeptBytes();
