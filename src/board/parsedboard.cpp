@@ -241,15 +241,16 @@ const std::vector<std::uint32_t>* ParsedBoard::LineStarts(std::size_t from) cons
   if (kWordsOfLineFeeds)
     for (; i + 8 <= n; i += 8) lineFeeds += CountOf(LineFeeds(base + i));
   for (; i < n; ++i) lineFeeds += base[i] == '\n';
+  // The line after each LF starts after it. A word's first two LFs are written whether it has them
+  // or not, and the count moves on by those it has: no branch a line, and the slots written past
+  // the count are written over or dropped (their room is taken with the index's, as it is let go
+  // by its capacity).
+  constexpr std::size_t kSlack = 8;
   const std::size_t lines = from < n ? lineFeeds + 1 : 0;
-  if (!room_.Take(lines * sizeof(std::uint32_t))) {
+  if (!room_.Take((lines + kSlack) * sizeof(std::uint32_t))) {
     lineStartsTooBig_ = true;
     return nullptr;
   }
-  // The line after each LF starts after it. A word's first two LFs are written whether it has them
-  // or not, and the count moves on by those it has: no branch a line, and the slots written past
-  // the count are written over or dropped.
-  constexpr std::size_t kSlack = 8;
   starts.resize(lines + kSlack);
   std::uint32_t* const out = starts.data();
   std::size_t k = 0;

@@ -170,6 +170,19 @@ TEST(ParsedBoard, KeepsNoPointListBiggerThanItsText) {
   }
 }
 
+// A line index made again from an earlier line gives back what the first one took: the room
+// kept is that of the second alone.
+TEST(ParsedBoard, ALineIndexMadeAgainGivesItsRoomBack) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "line " + std::to_string(i) + "\n";
+  const ParsedBoard again(bytes), once(bytes);
+  ASSERT_NE(again.LineStarts(bytes.size() / 2), nullptr);
+  ASSERT_NE(again.LineStarts(0), nullptr);
+  ASSERT_NE(once.LineStarts(0), nullptr);
+  EXPECT_EQ(again.LineStarts(0)->size(), 1000u);
+  EXPECT_EQ(again.KeptBytes(), once.KeptBytes());
+}
+
 // A net's names joined as the status lines join them, from the same records as reading the
 // bytes gives, for more nets than are kept at once: one let go is joined again when asked for,
 // and the room the kept ones take is given back as they go.
