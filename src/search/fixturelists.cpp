@@ -512,18 +512,20 @@ struct SidePins {
       return;
     }
     BoardReader again = Again(r);
-    for (std::size_t i = 0; i < read; ++i) {
-      PinRecord p;
-      p.name = again.ReadLine();
-      ReadPinRest(again, p);
-      visit(p.name, std::string_view());
-    }
+    for (std::size_t i = 0; i < read; ++i) visit(Next(again).name, std::string_view());
   }
   // A reader of the same bytes at the first pin record.
   static BoardReader Again(const BoardReader& r) {
     BoardReader again(r.kept(), r.path(), false);
     again.SkipToMarker(markers::kPadsEnd);
     return again;
+  }
+  // The record at `r`, which stands at one that was read before (its reading raises nothing).
+  static PinRecord Next(BoardReader& r) {
+    PinRecord p;
+    p.name = r.ReadLine();
+    ReadPinRest(r, p);
+    return p;
   }
 };
 
@@ -548,13 +550,7 @@ void ReadPins(BoardReader& r, SidePins& pins) {
     // error read alike.
     BoardReader again = SidePins::Again(r);
     pins.own.emplace(
-        pins.read,
-        [&again](std::size_t) {
-          PinRecord p;
-          p.name = again.ReadLine();
-          ReadPinRest(again, p);
-          return p.net;
-        },
+        pins.read, [&again](std::size_t) { return SidePins::Next(again).net; },
         std::function<bool(std::size_t)>(), false);
     pins.index = &*pins.own;
   }
