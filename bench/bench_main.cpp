@@ -304,6 +304,31 @@ void FilterKey(benchmark::State& s) {
   }
 }
 
+// One click on a header of the Fixture window's nails list, all rows shown: each step sorts by
+// the next of the net (text), x (number) and nail (text) columns, or back.
+void SortClick(benchmark::State& s) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 1);
+    FixtureLists lists;
+    lists.Follow(h.v);
+    static constexpr std::pair<int, bool> kClicks[] = {
+        {4, false}, {2, false}, {0, true}, {4, true}};
+    std::size_t k = 0, first = 0;
+    for (auto _ : s) {
+      const auto [column, descending] = kClicks[k++ % std::size(kClicks)];
+      lists.nails.SortBy(column, descending);
+      first += lists.nails.shown().front();
+    }
+    benchmark::DoNotOptimize(first);
+    s.counters["rows"] = static_cast<double>(lists.nails.rows());
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
+
 // The floor of a plain redraw: the six passes' file checks and a minimal loop that stamps the
 // same shapes, from a board parsed beforehand, straight into an image's bytes (outline lines,
 // boxes with their border and black inside, dots from one stamp per radius).
@@ -520,6 +545,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
                                    {"Impl/QueryPointFirst", First::QueryOk}})
     sized(benchmark::RegisterBenchmark(name, FirstUse, what));
   sized(benchmark::RegisterBenchmark("Impl/FixtureFilterKey", FilterKey));
+  sized(benchmark::RegisterBenchmark("Impl/FixtureSortClick", SortClick));
   sized(benchmark::RegisterBenchmark("Marks/Redraw2Nails", NailMarks));
 }
 
