@@ -118,6 +118,20 @@ void FixtureTable::Show() {
   }
 }
 
+namespace {
+
+// A text's first eight bytes as a number, the first byte highest and missing bytes 0: a smaller
+// number is a text that sorts first byte by byte, and only texts with equal numbers need to be
+// compared whole.
+std::uint64_t Head8(std::string_view text) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return head;
+}
+
+}  // namespace
+
 void FixtureTable::SortBy(int column, bool descending) {
   sortColumn_ = column;
   descending_ = descending;
@@ -137,11 +151,28 @@ void FixtureTable::SortBy(int column, bool descending) {
         return descending ? key[b] < key[a] : key[a] < key[b];
       });
     } else {
-      std::vector<std::string_view> key(rows());
-      for (std::size_t i = 0; i < rows(); ++i) key[i] = Cell(i, c);
-      std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return descending ? key[b] < key[a] : key[a] < key[b];
+      // Sorted as pairs of each text's first eight bytes (as a number that orders as they do)
+      // and its row, moved together: most comparisons then read no text, which for the nails
+      // lies far apart in the files. Equal heads compare whole.
+      struct Keyed {
+        std::uint64_t head, next;
+        std::uint32_t row;
+      };
+      std::vector<std::string_view> text(rows());
+      std::vector<Keyed> keyed(rows());
+      for (std::size_t i = 0; i < rows(); ++i) {
+        text[i] = Cell(i, c);
+        keyed[i] = {Head8(text[i]), Head8(text[i].substr(std::min<std::size_t>(8, text[i].size()))),
+                    static_cast<std::uint32_t>(i)};
+      }
+      const auto less = [&](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return a.next != b.next ? a.next < b.next : text[a.row] < text[b.row];
+      };
+      std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        return descending ? less(b, a) : less(a, b);
       });
+      for (std::size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].row;
     }
   }
   Show();

@@ -353,6 +353,30 @@ TEST(FixtureTable, SortsStablyByNumberOrBytesAndKeepsTheFilter) {
   EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"b", "B"}));
 }
 
+// Texts sort byte by byte as unsigned bytes, whatever their first sixteen bytes share: texts
+// alike up to 8 and 16 bytes and beyond, one text the start of another, a 0 byte against the
+// text's end, bytes past ASCII; equal texts keep the file's order both ways.
+TEST(FixtureTable, SortsTextsByEveryByte) {
+  const std::string l8(8, 'k'), l16(16, 'k');
+  const std::vector<std::string> texts = {
+      l16 + "b", l8 + "b", l16 + "a", l16,       "", std::string("a\0", 2),     "a",
+      "\xe9",    l8 + "a", "\x7f",    l16 + "a", l8, l8 + std::string("\0", 1), "a"};
+  FixtureTable t({{"Text", false}, {"Row", true}});
+  for (std::size_t i = 0; i < texts.size(); ++i) t.AddRow({texts[i], std::to_string(i)});
+  std::vector<std::size_t> expected(texts.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  for (const bool descending : {false, true}) {
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+      return descending ? texts[b] < texts[a] : texts[a] < texts[b];
+    });
+    t.SortBy(0, descending);
+    std::vector<std::string> rows;
+    for (const std::size_t i : expected) rows.push_back(std::to_string(i));
+    EXPECT_EQ(Column(t, 1), rows) << descending;
+    std::sort(expected.begin(), expected.end());
+  }
+}
+
 TEST(FixtureLists, CountsWithGroupedDigits) {
   const struct {
     std::uint64_t n;
