@@ -281,22 +281,19 @@ void FirstUse(benchmark::State& s, First what) {
   }
 }
 
-// One key typed into the Fixture window's filter, on its largest list (the nails): each step
-// types the next of a word's letters or takes one back.
-void FilterKey(benchmark::State& s) {
+// A step on the Fixture window's largest list (the nails), read from a drawn board: `step(nails)`
+// is timed and returns a number that the step's result gives, kept from being optimised away.
+template <typename Step>
+void OnNailsList(benchmark::State& s, Step&& step) {
   try {
     const BenchPair& p = Pair(s.range(0));
     ImplHarness h(p);
     Enter(h, 1);
     FixtureLists lists;
     lists.Follow(h.v);
-    static constexpr const char* kKeys[] = {"1", "12", "123", "12", "g", "gn", "gnd", "gn"};
-    std::size_t k = 0, shown = 0;
-    for (auto _ : s) {
-      lists.nails.SetFilter(kKeys[k++ % std::size(kKeys)]);
-      shown += lists.nails.shown().size();
-    }
-    benchmark::DoNotOptimize(shown);
+    std::size_t seen = 0;
+    for (auto _ : s) seen += step(lists.nails);
+    benchmark::DoNotOptimize(seen);
     s.counters["rows"] = static_cast<double>(lists.nails.rows());
     Counters(s, p);
   } catch (const std::exception& e) {
@@ -304,29 +301,26 @@ void FilterKey(benchmark::State& s) {
   }
 }
 
-// One click on a header of the Fixture window's nails list, all rows shown: each step sorts by
-// the next of the net (text), x (number) and nail (text) columns, or back.
+// One key typed into the filter: each step types the next of a word's letters or takes one back.
+void FilterKey(benchmark::State& s) {
+  static constexpr const char* kKeys[] = {"1", "12", "123", "12", "g", "gn", "gnd", "gn"};
+  std::size_t k = 0;
+  OnNailsList(s, [&](FixtureTable& nails) {
+    nails.SetFilter(kKeys[k++ % std::size(kKeys)]);
+    return nails.shown().size();
+  });
+}
+
+// One click on a header, all rows shown: each step sorts by the next of the net (text), x
+// (number) and nail (text) columns, or back.
 void SortClick(benchmark::State& s) {
-  try {
-    const BenchPair& p = Pair(s.range(0));
-    ImplHarness h(p);
-    Enter(h, 1);
-    FixtureLists lists;
-    lists.Follow(h.v);
-    static constexpr std::pair<int, bool> kClicks[] = {
-        {4, false}, {2, false}, {0, true}, {4, true}};
-    std::size_t k = 0, first = 0;
-    for (auto _ : s) {
-      const auto [column, descending] = kClicks[k++ % std::size(kClicks)];
-      lists.nails.SortBy(column, descending);
-      first += lists.nails.shown().front();
-    }
-    benchmark::DoNotOptimize(first);
-    s.counters["rows"] = static_cast<double>(lists.nails.rows());
-    Counters(s, p);
-  } catch (const std::exception& e) {
-    s.SkipWithError(e.what());
-  }
+  static constexpr std::pair<int, bool> kClicks[] = {{4, false}, {2, false}, {0, true}, {4, true}};
+  std::size_t k = 0;
+  OnNailsList(s, [&](FixtureTable& nails) {
+    const auto [column, descending] = kClicks[k++ % std::size(kClicks)];
+    nails.SortBy(column, descending);
+    return static_cast<std::size_t>(nails.shown().front());
+  });
 }
 
 // The floor of a plain redraw: the six passes' file checks and a minimal loop that stamps the
