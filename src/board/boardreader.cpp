@@ -32,9 +32,6 @@ std::size_t LineLength(const char* start, std::size_t left) {
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
 }
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -120,39 +117,15 @@ bool BoardReader::SkipBlanks() {
 
 double BoardReader::ReadNumber() {
   if (!SkipBlanks()) return 0.0;
-  std::size_t start = pos_;
-  {
-    // The usual coordinate, converted as it is scanned: a sign, at most 15 digits with a point,
-    // up to a byte <= 32. Anything else takes the token path below.
-    const std::size_t limit = end_ - pos_ < kMaxNumberToken ? end_ : pos_ + kMaxNumberToken;
-    std::size_t i = pos_;
-    const bool negative = begin_[i] == '-';
-    if (negative || begin_[i] == '+') ++i;
-    std::uint64_t m = 0;
-    unsigned digits = 0, fraction = 0;
-    bool point = false;
-    for (; i < limit; ++i) {
-      const unsigned d = static_cast<unsigned char>(begin_[i]) - unsigned{'0'};
-      if (d < 10) {
-        m = m * 10 + d;
-        ++digits;
-        fraction += point;
-      } else if (begin_[i] == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
-    }
-    if (digits > 0 && digits <= 15 && (i == end_ || static_cast<unsigned char>(begin_[i]) <= 32)) {
-      pos_ = i;
-      const double v = static_cast<double>(m) / kPow10[fraction];
-      return negative ? -v : v;
-    }
+  const std::size_t start = pos_;
+  double value = 0.0;
+  if (const char* after = ScanPlainNumber(begin_ + pos_, begin_ + end_, value)) {
+    pos_ = static_cast<std::size_t>(after - begin_);
+    return value;
   }
   while (pos_ < end_ && (pos_ - start) < kMaxNumberToken &&
          static_cast<unsigned char>(begin_[pos_]) > 32)
     ++pos_;
-  double value = 0.0;
   if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value)) FailNumberAt(start);
   return value;
 }
@@ -223,6 +196,36 @@ bool BoardReader::ReadPoint(double& x, double& y) {
   return true;
 }
 
+bool BoardReader::ReadUsualPointRecord(std::string_view endMarker, std::string_view& first,
+                                       double& x, double& y, std::string_view& third,
+                                       std::string_view& fourth) {
+  constexpr std::size_t kWindow = 128;
+  if (!kWordsOfLineFeeds || loneCR_ || end_ - pos_ < kWindow) return false;
+  const char* const p = begin_ + pos_;
+  // The first four line ends, found a word at a time.
+  std::array<std::size_t, 4> lf{};
+  std::size_t found = 0;
+  for (std::size_t w = 0; w < kWindow && found < 4; w += 8)
+    for (std::uint64_t m = LineFeeds(p + w); m && found < 4; m &= m - 1)
+      lf[found++] = w + FirstOf(m);
+  if (found < 4) return false;
+  const std::string_view line1(p, lf[0]);
+  if (line1 == endMarker) return false;
+  // The point line as ReadPoint reads it where neither number needs more than its line.
+  const char* const lineEnd = p + lf[1];
+  const char* q = p + lf[0] + 1;
+  if (static_cast<unsigned char>(*q) <= 32) return false;
+  q = ScanPlainNumber(q, lineEnd, x);
+  if (!q || q == lineEnd) return false;
+  while (q < lineEnd && static_cast<unsigned char>(*q) <= 32) ++q;
+  if (q == lineEnd || !ScanPlainNumber(q, lineEnd, y)) return false;
+  first = line1;
+  third = std::string_view(p + lf[1] + 1, lf[2] - lf[1] - 1);
+  fourth = std::string_view(p + lf[2] + 1, lf[3] - lf[2] - 1);
+  pos_ += lf[3] + 1;
+  return true;
+}
+
 void BoardReader::ReadBox(double& x1, double& x2, double& y1, double& y2) {
   x1 = ReadNumber();
   x2 = ReadNumber();
@@ -266,11 +269,10 @@ bool ParseBoardNumber(std::string_view t, double& value) {
     if (expDigits == 0) return false;
   }
   if (i != t.size()) return false;
-  // The usual coordinate: at most 15 digits and no exponent. Both the digits and the power of
-  // ten are exact doubles, so one division rounds exactly as a full conversion does.
+  // The usual coordinate: at most 15 digits and no exponent, exact as in ScanPlainNumber.
   double v = 0.0;
   if (!exponent && digits <= 15) {
-    v = static_cast<double>(m) / kPow10[fraction];
+    v = static_cast<double>(m) / kPowersOfTen[fraction];
   } else {
     auto [ptr, ec] =
         std::from_chars(t.data() + mantissa, t.data() + t.size(), v, std::chars_format::general);

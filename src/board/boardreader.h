@@ -92,6 +92,13 @@ class BoardReader {
   bool ReadPoint(double& x, double& y);
   // A box line: x1 x2 y1 y2 and the rest of the line.
   void ReadBox(double& x1, double& x2, double& y1, double& y2);
+  // A record of the usual shape read at once, as ReadLine, ReadPoint, ReadLine and ReadLine read
+  // it: four lines that end within the next 128 bytes, the second one two plain numbers (as
+  // ScanPlainNumber takes them) with blanks between them on the line, its first byte no blank.
+  // False, with nothing read, for any other record and where the first line equals `end`: the
+  // caller then reads it line by line.
+  bool ReadUsualPointRecord(std::string_view end, std::string_view& first, double& x, double& y,
+                            std::string_view& third, std::string_view& fourth);
 
  private:
   BoardReader() = default;
@@ -118,6 +125,37 @@ std::size_t NormaliseCRs(char* bytes, std::size_t size, bool& loneCR);
 // before it. Kept bytes keep every LF, so their lines are the file's own. It counts from the
 // start, so it is for reporting an error, not for every line read.
 std::uint64_t LineAt(std::string_view bytes, std::size_t offset);
+
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The usual coordinate at `p`, converted as it is scanned: a sign, 1 to 15 digits with at most
+// one point, up to a byte <= 32 or `end`. Past its last byte, or null for any other token.
+// Both the digits and the power of ten are exact doubles, so one division rounds exactly as a
+// full conversion does.
+inline const char* ScanPlainNumber(const char* p, const char* end, double& value) {
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  std::uint64_t m = 0;
+  unsigned digits = 0, fraction = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d < 10) {
+      if (++digits > 15) return nullptr;
+      m = m * 10 + d;
+      fraction += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || (p<end&& static_cast<unsigned char>(*p)> 32)) return nullptr;
+  const double v = static_cast<double>(m) / kPowersOfTen[fraction];
+  value = negative ? -v : v;
+  return p;
+}
 
 // Converts one number token of the file's grammar: optional sign, digits with an optional
 // decimal point (at least one digit), optionally E or e, an optional sign and digits. False for

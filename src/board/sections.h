@@ -110,9 +110,12 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
   ReadReports report(r);
   while (!r.AtEnd()) {
     PinRecord p;
-    p.name = r.ReadLine();
-    if (p.name == markers::kPinsEnd) return;
-    ReadPinRest(r, p);
+    std::string_view fourth;
+    if (!r.ReadUsualPointRecord(markers::kPinsEnd, p.name, p.x, p.y, p.net, fourth)) {
+      p.name = r.ReadLine();
+      if (p.name == markers::kPinsEnd) return;
+      ReadPinRest(r, p);
+    }
     if (!visit(p)) return;
     report(r);
   }

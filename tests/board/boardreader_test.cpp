@@ -347,3 +347,90 @@ TEST(Reader, SkipToMarkerAgreesWithReadingLineByLine) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// A pin record read at once must read as the line-by-line reading does, or be left to it: each
+// point line with a record after it (so that the window is full) and a short file's record.
+TEST(Reader, ARecordReadAtOnceReadsAsLineByLine) {
+  struct Case {
+    std::string point;
+    bool atOnce;  // whether the usual shape takes it
+  };
+  const Case cases[] = {
+      {"2.415 -2.415", true},
+      {"1\t+2", true},
+      {"-.5 7. trailing words", true},
+      {"123456789012345 0", true},
+      {"0 0 ", true},
+      {" 1 2", false},  // a leading blank
+      {"1\n2", false},  // the second number on the next line
+      {"1", false},
+      {"1 ", false},
+      {"", false},
+      {"1e3 2", false},  // an exponent
+      {"1 2e-1", false},
+      {"1234567890123456 1", false},  // sixteen digits
+      {"1 1234567890123456", false},
+      {"1..2 3", false},  // invalid: raised by the line-by-line reading
+      {"1 2,5", false},
+      {"- 1", false},
+      {"1 x", false},
+  };
+  const auto lineByLine = [](BoardReader& r, std::vector<std::string>& out) {
+    out.emplace_back(r.ReadLine());
+    double x = 0, y = 0;
+    r.ReadPoint(x, y);
+    out.push_back(std::to_string(x) + " " + std::to_string(y));
+    out.emplace_back(r.ReadLine());
+    out.emplace_back(r.ReadLine());
+    out.push_back(std::to_string(r.offset()));
+  };
+  const std::string next = " J2.1\n3 4\nGND\nsmd rect\n" + std::string(120, 'z') + "\n";
+  for (const Case& c : cases) {
+    for (const std::string& bytes : {" U1.1\n" + c.point + "\n/NET\nthru_hole oval\n" + next,
+                                     " U1.1\n" + c.point + "\n/NET\nx\n"}) {
+      std::vector<std::string> want, got;
+      std::string wantError, gotError;
+      BoardReader slow(bytes);
+      try {
+        lineByLine(slow, want);
+      } catch (const BoardError& e) {
+        wantError = std::to_string(e.line());
+      }
+      BoardReader fast(bytes);
+      std::string_view first, third, fourth;
+      double x = 0, y = 0;
+      try {
+        if (fast.ReadUsualPointRecord(markers::kPinsEnd, first, x, y, third, fourth)) {
+          got = {std::string(first), std::to_string(x) + " " + std::to_string(y),
+                 std::string(third), std::string(fourth), std::to_string(fast.offset())};
+        } else {
+          EXPECT_EQ(fast.offset(), 0u) << c.point;
+          lineByLine(fast, got);
+        }
+      } catch (const BoardError& e) {
+        gotError = std::to_string(e.line());
+      }
+      EXPECT_EQ(got, want) << c.point;
+      EXPECT_EQ(gotError, wantError) << c.point;
+      BoardReader again(bytes);
+      EXPECT_EQ(again.ReadUsualPointRecord(markers::kPinsEnd, first, x, y, third, fourth),
+                c.atOnce && bytes.size() > 128)
+          << c.point;
+    }
+  }
+  // The marker that ends the section is not a record, nor is a record whose lines are long.
+  std::string_view first, third, fourth;
+  double x = 0, y = 0;
+  for (const std::string& bytes :
+       {"4 4 4 4\n1 2\nN\nr\n" + next, " U1.1\n1 2\n" + std::string(130, 'n') + "\nr\n" + next}) {
+    BoardReader r(bytes);
+    EXPECT_FALSE(r.ReadUsualPointRecord(markers::kPinsEnd, first, x, y, third, fourth));
+    EXPECT_EQ(r.offset(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace zelmora
