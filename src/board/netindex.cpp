@@ -203,9 +203,9 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
   textStarts_.shrink_to_fit();
 }
 
-std::uint32_t NetIndex::Find(std::string_view net) const {
+std::uint32_t NetIndex::Find(const Key& key) const {
   if (slots_.empty()) return kNone;
-  const std::uint32_t tag = Tag(net);
+  const auto [net, tag] = key;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = tag & mask; slots_[at]; at = (at + 1) & mask) {
     if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;

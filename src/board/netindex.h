@@ -28,13 +28,21 @@ class NetIndex {
   bool built() const { return built_; }
 
   std::size_t groups() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  // A net with its hash, made once for the look-ups of it in every index and for asking ahead.
+  struct Key {
+    std::string_view net;
+    std::uint32_t tag = 0;
+  };
+  static Key KeyOf(std::string_view net) { return {net, Tag(net)}; }
   // The group whose net equals `net` without regard to ASCII case; kNone where none does.
-  std::uint32_t Find(std::string_view net) const;
-  // Asks for the memory Find(net) starts at, some look-ups before it: the table is far larger
+  std::uint32_t Find(const Key& key) const;
+  std::uint32_t Find(std::string_view net) const { return Find(KeyOf(net)); }
+  // Asks for the memory Find(key) starts at, some look-ups before it: the table is far larger
   // than the caches.
-  void Prefetch(std::string_view net) const {
-    if (!slots_.empty()) __builtin_prefetch(slots_.data() + (Tag(net) & (slots_.size() - 1)));
+  void Prefetch(const Key& key) const {
+    if (!slots_.empty()) __builtin_prefetch(slots_.data() + (key.tag & (slots_.size() - 1)));
   }
+  void Prefetch(std::string_view net) const { Prefetch(KeyOf(net)); }
   // How many records group g has.
   std::size_t Count(std::uint32_t g) const { return starts_[g + 1] - starts_[g]; }
   // The records of group g, in list order.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "board/boarderror.h"
@@ -512,6 +513,26 @@ bool FixtureLists::Follow(Viewer& v) {
 
 namespace {
 
+// Calls `visit(k, key)` for each k below n in order, `key` the hash of net(k), made once and
+// asked for in each of `indexes` some look-ups before: their tables are far larger than the
+// caches.
+template <typename Net, typename Visit>
+void LookUpAhead(std::size_t n, Net&& net, std::initializer_list<const NetIndex*> indexes,
+                 Visit&& visit) {
+  constexpr std::size_t kAhead = 16;
+  std::array<NetIndex::Key, kAhead> keys;
+  const auto ask = [&](std::size_t k) {
+    keys[k % kAhead] = NetIndex::KeyOf(net(k));
+    for (const NetIndex* index : indexes) index->Prefetch(keys[k % kAhead]);
+  };
+  for (std::size_t k = 0; k < std::min(kAhead, n); ++k) ask(k);
+  for (std::size_t k = 0; k < n; ++k) {
+    const NetIndex::Key key = keys[k % kAhead];
+    if (k + kAhead < n) ask(k + kAhead);
+    visit(k, key);
+  }
+}
+
 // The pin records of one side, as the passes read them, grouped by net.
 struct SidePins {
   const ParsedPins* parsed = nullptr;
@@ -660,34 +681,34 @@ void FixtureLists::Read(Viewer& v) {
   netRows.reserve(topNets.groups() + bottomNets.groups());
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
     netRows.push_back({topNets.Net(g), static_cast<std::uint32_t>(topNets.Count(g)), 0, 0});
-  constexpr std::size_t kAhead = 16;
   std::vector<std::uint32_t> bottomRow(bottomNets.groups());
-  for (std::uint32_t g = 0; g < bottomNets.groups(); ++g) {
-    if (g + kAhead < bottomNets.groups()) topNets.Prefetch(bottomNets.Net(g + kAhead));
-    const std::uint32_t t = topNets.Find(bottomNets.Net(g));
-    if (t != NetIndex::kNone) {
-      bottomRow[g] = t;
-    } else {
-      bottomRow[g] = static_cast<std::uint32_t>(netRows.size());
-      netRows.push_back({bottomNets.Net(g), 0, 0, 0});
-    }
-    netRows[bottomRow[g]].bottom = static_cast<std::uint32_t>(bottomNets.Count(g));
-  }
+  LookUpAhead(
+      bottomNets.groups(),
+      [&](std::size_t g) { return bottomNets.Net(static_cast<std::uint32_t>(g)); }, {&topNets},
+      [&](std::size_t g, const NetIndex::Key& key) {
+        const std::uint32_t t = topNets.Find(key);
+        if (t != NetIndex::kNone) {
+          bottomRow[g] = t;
+        } else {
+          bottomRow[g] = static_cast<std::uint32_t>(netRows.size());
+          netRows.push_back({key.net, 0, 0, 0});
+        }
+        netRows[bottomRow[g]].bottom =
+            static_cast<std::uint32_t>(bottomNets.Count(static_cast<std::uint32_t>(g)));
+      });
 
   // Each nail's net row, kNone for a net without pins.
   std::vector<std::uint32_t> nailRow(nailNets.size());
-  for (std::size_t k = 0; k < nailNets.size(); ++k) {
-    if (k + kAhead < nailNets.size()) {
-      topNets.Prefetch(nailNets[k + kAhead]);
-      bottomNets.Prefetch(nailNets[k + kAhead]);
-    }
-    std::uint32_t row = topNets.Find(nailNets[k]);
-    if (row == NetIndex::kNone) {
-      const std::uint32_t b = bottomNets.Find(nailNets[k]);
-      if (b != NetIndex::kNone) row = bottomRow[b];
-    }
-    nailRow[k] = row;
-  }
+  LookUpAhead(
+      nailNets.size(), [&](std::size_t k) { return nailNets[k]; }, {&topNets, &bottomNets},
+      [&](std::size_t k, const NetIndex::Key& key) {
+        std::uint32_t row = topNets.Find(key);
+        if (row == NetIndex::kNone) {
+          const std::uint32_t b = bottomNets.Find(key);
+          if (b != NetIndex::kNone) row = bottomRow[b];
+        }
+        nailRow[k] = row;
+      });
   std::vector<std::string_view>().swap(nailNets);
 
   // Each row's texts, at most ten digits a number, a line feed after each text, and its side.
