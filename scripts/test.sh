@@ -25,14 +25,17 @@ fi | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and test: build/release, warnings as errors"
 # Warnings are errors here, and only here: a user's or a distribution's build never stops on one.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMORA_WERROR=ON
+# The test builds carry line tables only (-g1): a failure's stack still names functions, files
+# and lines, and full debug information took half of the compile time.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMORA_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" | tee build/release/ctest.log ||
   suites_failed=1
 
 echo "== sanitizers: the suite again in build/asan, with the address and undefined-behaviour sanitizers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON \
-  -DZELMORA_BENCH=OFF -DZELMORA_WERROR=ON
+  -DZELMORA_BENCH=OFF -DZELMORA_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build build/asan -j "$jobs"
 # Stacks of allocations are taken by frame pointers: unwinding every allocation by its debug
 # information made the suite ten times slower. Fontconfig has no frame pointers, so its caches
@@ -47,7 +50,7 @@ env "${sanitizer_env[@]}" ctest --test-dir build/asan --output-on-failure -j "$j
 echo "== fuzzing for ${fuzz_seconds} s: build/fuzz, clang with libFuzzer"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELMORA_GUI=OFF -DZELMORA_TESTS=OFF -DZELMORA_BENCH=OFF -DZELMORA_FUZZ=ON \
-  -DZELMORA_WERROR=ON
+  -DZELMORA_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build/fuzz -j "$jobs" --target boardfuzz scriptfuzz
 # Each target's output goes to build/fuzz/TARGET.log, new inputs to a scratch corpus and findings
 # to build/fuzz/findings/TARGET, to be kept under fuzz/regressions/TARGET once fixed. The board
