@@ -199,26 +199,40 @@ bool BoardReader::ReadPoint(double& x, double& y) {
 bool BoardReader::ReadUsualPointRecord(std::string_view endMarker, std::string_view& first,
                                        double& x, double& y, std::string_view& third,
                                        std::string_view& fourth) {
-  constexpr std::size_t kWindow = 128;
-  if (!kWordsOfLineFeeds || loneCR_ || end_ - pos_ < kWindow) return false;
+  // The record's lines lie in the window; a number is read a word at a time up to ten bytes past
+  // its start, so the bytes must go on that far past the window.
+  constexpr std::size_t kWindow = 128, kPast = 16;
+  if (!kWordsOfLineFeeds || loneCR_ || end_ - pos_ < kWindow + kPast) return false;
   const char* const p = begin_ + pos_;
-  // The first four line ends, found a word at a time.
+  // The first four line ends, from the line feeds of 64 bytes packed into one bit each: no
+  // branch a line.
+  const auto lineFeedsOf64 = [](const char* at) {
+    std::uint64_t bits = 0;
+    for (std::size_t w = 0; w < 8; ++w)
+      bits |= ((LineFeeds(at + 8 * w) * 0x0002040810204081ull) >> 56) << (8 * w);
+    return bits;
+  };
   std::array<std::size_t, 4> lf{};
   std::size_t found = 0;
-  for (std::size_t w = 0; w < kWindow && found < 4; w += 8)
-    for (std::uint64_t m = LineFeeds(p + w); m && found < 4; m &= m - 1)
-      lf[found++] = w + FirstOf(m);
+  for (std::size_t half = 0; half < kWindow && found < 4; half += 64)
+    for (std::uint64_t bits = lineFeedsOf64(p + half); bits && found < 4; bits &= bits - 1)
+      lf[found++] = half + static_cast<std::size_t>(std::countr_zero(bits));
   if (found < 4) return false;
   const std::string_view line1(p, lf[0]);
   if (line1 == endMarker) return false;
-  // The point line as ReadPoint reads it where neither number needs more than its line.
+  // The point line as ReadPoint reads it where neither number needs more than its line. A
+  // token never runs past the line's LF, so reading a word past the line is safe.
   const char* const lineEnd = p + lf[1];
+  const auto number = [lineEnd](const char* at, double& value) {
+    const char* after = detail::ScanShortNumber(at, value);
+    return after ? after : ScanPlainNumber(at, lineEnd, value);
+  };
   const char* q = p + lf[0] + 1;
   if (static_cast<unsigned char>(*q) <= 32) return false;
-  q = ScanPlainNumber(q, lineEnd, x);
+  q = number(q, x);
   if (!q || q == lineEnd) return false;
   while (q < lineEnd && static_cast<unsigned char>(*q) <= 32) ++q;
-  if (q == lineEnd || !ScanPlainNumber(q, lineEnd, y)) return false;
+  if (q == lineEnd || !number(q, y)) return false;
   first = line1;
   third = std::string_view(p + lf[1] + 1, lf[2] - lf[1] - 1);
   fourth = std::string_view(p + lf[2] + 1, lf[3] - lf[2] - 1);

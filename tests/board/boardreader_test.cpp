@@ -113,8 +113,10 @@ TEST_P(Numbers, Convert) {
   double v = -999;
   ASSERT_TRUE(ParseBoardNumber(GetParam().token, v)) << GetParam().token;
   EXPECT_EQ(v, GetParam().value) << GetParam().token;
-  // Read from a file, ended by a blank or by the end of the file.
-  for (const std::string& bytes : {GetParam().token + " 9", GetParam().token}) {
+  // Read from a file, ended by a blank or by the end of the file, and with bytes enough after
+  // it to be read a word at a time.
+  for (const std::string& bytes : {GetParam().token + " 9", GetParam().token,
+                                   GetParam().token + " 9" + std::string(16, ' ')}) {
     BoardReader r(bytes);
     const double read = r.ReadNumber();
     EXPECT_EQ(read, GetParam().value) << bytes;
@@ -141,9 +143,10 @@ TEST_P(BadNumbers, AreRefused) {
   double v = 0;
   EXPECT_FALSE(ParseBoardNumber(GetParam(), v)) << GetParam();
   if (GetParam().empty()) return;
-  const std::string bytes = GetParam() + "\n";
-  BoardReader r(bytes);
-  EXPECT_THROW(r.ReadNumber(), BoardError) << GetParam();
+  for (const std::string& bytes : {GetParam() + "\n", GetParam() + "\n" + std::string(16, '1')}) {
+    BoardReader r(bytes);
+    EXPECT_THROW(r.ReadNumber(), BoardError) << GetParam();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, BadNumbers,
@@ -303,6 +306,12 @@ TEST(Numbers, PlainDecimalsConvertExactly) {
     ASSERT_EQ(got, want) << t;
     BoardReader r(t);
     ASSERT_EQ(r.ReadNumber(), want) << t;
+    // Ended by each kind of byte up to 32 but Ctrl-Z (which ends the file), with bytes after it.
+    const char stop = static_cast<char>((next() >> 35) % 33);
+    const std::string followed = t + (stop == 26 ? ' ' : stop) + "7 123456789";
+    BoardReader f(followed);
+    ASSERT_EQ(f.ReadNumber(), want) << t;
+    ASSERT_EQ(f.ReadNumber(), 7) << t;
   }
 }
 
@@ -417,7 +426,7 @@ TEST(Reader, ARecordReadAtOnceReadsAsLineByLine) {
       EXPECT_EQ(gotError, wantError) << c.point;
       BoardReader again(bytes);
       EXPECT_EQ(again.ReadUsualPointRecord(markers::kPinsEnd, first, x, y, third, fourth),
-                c.atOnce && bytes.size() > 128)
+                c.atOnce && bytes.size() >= 144)
           << c.point;
     }
   }
