@@ -135,6 +135,12 @@ inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
 
 namespace detail {
 
+// -v where `negative`, else v, for v >= +0, without a branch: the sign of a coordinate is as
+// likely one way as the other.
+inline double WithSign(double v, bool negative) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t{negative} << 63);
+}
+
 // ScanPlainNumber for a token whose digits and point after the sign are at most eight bytes,
 // from one word: past the token, or null where the word does not settle it (the byte by byte
 // scan then does). There must be at least ten bytes from `p`.
@@ -173,7 +179,7 @@ inline const char* ScanShortNumber(const char* p, double& value) {
        (((d >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
       32;
   const double v = static_cast<double>(static_cast<std::uint32_t>(d)) / kPowersOfTen[fraction];
-  value = negative ? -v : v;
+  value = WithSign(v, negative);
   return q + length;
 }
 
@@ -205,7 +211,7 @@ inline const char* ScanPlainNumber(const char* p, const char* end, double& value
   }
   if (digits == 0 || (p != end && static_cast<unsigned char>(*p) > 32)) return nullptr;
   const double v = static_cast<double>(m) / kPowersOfTen[fraction];
-  value = negative ? -v : v;
+  value = detail::WithSign(v, negative);
   return p;
 }
 
