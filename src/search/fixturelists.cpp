@@ -673,14 +673,19 @@ void FixtureLists::Read(Viewer& v) {
   // Nets: the top's in order, then the bottom's that the top has not.
   const NetIndex& topNets = *pins[0].index;
   const NetIndex& bottomNets = *pins[1].index;
+  // Row r below the top's groups is the top's group r; the rows after it name a group of the
+  // bottom's: its net is taken from the index, not held a row.
   struct NetRow {
-    std::string_view net;
-    std::uint32_t top = 0, bottom = 0, nails = 0;
+    std::uint32_t group = 0, top = 0, bottom = 0, nails = 0;
   };
   std::vector<NetRow> netRows;
   netRows.reserve(topNets.groups() + bottomNets.groups());
   for (std::uint32_t g = 0; g < topNets.groups(); ++g)
-    netRows.push_back({topNets.Net(g), static_cast<std::uint32_t>(topNets.Count(g)), 0, 0});
+    netRows.push_back({g, static_cast<std::uint32_t>(topNets.Count(g)), 0, 0});
+  const auto netOf = [&](std::size_t row) {
+    return row < topNets.groups() ? topNets.Net(static_cast<std::uint32_t>(row))
+                                  : bottomNets.Net(netRows[row].group);
+  };
   std::vector<std::uint32_t> bottomRow(bottomNets.groups());
   LookUpAhead(
       bottomNets.groups(),
@@ -691,7 +696,7 @@ void FixtureLists::Read(Viewer& v) {
           bottomRow[g] = t;
         } else {
           bottomRow[g] = static_cast<std::uint32_t>(netRows.size());
-          netRows.push_back({key.net, 0, 0, 0});
+          netRows.push_back({static_cast<std::uint32_t>(g), 0, 0, 0});
         }
         netRows[bottomRow[g]].bottom =
             static_cast<std::uint32_t>(bottomNets.Count(static_cast<std::uint32_t>(g)));
@@ -756,19 +761,21 @@ void FixtureLists::Read(Viewer& v) {
     nails.SetRows(std::move(inBytes));
   }
   std::size_t netBytes = 0, uncoveredRows = 0, uncoveredBytes = 0;
-  for (const NetRow& n : netRows) {
-    netBytes += n.net.size();
-    if (!n.nails) ++uncoveredRows, uncoveredBytes += n.net.size();
+  for (std::size_t row = 0; row < netRows.size(); ++row) {
+    const std::size_t bytes = netOf(row).size();
+    netBytes += bytes;
+    if (!netRows[row].nails) ++uncoveredRows, uncoveredBytes += bytes;
   }
   nets.Reserve(netRows.size(), netBytes + netRows.size() * (3 * kNumber + 4));
   uncovered.Reserve(uncoveredRows, uncoveredBytes + uncoveredRows * (2 * kNumber + 3));
-  for (const NetRow& n : netRows) {
+  for (std::size_t row = 0; row < netRows.size(); ++row) {
+    const NetRow& n = netRows[row];
     const std::string top = std::to_string(n.top), bottom = std::to_string(n.bottom);
-    nets.AddRow({n.net, top, bottom, std::to_string(n.nails)});
+    nets.AddRow({netOf(row), top, bottom, std::to_string(n.nails)});
     if (n.nails) {
       ++coveredNets;
     } else {
-      uncovered.AddRow({n.net, top, bottom});
+      uncovered.AddRow({netOf(row), top, bottom});
     }
   }
   // Gone before the parts are counted, so that their room is not needed at once.
