@@ -26,7 +26,8 @@ class BlockList {
   }
   static constexpr std::size_t kBlock = 8192;
   void push_back(const T& value) {
-    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    // A block is not cleared first: each item is written as it is added.
+    if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
     blocks_.back()[size_ % kBlock] = value;
     ++size_;
   }

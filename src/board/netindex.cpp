@@ -88,6 +88,13 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
 }
 
 NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
+                   const std::function<bool(std::size_t)>& take, bool records)
+    : NetIndex(count, NetsOf([&netOf](std::size_t first, std::span<std::string_view> nets) {
+                 for (std::size_t k = 0; k < nets.size(); ++k) nets[k] = netOf(first + k);
+               }),
+               take, records) {}
+
+NetIndex::NetIndex(std::size_t count, const NetsOf& netsOf,
                    const std::function<bool(std::size_t)>& take, bool records) {
   // Asks for the room of what grows with the groups; without it the index is given up.
   const auto giveUp = [this] {
@@ -117,8 +124,17 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
   constexpr std::size_t kAhead = 16;
   std::array<std::string_view, kAhead> aheadNet;
   std::array<std::uint32_t, kAhead> aheadTag{};
+  // The nets of records from batchFirst on, asked for a batch at a time.
+  constexpr std::size_t kBatch = 256;
+  std::array<std::string_view, kBatch> batch;
+  std::size_t batchFirst = 0, batchEnd = 0;
   const auto fetch = [&](std::size_t i) {
-    const std::string_view net = netOf(i);
+    if (i == batchEnd) {
+      batchFirst = i;
+      batchEnd = std::min(count, i + kBatch);
+      netsOf(batchFirst, std::span(batch.data(), batchEnd - batchFirst));
+    }
+    const std::string_view net = batch[i - batchFirst];
     const std::uint32_t tag = Tag(net);
     aheadNet[i % kAhead] = net;
     aheadTag[i % kAhead] = tag;

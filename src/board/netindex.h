@@ -25,6 +25,11 @@ class NetIndex {
   // is not to be asked: nothing is kept a record.
   NetIndex(std::size_t count, const std::function<std::string_view(std::size_t)>& netOf,
            const std::function<bool(std::size_t)>& take = {}, bool records = true);
+  // The same with the net texts asked for some hundred records at a time: `netsOf(first, nets)`
+  // fills nets[k] with record first + k's, the records asked for in order.
+  using NetsOf = std::function<void(std::size_t first, std::span<std::string_view> nets)>;
+  NetIndex(std::size_t count, const NetsOf& netsOf, const std::function<bool(std::size_t)>& take,
+           bool records = true);
   bool built() const { return built_; }
 
   std::size_t groups() const { return starts_.empty() ? 0 : starts_.size() - 1; }

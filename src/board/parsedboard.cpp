@@ -121,12 +121,8 @@ const ParsedPins& ParsedBoard::Pins() const {
         }
         ReportProgress(name_, r.offset(), bytes_.size());
       }
-      ParsedPin pin;
-      pin.x = record.x;
-      pin.y = record.y;
-      pin.name = at(record.name), pin.nameLength = length(record.name);
-      pin.net = at(record.net), pin.netLength = length(record.net);
-      p.records.push_back(pin);
+      p.records.push_back({at(record.name), length(record.name), at(record.net), length(record.net),
+                           record.x, record.y});
       p.afterLast = r.offset();
       return true;
     });
@@ -151,14 +147,16 @@ const NetIndex* ParsedBoard::PinNets() const {
   if (!room_.Take(making)) return nullptr;
   NetIndex index(
       pins.records.size(),
-      [this, &pins](std::size_t i) {
+      NetIndex::NetsOf([this, &pins](std::size_t first, std::span<std::string_view> nets) {
         // Asked for in order: the net some records on is fetched meanwhile.
         constexpr std::size_t kAhead = 16;
-        if (i + kAhead < pins.records.size())
-          __builtin_prefetch(bytes_.data() + pins.records[i + kAhead].net);
-        const ParsedPin& p = pins.records[i];
-        return Text(p.net, p.netLength);
-      },
+        for (std::size_t k = 0, i = first; k < nets.size(); ++k, ++i) {
+          if (i + kAhead < pins.records.size())
+            __builtin_prefetch(bytes_.data() + pins.records[i + kAhead].net);
+          const ParsedPin& p = pins.records[i];
+          nets[k] = Text(p.net, p.netLength);
+        }
+      }),
       [&](std::size_t bytes) {
         if (!room_.Take(bytes)) return false;
         making += bytes;

@@ -77,10 +77,11 @@ struct ParsedPads {
   SectionFailure failure;
 };
 
-// A pin record with its texts as offsets into the bytes (half the size of two views).
+// A pin record with its texts as offsets into the bytes (half the size of two views). No
+// initialisers: the lists of a million records are not cleared before they are written.
 struct ParsedPin {
-  std::uint32_t name = 0, nameLength = 0, net = 0, netLength = 0;
-  double x = 0, y = 0;
+  std::uint32_t name, nameLength, net, netLength;
+  double x, y;
 };
 struct ParsedPins {
   bool kept = true;  // false: too big to keep; read the bytes
