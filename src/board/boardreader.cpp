@@ -1,6 +1,7 @@
 #include "board/boardreader.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,87 @@ std::size_t LineLength(const char* start, std::size_t left) {
   }
   const void* lf = std::memchr(start, '\n', left);
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
+}
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// -v where `negative`, else v, for v >= +0, without a branch: the sign of a coordinate is as
+// likely one way as the other.
+double WithSign(double v, bool negative) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t{negative} << 63);
+}
+
+// ScanPlainNumber for a token whose digits and point after the sign are at most eight bytes,
+// from one word: past the token, or null where the word does not settle it (the byte by byte
+// scan then does). There must be at least ten bytes from `p`.
+const char* ScanShortNumber(const char* p, double& value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const bool negative = *p == '-';
+  const char* const q = p + (negative || *p == '+');
+  std::uint64_t w;
+  std::memcpy(&w, q, 8);
+  const std::uint64_t x = w ^ (0x30 * kOnes);  // a digit's byte is now its value
+  const std::uint64_t nonDigit = (((x & ~kHigh) + 0x76 * kOnes) | x) & kHigh;
+  const std::uint64_t y = w ^ ('.' * kOnes);
+  const std::uint64_t points = ~(((y & ~kHigh) + ~kHigh) | y | ~kHigh);
+  const std::uint64_t stops = nonDigit & ~points;
+  const unsigned length = stops ? static_cast<unsigned>(std::countr_zero(stops)) / 8 : 8;
+  if (static_cast<unsigned char>(q[length]) > 32) return nullptr;
+  const std::uint64_t inToken = length == 8 ? ~0ull : (std::uint64_t{1} << (8 * length)) - 1;
+  const std::uint64_t point = points & inToken;
+  if (point & (point - 1)) return nullptr;  // a second point ends the usual token
+  const unsigned digits = length - (point != 0);
+  if (digits == 0) return nullptr;
+  std::uint64_t d = x & inToken;
+  unsigned fraction = 0;
+  if (point) {
+    // The point's byte taken out, the digits after it moved down.
+    const unsigned at = static_cast<unsigned>(std::countr_zero(point)) / 8;
+    const std::uint64_t before = (std::uint64_t{1} << (8 * at)) - 1;
+    d = (d & before) | ((d >> 8) & ~before);
+    fraction = length - at - 1;
+  }
+  // Eight digits, the first one the highest, those missing in front as zeros, converted by
+  // pairs, fours and eights.
+  d <<= 8 * (8 - digits);
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
+       (((d >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
+      32;
+  const double v = static_cast<double>(static_cast<std::uint32_t>(d)) / kPowersOfTen[fraction];
+  value = WithSign(v, negative);
+  return q + length;
+}
+
+// The usual coordinate at `p`, converted as it is scanned: a sign, 1 to 15 digits with at most
+// one point, up to a byte <= 32 or `end`. Past its last byte, or null for any other token.
+// Both the digits and the power of ten are exact doubles, so one division rounds exactly as a
+// full conversion does.
+const char* ScanPlainNumber(const char* p, const char* end, double& value) {
+  if (kWordsOfLineFeeds && end - p >= 10)
+    if (const char* after = ScanShortNumber(p, value)) return after;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  std::uint64_t m = 0;
+  unsigned digits = 0, fraction = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d < 10) {
+      if (++digits > 15) return nullptr;
+      m = m * 10 + d;
+      fraction += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || (p != end && static_cast<unsigned char>(*p) > 32)) return nullptr;
+  const double v = static_cast<double>(m) / kPowersOfTen[fraction];
+  value = WithSign(v, negative);
+  return p;
 }
 
 bool IsDigit(char c) {
@@ -224,7 +306,7 @@ bool BoardReader::ReadUsualPointRecord(std::string_view endMarker, std::string_v
   // token never runs past the line's LF, so reading a word past the line is safe.
   const char* const lineEnd = p + lf[1];
   const auto number = [lineEnd](const char* at, double& value) {
-    const char* after = detail::ScanShortNumber(at, value);
+    const char* after = ScanShortNumber(at, value);
     return after ? after : ScanPlainNumber(at, lineEnd, value);
   };
   const char* q = p + lf[0] + 1;

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "board/linefeeds.h"
 
 namespace zelmora {
 
@@ -97,8 +93,9 @@ class BoardReader {
   // A box line: x1 x2 y1 y2 and the rest of the line.
   void ReadBox(double& x1, double& x2, double& y1, double& y2);
   // A record of the usual shape read at once, as ReadLine, ReadPoint, ReadLine and ReadLine read
-  // it: four lines that end within the next 128 bytes, the second one two plain numbers (as
-  // ScanPlainNumber takes them) with blanks between them on the line, its first byte no blank.
+  // it: four lines that end within the next 128 bytes, the second one two plain numbers (a sign,
+  // 1 to 15 digits with at most one point) with blanks between them on the line, its first byte
+  // no blank.
   // False, with nothing read, for any other record and where the first line equals `end`: the
   // caller then reads it line by line.
   bool ReadUsualPointRecord(std::string_view end, std::string_view& first, double& x, double& y,
@@ -129,91 +126,6 @@ std::size_t NormaliseCRs(char* bytes, std::size_t size, bool& loneCR);
 // before it. Kept bytes keep every LF, so their lines are the file's own. It counts from the
 // start, so it is for reporting an error, not for every line read.
 std::uint64_t LineAt(std::string_view bytes, std::size_t offset);
-
-inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-namespace detail {
-
-// -v where `negative`, else v, for v >= +0, without a branch: the sign of a coordinate is as
-// likely one way as the other.
-inline double WithSign(double v, bool negative) {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t{negative} << 63);
-}
-
-// ScanPlainNumber for a token whose digits and point after the sign are at most eight bytes,
-// from one word: past the token, or null where the word does not settle it (the byte by byte
-// scan then does). There must be at least ten bytes from `p`.
-inline const char* ScanShortNumber(const char* p, double& value) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const bool negative = *p == '-';
-  const char* const q = p + (negative || *p == '+');
-  std::uint64_t w;
-  std::memcpy(&w, q, 8);
-  const std::uint64_t x = w ^ (0x30 * kOnes);  // a digit's byte is now its value
-  const std::uint64_t nonDigit = (((x & ~kHigh) + 0x76 * kOnes) | x) & kHigh;
-  const std::uint64_t y = w ^ ('.' * kOnes);
-  const std::uint64_t points = ~(((y & ~kHigh) + ~kHigh) | y | ~kHigh);
-  const std::uint64_t stops = nonDigit & ~points;
-  const unsigned length = stops ? static_cast<unsigned>(std::countr_zero(stops)) / 8 : 8;
-  if (static_cast<unsigned char>(q[length]) > 32) return nullptr;
-  const std::uint64_t inToken = length == 8 ? ~0ull : (std::uint64_t{1} << (8 * length)) - 1;
-  const std::uint64_t point = points & inToken;
-  if (point & (point - 1)) return nullptr;  // a second point ends the usual token
-  const unsigned digits = length - (point != 0);
-  if (digits == 0) return nullptr;
-  std::uint64_t d = x & inToken;
-  unsigned fraction = 0;
-  if (point) {
-    // The point's byte taken out, the digits after it moved down.
-    const unsigned at = static_cast<unsigned>(std::countr_zero(point)) / 8;
-    const std::uint64_t before = (std::uint64_t{1} << (8 * at)) - 1;
-    d = (d & before) | ((d >> 8) & ~before);
-    fraction = length - at - 1;
-  }
-  // Eight digits, the first one the highest, those missing in front as zeros, converted by
-  // pairs, fours and eights.
-  d <<= 8 * (8 - digits);
-  d = d * 10 + (d >> 8);
-  d = (((d & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
-       (((d >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
-      32;
-  const double v = static_cast<double>(static_cast<std::uint32_t>(d)) / kPowersOfTen[fraction];
-  value = WithSign(v, negative);
-  return q + length;
-}
-
-}  // namespace detail
-
-// The usual coordinate at `p`, converted as it is scanned: a sign, 1 to 15 digits with at most
-// one point, up to a byte <= 32 or `end`. Past its last byte, or null for any other token.
-// Both the digits and the power of ten are exact doubles, so one division rounds exactly as a
-// full conversion does.
-inline const char* ScanPlainNumber(const char* p, const char* end, double& value) {
-  if (kWordsOfLineFeeds && end - p >= 10)
-    if (const char* after = detail::ScanShortNumber(p, value)) return after;
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  std::uint64_t m = 0;
-  unsigned digits = 0, fraction = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (d < 10) {
-      if (++digits > 15) return nullptr;
-      m = m * 10 + d;
-      fraction += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0 || (p != end && static_cast<unsigned char>(*p) > 32)) return nullptr;
-  const double v = static_cast<double>(m) / kPowersOfTen[fraction];
-  value = detail::WithSign(v, negative);
-  return p;
-}
 
 // Converts one number token of the file's grammar: optional sign, digits with an optional
 // decimal point (at least one digit), optionally E or e, an optional sign and digits. False for
