@@ -42,7 +42,7 @@ double WithSign(double v, bool negative) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t{negative} << 63);
 }
 
-// ScanPlainNumber for a token whose digits and point after the sign are at most eight bytes,
+// ScanPlainNumberBytes for a token whose digits and point after the sign are at most eight bytes,
 // from one word: past the token, or null where the word does not settle it (the byte by byte
 // scan then does). There must be at least ten bytes from `p`.
 const char* ScanShortNumber(const char* p, double& value) {
@@ -84,13 +84,11 @@ const char* ScanShortNumber(const char* p, double& value) {
   return q + length;
 }
 
-// The usual coordinate at `p`, converted as it is scanned: a sign, 1 to 15 digits with at most
-// one point, up to a byte <= 32 or `end`. Past its last byte, or null for any other token.
-// Both the digits and the power of ten are exact doubles, so one division rounds exactly as a
-// full conversion does.
-const char* ScanPlainNumber(const char* p, const char* end, double& value) {
-  if (kWordsOfLineFeeds && end - p >= 10)
-    if (const char* after = ScanShortNumber(p, value)) return after;
+// The usual coordinate at `p`, converted as it is scanned byte by byte: a sign, 1 to 15 digits
+// with at most one point, up to a byte <= 32 or `end`. Past its last byte, or null for any
+// other token. Both the digits and the power of ten are exact doubles, so one division rounds
+// exactly as a full conversion does.
+const char* ScanPlainNumberBytes(const char* p, const char* end, double& value) {
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
   std::uint64_t m = 0;
@@ -112,6 +110,13 @@ const char* ScanPlainNumber(const char* p, const char* end, double& value) {
   const double v = static_cast<double>(m) / kPowersOfTen[fraction];
   value = WithSign(v, negative);
   return p;
+}
+
+// The same, from one word where the token is short and the bytes go on far enough.
+const char* ScanPlainNumber(const char* p, const char* end, double& value) {
+  if (kWordsOfLineFeeds && end - p >= 10)
+    if (const char* after = ScanShortNumber(p, value)) return after;
+  return ScanPlainNumberBytes(p, end, value);
 }
 
 bool IsDigit(char c) {
@@ -307,7 +312,7 @@ bool BoardReader::ReadUsualPointRecord(std::string_view endMarker, std::string_v
   const char* const lineEnd = p + lf[1];
   const auto number = [lineEnd](const char* at, double& value) {
     const char* after = ScanShortNumber(at, value);
-    return after ? after : ScanPlainNumber(at, lineEnd, value);
+    return after ? after : ScanPlainNumberBytes(at, lineEnd, value);
   };
   const char* q = p + lf[0] + 1;
   if (static_cast<unsigned char>(*q) <= 32) return false;

@@ -102,6 +102,17 @@ inline std::string_view ReadPinRest(BoardReader& r, PinRecord& p) {
   return r.ReadLine();
 }
 
+// The pin record at `r` into `p`; false, with its line read, where the first line is the
+// section's end "4 4 4 4".
+inline bool ReadPinRecord(BoardReader& r, PinRecord& p) {
+  std::string_view fourth;
+  if (r.ReadUsualPointRecord(markers::kPinsEnd, p.name, p.x, p.y, p.net, fourth)) return true;
+  p.name = r.ReadLine();
+  if (p.name == markers::kPinsEnd) return false;
+  ReadPinRest(r, p);
+  return true;
+}
+
 // The pins: after "3 3 3 3", four lines a record until a first line equals "4 4 4 4" or the
 // file ends.
 template <typename Visit>
@@ -110,12 +121,7 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
   ReadReports report(r);
   while (!r.AtEnd()) {
     PinRecord p;
-    std::string_view fourth;
-    if (!r.ReadUsualPointRecord(markers::kPinsEnd, p.name, p.x, p.y, p.net, fourth)) {
-      p.name = r.ReadLine();
-      if (p.name == markers::kPinsEnd) return;
-      ReadPinRest(r, p);
-    }
+    if (!ReadPinRecord(r, p)) return;
     if (!visit(p)) return;
     report(r);
   }

@@ -575,8 +575,7 @@ struct SidePins {
   // The record at `r`, which stands at one that was read before (its reading raises nothing).
   static PinRecord Next(BoardReader& r) {
     PinRecord p;
-    p.name = r.ReadLine();
-    ReadPinRest(r, p);
+    ReadPinRecord(r, p);
     return p;
   }
 };
