@@ -2,8 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include "app/filenames.h"
+#include "app/replacefile.h"
 
 namespace zelmora {
 
@@ -27,8 +29,16 @@ std::optional<std::string> FileSaveDialog::Execute(const std::string& suggested)
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   dialog.selectFile(QString::fromUtf8(suggested.data(), qsizetype(suggested.size())));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return NativeName(dialog.selectedFiles().front());
+  // Asked again until the answer is a file that may be written, or none: a native dialog gives
+  // no say before it closes.
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const std::string chosen = NativeName(dialog.selectedFiles().front());
+    if (!IsOneOf(chosen, untouchable_ ? untouchable_() : std::vector<std::string>())) return chosen;
+    QMessageBox::warning(parent_, QStringLiteral("Zelmora"),
+                         QStringLiteral("%1 cannot be written: %2. Choose another file.")
+                             .arg(OnOneLine(DisplayName(chosen)), QLatin1String(kBoardOnScreen)));
+  }
 }
 
 }  // namespace zelmora

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -51,16 +52,18 @@ class SaveDialog {
 };
 
 // The desktop's save dialog, in the folder of the board on screen; it asks before replacing a
-// file.
+// file, and refuses a file of the board on screen (`untouchable`), saying so and asking again.
 class FileSaveDialog : public SaveDialog {
  public:
-  FileSaveDialog(QWidget* parent, std::function<std::string()> board)
-      : parent_(parent), board_(std::move(board)) {}
+  FileSaveDialog(QWidget* parent, std::function<std::string()> board,
+                 std::function<std::vector<std::string>()> untouchable)
+      : parent_(parent), board_(std::move(board)), untouchable_(std::move(untouchable)) {}
   std::optional<std::string> Execute(const std::string& suggested) override;
 
  private:
   QWidget* parent_;
   std::function<std::string()> board_;
+  std::function<std::vector<std::string>()> untouchable_;
 };
 
 // As AnsweringOpenDialog, for the exports of the scripted sessions.

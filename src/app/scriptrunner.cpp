@@ -87,12 +87,13 @@ Qt::MouseButton QtButton(ScriptCommand::Button b) {
   return Qt::LeftButton;
 }
 
-std::optional<std::string> WritePng(const std::string& path, const QImage& image) {
+std::optional<std::string> WritePng(const std::string& path, const QImage& image,
+                                    const std::vector<std::string>& board) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return "the picture cannot be encoded as PNG";
-  return ReplaceFile(path, std::string_view(png.constData(), std::size_t(png.size())));
+  return ReplaceFile(path, std::string_view(png.constData(), std::size_t(png.size())), board);
 }
 
 void ToStandardError(std::string_view line) {
@@ -372,9 +373,11 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Shot: {
       // The name is used as the bytes it is, whether or not they are UTF-8.
-      const std::optional<std::string> failure = WritePng(
-          c.text, controls::IsPicture(c.target) ? controls_.Picture(c.target).bitmap()
-                                                : controls_.Window(c.target).grab().toImage());
+      const std::optional<std::string> failure =
+          WritePng(c.text,
+                   controls::IsPicture(c.target) ? controls_.Picture(c.target).bitmap()
+                                                 : controls_.Window(c.target).grab().toImage(),
+                   main_.BoardFiles());
       // Not an error of the program's own, so not an "error" line; the session goes on.
       if (failure)
         complain_("line " + std::to_string(c.line) + ": cannot write " + c.text + ": " + *failure);

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +21,7 @@
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
+#include "app/replacefile.h"
 #include "board/boarderror.h"
 #include "search/pointquery.h"
 #include "search/redraw.h"
@@ -73,7 +73,8 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
       screen_(screen),
       errorBox_(this),
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })),
-      SaveDialog1(std::make_unique<FileSaveDialog>(this, [this] { return viewer_.BoardFile; })) {
+      SaveDialog1(std::make_unique<FileSaveDialog>(
+          this, [this] { return viewer_.BoardFile; }, [this] { return BoardFiles(); })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -859,6 +860,11 @@ std::unique_ptr<SaveDialog> TFrm_Main::SetSaveDialog(std::unique_ptr<SaveDialog>
   return std::exchange(SaveDialog1, std::move(dialog));
 }
 
+std::vector<std::string> TFrm_Main::BoardFiles() const {
+  if (viewer_.BoardFile.empty()) return {};
+  return {viewer_.BoardFile, viewer_.BottomFile()};
+}
+
 void TFrm_Main::Export(FixtureTab tab) {
   const std::optional<std::string> path =
       SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
@@ -866,19 +872,18 @@ void TFrm_Main::Export(FixtureTab tab) {
   // The rows as the tab shows them, the filter applied, of the board's files as they are now.
   if (!Frm_Fixture->Follow()) return;
   const FixtureTable& t = Frm_Fixture->Synced(tab);
-  const std::string csv =
-      tab == FixtureTab::Nails
-          ? TableCsv(t, "nail,side,x,y,net,label,net_pins", {0, 1, 2, 3, 4, 5, 6})
-          : TableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2});
-  // Through a temporary file: an existing file is replaced whole or not at all.
-  QSaveFile file(DisplayName(*path));
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(csv.data(), qint64(csv.size())) != qint64(csv.size()) || !file.commit()) {
-    const std::string reason = file.errorString().toLocal8Bit().toStdString();
-    if (writeFailed_)
-      writeFailed_(*path, reason);
+  const auto csv = [&](const Put& put) {
+    if (tab == FixtureTab::Nails)
+      WriteTableCsv(t, "nail,side,x,y,net,label,net_pins", {0, 1, 2, 3, 4, 5, 6}, put);
     else
-      errorBox_.Show("Cannot write " + *path + ": " + reason, {}, 0);
+      WriteTableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2}, put);
+  };
+  const std::vector<std::string> board = BoardFiles();
+  if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {
+    if (writeFailed_)
+      writeFailed_(*path, *reason);
+    else
+      errorBox_.Show("Cannot write " + *path + ": " + *reason, {}, 0);
   }
 }
 

@@ -213,8 +213,10 @@ void AppendCsvField(std::string& out, std::string_view field) {
 
 }  // namespace
 
-std::string TableCsv(const FixtureTable& table, std::string_view header,
-                     std::initializer_list<std::size_t> columns) {
+void WriteTableCsv(const FixtureTable& table, std::string_view header,
+                   std::initializer_list<std::size_t> columns,
+                   const std::function<void(std::string_view)>& put) {
+  constexpr std::size_t kPiece = std::size_t(1) << 16;
   std::string out(header);
   out.push_back('\n');
   for (const std::uint32_t row : table.shown()) {
@@ -225,7 +227,18 @@ std::string TableCsv(const FixtureTable& table, std::string_view header,
       AppendCsvField(out, table.Cell(row, c));
     }
     out.push_back('\n');
+    if (out.size() >= kPiece) {
+      put(out);
+      out.clear();
+    }
   }
+  if (!out.empty()) put(out);
+}
+
+std::string TableCsv(const FixtureTable& table, std::string_view header,
+                     std::initializer_list<std::size_t> columns) {
+  std::string out;
+  WriteTableCsv(table, header, columns, [&out](std::string_view piece) { out.append(piece); });
   return out;
 }
 

@@ -1,8 +1,11 @@
 // The viewer on the desktop: the command line, file names as the file system's bytes, shots
 // that cannot be written, dropped files, the wheel, the menu shortcuts and the window title.
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,12 +19,14 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commandline.h"
@@ -136,6 +141,8 @@ class DesktopTest : public QObject {
   void programStreams();
   void shotFailures_data();
   void shotFailures();
+  void exportIntoAPipe();
+  void exportToAFullDisk();
   void shotsReplaceWholly();
   void namesThatAreNotUtf8();
   void dialogNameBackToBytes();
@@ -319,7 +326,7 @@ void DesktopTest::liveSession() {
 
 void DesktopTest::shotFailures_data() {
   QTest::addColumn<QString>("target");
-  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("file");  // %1: a scratch folder
   QTest::addColumn<QString>("reason");
   // The device takes the open and refuses the bytes.
   QTest::newRow("full picture") << "Image1"
@@ -337,22 +344,95 @@ void DesktopTest::shotFailures_data() {
   // Not the file named by the bytes before the NUL.
   QTest::newRow("a NUL in the name")
       << "Image1" << QString::fromLatin1("/tmp/zelmora-nul\0.png", 21) << "Invalid filename";
+  // A link that leads nowhere is not replaced by a file.
+  QTest::newRow("a link loop") << "Image1"
+                               << "%1/loop"
+                               << "Too many levels of symbolic links";
+  // Waited on, a pipe without a reader would hold the program for ever.
+  QTest::newRow("a pipe no one reads") << "Image1"
+                                       << "%1/fifo"
+                                       << "no program reads from it";
+  // Neither written over in place nor replaced from its folder (also for the superuser).
+  QTest::newRow("no access") << "Image1"
+                             << "/sys/kernel/notes"
+                             << "Permission denied";
 }
 
+// A file that cannot be written, by a shot or by an export alike: said on standard error with its
+// name and the system's reason, nothing else changed, and the session goes on.
 void DesktopTest::shotFailures() {
   QFETCH(QString, target);
   QFETCH(QString, file);
   QFETCH(QString, reason);
+  Scratch scratch;
+  std::filesystem::create_symlink(scratch.root + "/loop", scratch.root + "/loop");
+  QVERIFY(::mkfifo((scratch.root + "/fifo").c_str(), 0600) == 0);
+  if (file.contains("%1")) file = file.arg(QString::fromStdString(scratch.root));
+  for (const std::string& write : {"shot " + target.toStdString(), std::string("export nails")}) {
+    Session s;
+    QCOMPARE(s.Run("open " + kFit + "\n" + write + " " + file.toStdString() + "\necho after\n"), 0);
+    QCOMPARE(s.err.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(s.err.front()),
+             QString("line 2: cannot write %1: %2").arg(file, reason));
+    // Reported, not raised: the session goes on.
+    QCOMPARE(s.out, std::vector<std::string>{"after"});
+    QVERIFY(!QFile::exists("/tmp/zelmora-nul"));
+    QVERIFY(std::filesystem::is_symlink(scratch.root + "/loop"));
+    QVERIFY(std::filesystem::is_fifo(scratch.root + "/fifo"));
+  }
+}
+
+// An export goes into what is not a regular file as it stands: a pipe's reader gets the rows,
+// and the pipe stays a pipe.
+void DesktopTest::exportIntoAPipe() {
+  Scratch scratch;
+  const std::string fifo = scratch.root + "/fifo";
+  const std::string kept = scratch.root + "/fifo-kept";
+  QVERIFY(::mkfifo(fifo.c_str(), 0600) == 0);
+  QVERIFY(::link(fifo.c_str(), kept.c_str()) == 0);
+  std::string read;
+  std::thread reader([&] { read = ReadBytes(fifo); });
+  // Until the reader has the pipe open, the export is refused as one no program reads from.
   Session s;
-  QCOMPARE(s.Run("open " + kFit + "\nshot " + target.toStdString() + " " + file.toStdString() +
-                 "\necho after\n"),
-           0);
-  QCOMPARE(s.err.size(), std::size_t(1));
-  QCOMPARE(QString::fromStdString(s.err.front()),
-           QString("line 2: cannot write %1: %2").arg(file, reason));
-  // Reported, not raised: the session goes on.
-  QCOMPARE(s.out, std::vector<std::string>{"after"});
-  QVERIFY(!QFile::exists("/tmp/zelmora-nul"));
+  QCOMPARE(s.Run("open " + kFit + "\n"), 0);
+  for (int i = 0; i < 1000; ++i) {
+    s.err.clear();
+    QCOMPARE(s.Run("export nails " + fifo + "\n"), 0);
+    if (s.err.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // A writer's open and close of the pipe by a second name: a reader still waiting (the pipe
+  // was replaced under its name) sees the end instead of waiting for ever.
+  if (const int fd = ::open(kept.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  reader.join();
+  QCOMPARE(s.err, std::vector<std::string>());
+  QCOMPARE(read, std::string("nail,side,x,y,net,label,net_pins\n12,top,6,4,GND,GROUND PROBE,2\n"));
+  QVERIFY(std::filesystem::is_fifo(fifo));
+}
+
+// A full disk where the file did not exist: the reason said, and no file left behind, empty or
+// not (a small file system of its own; only the superuser can make one).
+void DesktopTest::exportToAFullDisk() {
+  if (::geteuid() != 0) QSKIP("mounting a small tmpfs needs the superuser");
+  Scratch scratch;
+  const std::string disk = scratch.root + "/disk";
+  std::filesystem::create_directories(disk);
+  if (::mount("zelmora-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    QSKIP("no tmpfs can be mounted here");
+  {
+    std::ofstream fill(disk + "/fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill; ++i) fill << block;
+  }
+  Session s;
+  QCOMPARE(s.Run("open " + kFit + "\nexport nails " + disk + "/nails.csv\n"), 0);
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(disk))
+    entries.push_back(e.path().filename().string());
+  ::umount(disk.c_str());
+  QCOMPARE(s.err, std::vector<std::string>{"line 2: cannot write " + disk +
+                                           "/nails.csv: No space left on device"});
+  QCOMPARE(entries, std::vector<std::string>{"fill"});
 }
 
 // A shot takes the place of the old file only once it is wholly written: a failed one (here the

@@ -1,22 +1,31 @@
 // The Fixture window in the whole program: picks run the searches as typed, the filter, tabs and
 // counts, exports through the save dialog, copying, and the lists following the board's files.
 
+#include <unistd.h>
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/opendialog.h"
+#include "app/replacefile.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
 #include "windows/tfrm_comp.h"
@@ -60,6 +69,16 @@ QString Text(const QLabel* l) {
   return l->text();
 }
 
+// A copy of the search fixture's pair in `dir`: the board file's path.
+QString CopyOfBoard(const QTemporaryDir& dir) {
+  const QString board = dir.filePath("board.brd");
+  if (!QFile::copy(Q(kBoard), board) ||
+      !QFile::copy(Q(std::string(ZELMORA_TEST_DATA) + "/search_fixture/jet.CON"),
+                   dir.filePath("jet.CON")))
+    qFatal("cannot copy the search fixture");
+  return board;
+}
+
 std::string ReadAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return "(missing)";
@@ -76,6 +95,9 @@ class FixtureWindowTest : public QObject {
   void threeSelectedNailsFillTheSlotsInOrder();
   void filterTabsAndCounts();
   void exportWritesOnlyWhereTheDialogSays();
+  void exportNeverWritesTheBoard_data();
+  void exportNeverWritesTheBoard();
+  void saveDialogRefusesTheBoard();
   void copyPutsTheSelectedRowsOnTheClipboard();
   void listsFollowTheFilesAndTheBoardOnScreen();
   void searchBoxesOfferTheBoardsNames();
@@ -185,6 +207,91 @@ void FixtureWindowTest::exportWritesOnlyWhereTheDialogSays() {
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
+void FixtureWindowTest::exportNeverWritesTheBoard_data() {
+  QTest::addColumn<QString>("target");  // in the folder of a copy of the board
+  QTest::newRow("the board file") << "board.brd";
+  QTest::newRow("its bottom file") << "jet.CON";
+  QTest::newRow("a link to the board") << "link.csv";
+  QTest::newRow("a link to the bottom") << "bottom-link.csv";
+  QTest::newRow("through a folder and ..") << "sub/../board.brd";
+  QTest::newRow("a hard link to the board") << "hard.csv";
+}
+
+// The one file the program writes is never a file of the board on screen, whatever name leads
+// to it: refused as a file that cannot be written, both files left as they were, and the board
+// still drawn from them.
+void FixtureWindowTest::exportNeverWritesTheBoard() {
+  QFETCH(QString, target);
+  QTemporaryDir dir;
+  const QString board = CopyOfBoard(dir), bottom = dir.filePath("jet.CON");
+  QVERIFY(QDir(dir.path()).mkdir("sub"));
+  QVERIFY(QFile::link(board, dir.filePath("link.csv")));
+  QVERIFY(QFile::link(bottom, dir.filePath("bottom-link.csv")));
+  QVERIFY(::link(board.toLocal8Bit().constData(), dir.filePath("hard.csv").toLocal8Bit()) == 0);
+  const std::string top = ReadAll(board), under = ReadAll(bottom);
+  const std::string path = dir.filePath(target).toStdString();
+  Session s;
+  QCOMPARE(s.Run("open " + board.toStdString() + "\nexport nails " + path + "\nexport uncovered " +
+                 path + "\nkey +\nstate\n"),
+           0);
+  QCOMPARE(s.complaints,
+           (std::vector<std::string>{"line 2: cannot write " + path + ": " + kBoardOnScreen,
+                                     "line 3: cannot write " + path + ": " + kBoardOnScreen}));
+  QVERIFY(ReadAll(board) == top);
+  QVERIFY(ReadAll(bottom) == under);
+  QCOMPARE(s.Lines("error"), std::vector<std::string>());
+  QVERIFY(Q(s.Lines("state").at(0)).contains("\"DisplayMode\": 1"));
+  // Nothing was left beside them either.
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
+}
+
+// The desktop's save dialog asks again when the file chosen is one of the board's, saying why.
+void FixtureWindowTest::saveDialogRefusesTheBoard() {
+  QTemporaryDir dir;
+  const QString board = CopyOfBoard(dir);
+  const std::string top = ReadAll(board);
+  TFrm_Main w({800, 600});
+  w.show();
+  FileSaveDialog dialog(
+      &w, [&] { return board.toStdString(); },
+      [&] { return std::vector<std::string>{board.toStdString()}; });
+  // The dialog is answered with the board, the refusal read and closed, then the dialog, shown
+  // again, is cancelled.
+  QStringList seen;
+  QPointer<QWidget> answered;
+  QTimer answer;
+  connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    // Each window that comes up is answered once.
+    if (!modal || modal == answered) return;
+    answered = modal;
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      if (seen.isEmpty()) {
+        // As typed into its name box: the file list fills in later.
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(board);
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+      } else {
+        QMetaObject::invokeMethod(files, "reject");
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      // The dialog's own question, whether to replace the file, is answered yes.
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+        QMetaObject::invokeMethod(yes, "click", Qt::QueuedConnection);
+        return;
+      }
+      seen << box->text();
+      QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    }
+  });
+  answer.start(20);
+  const std::optional<std::string> chosen = dialog.Execute("nails.csv");
+  answer.stop();
+  QCOMPARE(chosen, std::optional<std::string>());
+  QCOMPARE(seen.size(), 1);
+  QVERIFY2(seen[0].contains(kBoardOnScreen), qPrintable(seen[0]));
+  QVERIFY(ReadAll(board) == top);
+}
+
 void FixtureWindowTest::copyPutsTheSelectedRowsOnTheClipboard() {
   Session s;
   QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\ntab Frm_Fixture parts\n"), 0);
@@ -196,10 +303,7 @@ void FixtureWindowTest::copyPutsTheSelectedRowsOnTheClipboard() {
 
 void FixtureWindowTest::listsFollowTheFilesAndTheBoardOnScreen() {
   QTemporaryDir dir;
-  const QString board = dir.filePath("board.brd");
-  QVERIFY(QFile::copy(Q(kBoard), board));
-  QVERIFY(QFile::copy(Q(std::string(ZELMORA_TEST_DATA) + "/search_fixture/jet.CON"),
-                      dir.filePath("jet.CON")));
+  const QString board = CopyOfBoard(dir);
   Session s;
   TFrm_Fixture* f = s.w.Frm_Fixture;
   QCOMPARE(s.Run("open " + board.toStdString() + "\nmenu fixture1\n"), 0);
