@@ -34,7 +34,7 @@ enum class Op { Open, Redraw, NailOk, PinOk, PartOk, NetOk, QueryOk };
 void Step(ImplHarness& h, Op op) {
   switch (op) {
     case Op::Open:
-      h.v.store.Clear();  // a first open reads both files
+      h.v.board->Forget();  // a first open reads both files
       FitAndDraw(h.v);
       break;
     case Op::Redraw:
@@ -250,7 +250,7 @@ void FirstUse(benchmark::State& s, First what) {
     std::size_t rows = 0;
     for (auto _ : s) {
       s.PauseTiming();
-      h.v.store.Clear();
+      h.v.board->Forget();
       RedrawView(h.v);
       FixtureLists lists;
       s.ResumeTiming();
@@ -331,22 +331,29 @@ struct FloorSide {
   std::vector<std::array<double, 4>> boxes;
 };
 
-FloorSide ParseFloorSide(FileStore& store, const std::string& path) {
+FloorSide ParseFloorSide(BoardSource& source) {
   FloorSide f;
-  BoardReader r = store.Open(path);
-  r.ReadLine();
-  double x = 0, y = 0;
-  r.ReadPoint(x, y);
-  f.outline.push_back({x, y});
-  while (r.ReadPoint(x, y) && x != 1) f.outline.push_back({x, y});
-  r = store.Open(path);
-  r.SkipToMarker(markers::kOutlineEnd);
-  while (!r.AtEnd() && r.ReadLine() != markers::kPartsEnd) {
-    std::array<double, 4> b{};
-    r.ReadBox(b[0], b[1], b[2], b[3]);
-    f.boxes.push_back(b);
-  }
-  while (r.ReadPoint(x, y) && !(x == 3 && y == 3)) f.pads.push_back({x, y});
+  const std::shared_ptr<const SideVersion> side = source.Now();
+  bool open = true;
+  side->ForEachOutlineRun(
+      [&](const BoardPoint& p) {
+        f.outline.push_back({p.x, p.y});
+      },
+      [&](std::span<const BoardPoint> run) {
+        for (const BoardPoint& p : run) {
+          if (p.x == 1) return open = false;
+          f.outline.push_back({p.x, p.y});
+        }
+        return true;
+      });
+  side->ForEachPartBoxRun([&](std::span<const BoardBox> run) {
+    for (const BoardBox& b : run) f.boxes.push_back({b.x1, b.x2, b.y1, b.y2});
+    return true;
+  });
+  side->ForEachPadRun([&](std::span<const BoardPoint> run) {
+    for (const BoardPoint& p : run) f.pads.push_back({p.x, p.y});
+    return true;
+  });
   return f;
 }
 
@@ -429,9 +436,8 @@ void Floor(benchmark::State& s, double scale) {
     ImplHarness impl(p);
     Enter(impl, 1);
     Viewer& v = impl.v;
-    const std::string paths[2] = {v.BoardFile, v.BottomFile()};
-    const FloorSide sides[2] = {ParseFloorSide(v.store, paths[0]),
-                                ParseFloorSide(v.store, paths[1])};
+    BoardSource* sources[2] = {&v.board->Source(SideKind::Top), &v.board->Source(SideKind::Bottom)};
+    const FloorSide sides[2] = {ParseFloorSide(*sources[0]), ParseFloorSide(*sources[1])};
     const int band = std::max(1, static_cast<int>(std::lround(scale)));
     const auto sc = [scale](int v) { return Scale(scale, v); };
     FloorImage images[2] = {FloorImage(sc(view::kWidth), sc(view::kHeight), band),
@@ -443,7 +449,7 @@ void Floor(benchmark::State& s, double scale) {
         const Mapping map = k == 0 ? TopMapping(v.vs) : BottomMapping(v.vs);
         const FloorSide& f = sides[k];
         FloorImage& img = images[k];
-        for (int pass = 0; pass < 3; ++pass) benchmark::DoNotOptimize(v.store.Open(paths[k]));
+        for (int pass = 0; pass < 3; ++pass) benchmark::DoNotOptimize(sources[k]->Now());
         img.Clear();
         strip.Clear();
         int px = sc(map.RoundedX(f.outline[0].first)), py = sc(map.RoundedY(f.outline[0].second));

@@ -13,6 +13,7 @@
 
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
 #include "search/nailsearch.h"
 
 namespace zelmora::bench {
@@ -103,7 +104,7 @@ struct Pictures5 {
 };
 
 void SetUp(Viewer& v, Pictures5& pics, const std::string& board) {
-  v.BoardFile = board;
+  v.board = OpenBoard(board);
   v.pictures = {&pics.p[0], &pics.p[1], &pics.p[2], &pics.p[3], &pics.p[4]};
   v.Image1Visible = true;
 }
@@ -119,7 +120,7 @@ void BoxesOpen(benchmark::State& s, bool fast) {
     Viewer v;
     SetUp(v, pics, BoxesBoard());
     for (auto _ : s) {
-      v.store.Clear();
+      v.board->Forget();
       FitAndDraw(v);
       pics.Read();
     }

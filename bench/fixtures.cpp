@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "formats/formats.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -102,7 +103,7 @@ const BenchPair& Pair(std::int64_t pins) {
 }
 
 ImplHarness::ImplHarness(const BenchPair& p) : pair(p) {
-  v.BoardFile = p.board;
+  v.board = OpenBoard(p.board);
   v.pictures = {&image1, &image2, &image3, &form8Image1, &form8Image2};
   v.Image1Visible = true;
 }

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "bench/fixtures.h"
-#include "board/parsedboard.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
 #include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) return 1;
     board = scratch + "/board.brd";
   }
-  const std::string bottom = ResolveBottomFile(board, "jet.CON");
+  // The pair's second file, as the board finds it.
+  const std::string bottom = OpenBoard(board)->Files().back();
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
       PainterCanvas i1(view::kWidth, view::kHeight), i2(view::kWidth, view::kHeight),
           i3(view::kWidth, view::kStripHeight);
       Viewer v;
-      v.BoardFile = board;
+      v.board = OpenBoard(board);
       v.pictures.Image1 = &i1;
       v.pictures.Image2 = &i2;
       v.pictures.Image3 = &i3;
@@ -172,11 +173,9 @@ int main(int argc, char** argv) {
       // add, a pin record of both files.
       std::size_t records = 0, indexBytes = 0;
       for (const Side& side : {v.TopSide(), v.BottomSide()}) {
-        const BoardReader r = side.Open();
-        if (const ParsedBoard* parsed = r.parsed()) {
-          records += parsed->Pins().records.size();
-          if (const NetIndex* index = parsed->PinNets()) indexBytes += index->MemoryBytes();
-        }
+        const PinGroups groups = side.Now()->PinNets();
+        records += groups.pins;
+        indexBytes += groups.index->MemoryBytes();
       }
       const long beforeLists = bench::PeakMemoryKb();
       FixtureLists lists;
@@ -188,7 +187,7 @@ int main(int argc, char** argv) {
                     double(bench::PeakMemoryKb() - beforeLists) * 1024.0 / double(records));
       if (!then.empty()) {
         // Another board in the same viewer: the first one's files go before it is read.
-        v.BoardFile = then;
+        v.board = OpenBoard(then);
         FitAndDraw(v);
         NetSearch(v);
         report("then the second board, open and net search");

@@ -20,6 +20,7 @@
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
 #include "paint/paintercanvas.h"
 #include "search/baseboard.h"
 #include "search/magnifier.h"
@@ -279,7 +280,7 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
       i3("Image3", view::kWidth, view::kStripHeight, budget), m1("Form8.Image1", 287, 215, budget),
       m2("Form8.Image2", 287, 215, budget);
   Viewer v;  // a store of its own: files rewritten within one clock tick are still read anew
-  v.BoardFile = boardPath;
+  v.board = OpenBoard(boardPath);
   v.pictures = {&i1, &i2, &i3, &m1, &m2};
   v.Image1Visible = true;
 

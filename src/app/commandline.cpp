@@ -2,18 +2,21 @@
 
 #include <QCommandLineParser>
 #include <charconv>
+#include <string>
 #include <string_view>
+
+#include "formats/formats.h"
 
 namespace zelmora {
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     "Usage: zelmora [FILE]\n"
     "       zelmora --script SCRIPT [--screen WxH] [--show]\n"
     "\n"
-    "Views a bed-of-nails test-fixture board: FILE is a .brd board file, opened as with\n"
-    "File > Open; its bottom side \"jet.CON\" is read from the same folder.\n"
+    "Views a bed-of-nails test-fixture board: ";
+constexpr const char* kOptions =
     "\n"
     "Options:\n"
     "  --script SCRIPT  run a scripted session of user actions (SCRIPT \"-\" reads standard\n"
@@ -69,7 +72,8 @@ std::variant<CommandLine, CommandLineExit> ParseCommandLine(const std::vector<st
   p.addOptions({script, screen, show, help, version});
   p.addPositionalArgument(QStringLiteral("FILE"), QString());
   if (!p.parse(words)) return Refuse(Bytes(p.errorText()));
-  if (p.isSet(help)) return CommandLineExit{0, kHelp, {}};
+  // What the formats say of their files goes between the usage and the options.
+  if (p.isSet(help)) return CommandLineExit{0, kUsage + HelpText() + kOptions, {}};
   if (p.isSet(version)) return CommandLineExit{0, "zelmora " ZELMORA_VERSION "\n", {}};
   for (const QCommandLineOption* once : {&script, &screen}) {
     if (p.values(*once).size() > 1)

@@ -23,8 +23,8 @@ QString DisplayName(const std::string& name);
 // show as the replacement character U+FFFD.
 QString OnOneLine(QString text);
 
-// The board a drop would open: exactly one local file ending in ".brd" (in any case) that is
-// not a folder, as the bytes of its name. Nothing for anything else.
+// The board a drop would open: exactly one local file whose name a board format claims (".brd",
+// in any case) that is not a folder, as the bytes of its name. Nothing for anything else.
 std::optional<std::string> DroppedBoard(const QMimeData& data);
 
 }  // namespace zelmora

@@ -6,6 +6,7 @@
 
 #include "app/filenames.h"
 #include "app/replacefile.h"
+#include "formats/formats.h"
 
 namespace zelmora {
 
@@ -13,7 +14,7 @@ std::optional<std::string> FileOpenDialog::Execute() {
   const std::string last = lastChosen_ ? lastChosen_() : std::string();
   const QString lastFile = DisplayName(last);
   QFileDialog dialog(parent_, QString(), QFileInfo(lastFile).path(),
-                     QStringLiteral("ZELMORA (*.brd)"));
+                     QString::fromStdString(DialogFilters()));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!lastFile.isEmpty()) dialog.selectFile(lastFile);

@@ -18,7 +18,8 @@ class OpenDialog {
   virtual std::optional<std::string> Execute() = 0;
 };
 
-// The desktop's file dialog, filtered to board files. It starts at the board chosen last,
+// The desktop's file dialog, filtered to the files of each board format. It starts at the board
+// chosen last,
 // however it was chosen, and leaves the process's current directory alone.
 class FileOpenDialog : public OpenDialog {
  public:

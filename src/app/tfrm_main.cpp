@@ -23,8 +23,10 @@
 #include "app/filenames.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
+#include "formats/formats.h"
 #include "search/pointquery.h"
 #include "search/redraw.h"
+#include "search/tabletext.h"
 #include "windows/formwindow.h"
 #include "windows/namecompleter.h"
 #include "windows/tform8.h"
@@ -72,9 +74,9 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
     : QMainWindow(parent),
       screen_(screen),
       errorBox_(this),
-      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })),
+      OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return ChosenFile(); })),
       SaveDialog1(std::make_unique<FileSaveDialog>(
-          this, [this] { return viewer_.BoardFile; }, [this] { return BoardFiles(); })) {
+          this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -257,7 +259,6 @@ void TFrm_Main::FormCreate() {
   move(0, 0);
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
-  viewer_.BottomFileName = "jet.CON";
 }
 
 void TFrm_Main::FitControls(QSize window) {
@@ -509,7 +510,8 @@ void TFrm_Main::BoardLayout() {
 void TFrm_Main::open1Click() {
   const std::optional<std::string> chosen = OpenDialog1->Execute();
   if (!chosen) return;
-  viewer_.BoardFile = *chosen;
+  // In the last board's place before anything is read: its files go first.
+  viewer_.board = OpenBoard(*chosen, viewer_.board.get());
   // Before the file is read: a board that fails to load leaves the board layout on screen.
   BoardLayout();
   // The title names a board only once it is drawn.
@@ -526,8 +528,8 @@ void TFrm_Main::close1Click() {
   move(0, 0);
   StartLayout();
   viewer_.magnifier.visible = false;
-  // No board is shown, so none of its bytes are kept.
-  viewer_.store.Clear();
+  // No board is shown, so none of its bytes are kept; it stays chosen.
+  if (viewer_.board) viewer_.board->Forget();
   RestoreHome(viewer_.vs);
   viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.answer.clear();
@@ -861,8 +863,12 @@ std::unique_ptr<SaveDialog> TFrm_Main::SetSaveDialog(std::unique_ptr<SaveDialog>
 }
 
 std::vector<std::string> TFrm_Main::BoardFiles() const {
-  if (viewer_.BoardFile.empty()) return {};
-  return {viewer_.BoardFile, viewer_.BottomFile()};
+  if (!viewer_.board) return {};
+  return viewer_.board->Files();
+}
+
+std::string TFrm_Main::ChosenFile() const {
+  return viewer_.board ? viewer_.board->file() : std::string();
 }
 
 void TFrm_Main::Export(FixtureTab tab) {

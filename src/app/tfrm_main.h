@@ -91,6 +91,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // The files of the board on screen (the board file and its bottom file): nothing the program
   // writes may be either of them. Empty before a board was chosen.
   std::vector<std::string> BoardFiles() const;
+  // The board file chosen last, shown or not; empty before the first.
+  std::string ChosenFile() const;
   // How long a handler works before it shows that it is busy, and the last progress it showed
   // (for the tests).
   void SetBusyDelay(int ms) { busyDelayMs_ = ms; }

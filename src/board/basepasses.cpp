@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "board/pointmap.h"
-#include "board/scans.h"
 
 namespace zelmora {
-OutlineBox ReadOutlineBox(BoardReader& r) {
+
+OutlineBox ReadOutlineBox(const SideVersion& side) {
   OutlineBox box{};
-  ForEachOutlineRun(
-      r,
+  side.ForEachOutlineRun(
       [&](const BoardPoint& p) {
         box = {p.x, p.x, p.y, p.y};
       },
@@ -35,10 +34,9 @@ void DrawOutline(const Side& side) {
     side.strip->SetBrush(colours::kBlack);
     side.strip->FillRect(0, 0, side.strip->Width(), side.strip->Height());
   }
-  BoardReader r = side.Open();
+  const std::shared_ptr<const SideVersion> version = side.Now();
   std::vector<PixelPoint> pixels;
-  ForEachOutlineRun(
-      r,
+  version->ForEachOutlineRun(
       [&](const BoardPoint& p) {
         c.SetPen(colours::kRed, 1);
         c.MoveTo(side.map.RoundedX(p.x), side.map.RoundedY(p.y));
@@ -55,11 +53,11 @@ void DrawOutline(const Side& side) {
 }
 
 void DrawPartBoxes(const Side& side) {
-  BoardReader r = side.Open();
+  const std::shared_ptr<const SideVersion> version = side.Now();
   Canvas& c = *side.canvas;
   c.SetPen(colours::kOlive, 1);
   std::vector<PixelRect> pixels;
-  ForEachPartBoxRun(r, [&](std::span<const ParsedBox> run) {
+  version->ForEachPartBoxRun([&](std::span<const BoardBox> run) {
     pixels.resize(run.size());
     MapBoxes(side.map, run, side.boxMargin, pixels.data());
     c.Rectangles(pixels);
@@ -68,11 +66,11 @@ void DrawPartBoxes(const Side& side) {
 }
 
 void DrawPads(const Side& side) {
-  BoardReader r = side.Open();
+  const std::shared_ptr<const SideVersion> version = side.Now();
   Canvas& c = *side.canvas;
   c.SetPen(colours::kActiveCaption, 1);
   std::vector<PixelPoint> pixels;
-  ForEachPadRun(r, [&](std::span<const BoardPoint> run) {
+  version->ForEachPadRun([&](std::span<const BoardPoint> run) {
     pixels.resize(run.size());
     MapPoints(side.map, run, pixels.data());
     c.Dots(pixels, side.dotRadius);

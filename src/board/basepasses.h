@@ -4,12 +4,11 @@
 
 namespace zelmora {
 
-// Reads the outline's bounding box as the fit does: the header, the first point, then points
-// up to (1, 1) or the end of the file.
+// The outline's bounding box as the fit reads it: its first point and those after it.
 struct OutlineBox {
   double minX, maxX, minY, maxY;
 };
-OutlineBox ReadOutlineBox(BoardReader& r);
+OutlineBox ReadOutlineBox(const SideVersion& side);
 
 // The base passes of one side. The outline pass clears the picture (and the status strip)
 // first, so a side is complete after outline, part boxes and pads in this order.

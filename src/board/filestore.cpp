@@ -1,6 +1,5 @@
 #include "board/filestore.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -12,29 +11,23 @@
 #include <cstring>
 
 #include "board/boarderror.h"
-#include "board/compare.h"
-#include "board/parsedboard.h"
 #include "board/progress.h"
 
 namespace zelmora {
 
-namespace {
-
-constexpr char kCtrlZ = 26;
-
-// Whether a file or folder whose times are these can be told from a change made after `at` by
-// its times alone: a change within the same tick of the file system's clock would not show in
-// them. Two seconds cover the coarsest clocks of common file systems.
-bool SettledAt(const timespec& mtime, const timespec& ctime, const timespec& at) {
+// Two seconds cover the coarsest clocks of common file systems.
+bool TimesSettledAt(const timespec& mtime, const timespec& ctime, const timespec& at) {
   constexpr std::int64_t kSettled = 2;
   return ctime.tv_sec + kSettled < at.tv_sec && mtime.tv_sec + kSettled < at.tv_sec;
 }
 
-timespec Now() {
+timespec WallClock() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return now;
 }
+
+namespace {
 
 [[noreturn]] void ThrowOpenError(int err, const std::string& path) {
   switch (err) {
@@ -74,11 +67,13 @@ class Fd {
 };
 
 // Reads the file into a buffer of the size fstat gave, not zero-filled first, and scans each
-// chunk for Ctrl-Z and CR while it is fresh in the cache: reading stops at a Ctrl-Z, and the CR
-// pass runs only over files that have one. A file that reads on past its size (it grew, or it
-// is a pseudo-file of size 0 that never ends) is read to `limit` bytes at most.
+// chunk for the byte that ends the text (Ctrl-Z for board files) and for CRs while it is fresh in
+// the cache: reading stops at the end byte, and a format's CR pass runs only over files that have
+// one. A file that reads on past its size (it grew, or it is a pseudo-file of size 0 that never
+// ends) is read to `limit` bytes at most.
 std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64_t limit,
-                                     const std::string& path, std::uint64_t& bytesRead) {
+                                     const FileReading& reading, const std::string& path,
+                                     std::uint64_t& bytesRead) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   auto bytes = std::make_shared<FileBytes>();
   std::size_t capacity = static_cast<std::size_t>(statSize);
@@ -88,10 +83,11 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   const auto scan = [&](std::size_t from) {
     bytesRead += got - from;
     ReportProgress(path, got, std::max<std::uint64_t>(statSize, got));
-    if (const void* z = std::memchr(buf.get() + from, kCtrlZ, got - from)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(z) - buf.get());
-      return true;
-    }
+    if (reading.endByte >= 0)
+      if (const void* z = std::memchr(buf.get() + from, reading.endByte, got - from)) {
+        got = static_cast<std::size_t>(static_cast<const char*>(z) - buf.get());
+        return true;
+      }
     if (!cr) cr = std::memchr(buf.get() + from, '\r', got - from) != nullptr;
     return false;
   };
@@ -124,7 +120,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
     got += static_cast<std::size_t>(n);
     if (scan(got - static_cast<std::size_t>(n))) break;
   }
-  if (cr) got = NormaliseCRs(buf.get(), got, bytes->loneCR);
+  if (cr && reading.dropCRs) got = reading.dropCRs(buf.get(), got);
   // Give back a large unused tail only (a Ctrl-Z early in a big file): the copy is small then.
   if (capacity - got > got) {
     std::unique_ptr<char[]> fit(new char[got == 0 ? 1 : got]);
@@ -133,8 +129,8 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   }
   bytes->buffer = std::move(buf);
   bytes->size = got;
-  if (!bytes->loneCR && got <= ParsedBoard::kMaxBytes)
-    bytes->parsed = std::make_shared<const ParsedBoard>(bytes->view(), path);
+  bytes->hasCR = cr;
+  if (reading.prepare) reading.prepare(*bytes, path);
   return bytes;
 }
 
@@ -153,7 +149,7 @@ std::uint64_t FileStore::KeptBytes() const {
 std::uint64_t FileStore::ParsedBytes() const {
   std::uint64_t n = 0;
   for (const Entry& e : entries_)
-    if (e.bytes->parsed) n += e.bytes->parsed->KeptBytes();
+    if (e.bytes->form) n += e.bytes->form->KeptBytes();
   return n;
 }
 
@@ -177,9 +173,9 @@ void FileStore::ReleaseWatch(int watch) {
     ::inotify_rm_watch(notify_, watch);
 }
 
-void FileStore::KeepOnly(std::string_view a, std::string_view b) {
+void FileStore::KeepOnly(const std::vector<std::string>& paths) {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->path == a || it->path == b) {
+    if (std::find(paths.begin(), paths.end(), it->path) != paths.end()) {
       ++it;
     } else {
       Erase(it);
@@ -232,7 +228,7 @@ int FileStore::Watch(int fd, const std::string& path) {
   return wd < 0 ? -1 : wd;
 }
 
-BoardReader FileStore::Open(const std::string& path) {
+std::shared_ptr<const FileBytes> FileStore::Open(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos)
     throw BoardError(errors::kInvalidFilename, path);
   auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -249,7 +245,7 @@ BoardReader FileStore::Open(const std::string& path) {
     if (err != 0) ThrowOpenError(err, path);
     throw BoardError(errors::kAccessDenied, path);
   }
-  const timespec readAt = Now();
+  const timespec readAt = WallClock();
   if (unwatchable_ == Unwatchable::WholeSecondTimes) st.st_mtim.tv_nsec = st.st_ctim.tv_nsec = 0;
   const Key key{static_cast<std::uint64_t>(st.st_size),
                 static_cast<std::uint64_t>(st.st_dev),
@@ -261,7 +257,7 @@ BoardReader FileStore::Open(const std::string& path) {
 
   TakeNotifications();
   if (it != entries_.end()) {
-    if (it->Unchanged(key)) return BoardReader(it->bytes, path, useParsed_);
+    if (it->Unchanged(key)) return it->bytes;
     Erase(it);  // free the old bytes before reading the new ones
   }
   // A version too large to read is not read again while it stays as it was.
@@ -276,10 +272,10 @@ BoardReader FileStore::Open(const std::string& path) {
   const int watch = Watch(fd.get(), path);
   // Unwatched, a version whose times lie within a tick of the moment it was read could hide a
   // change made after the read: it serves this pass only.
-  const bool settled = watch >= 0 || SettledAt(st.st_mtim, st.st_ctim, readAt);
+  const bool settled = watch >= 0 || TimesSettledAt(st.st_mtim, st.st_ctim, readAt);
   std::shared_ptr<FileBytes> bytes;
   try {
-    bytes = ReadBytes(fd.get(), key.size, ReadLimit(key.size), path, bytesRead_);
+    bytes = ReadBytes(fd.get(), key.size, ReadLimit(key.size), reading_, path, bytesRead_);
   } catch (const BoardError& e) {
     if (std::string_view(e.what()) == errors::kTooLarge) {
       while (failed_.size() >= kKeep) EraseFailed(failed_.begin());
@@ -293,75 +289,11 @@ BoardReader FileStore::Open(const std::string& path) {
     throw;
   }
   entries_.push_back({path, key, watch, false, settled, bytes});
-  return BoardReader(std::move(bytes), path, useParsed_);
+  return bytes;
 }
 
 std::uint64_t FileStore::ReadLimit(std::uint64_t statSize) {
   return std::min(statSize + kReadPastSize, kMaxFileSize);
-}
-
-namespace {
-
-// The last listing of a folder for a missing exact name: kept while the folder's identity and
-// times stay, and only for a folder that had not changed for a while when it was listed (a
-// change within the same tick of its clock would not show in its times).
-struct FolderLookup {
-  std::string dir, name, result;
-  std::uint64_t dev = 0, ino = 0;
-  timespec mtime{}, ctime{};
-  bool valid = false;
-};
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-}  // namespace
-
-std::string ResolveBottomFile(const std::string& boardFile, std::string_view name) {
-  std::string::size_type slash = boardFile.rfind('/');
-  // Never empty: "." or everything up to and with the last slash.
-  std::string dir = slash == std::string::npos ? std::string(".") : boardFile.substr(0, slash + 1);
-  std::string prefix = slash == std::string::npos ? std::string() : dir;
-  std::string exact = prefix + std::string(name);
-  struct stat st {};
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-
-  static FolderLookup last;
-  struct stat ds {};
-  const bool folder = ::stat(dir.c_str(), &ds) == 0;
-  if (folder && last.valid && last.dir == dir && last.name == name &&
-      last.dev == static_cast<std::uint64_t>(ds.st_dev) &&
-      last.ino == static_cast<std::uint64_t>(ds.st_ino) && SameTime(last.mtime, ds.st_mtim) &&
-      SameTime(last.ctime, ds.st_ctim))
-    return last.result;
-  last.valid = false;
-
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return exact;
-  const timespec listed = Now();
-  std::string best;
-  bool found = false;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (EqualsNoCase(entry, name) && (!found || entry < best)) {
-      best.assign(entry);
-      found = true;
-    }
-  }
-  ::closedir(d);
-  std::string result = found ? prefix + best : exact;
-  if (folder && SettledAt(ds.st_mtim, ds.st_ctim, listed)) {
-    last.dir = dir;
-    last.name.assign(name);
-    last.result = result;
-    last.dev = static_cast<std::uint64_t>(ds.st_dev);
-    last.ino = static_cast<std::uint64_t>(ds.st_ino);
-    last.mtime = ds.st_mtim;
-    last.ctime = ds.st_ctim;
-    last.valid = true;
-  }
-  return result;
 }
 
 }  // namespace zelmora

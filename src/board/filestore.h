@@ -1,14 +1,42 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "board/boardreader.h"
-
 namespace zelmora {
+
+// What a format makes of a version of a file once it is read (its parsed records), kept with the
+// bytes and let go with them.
+struct FileForm {
+  virtual ~FileForm() = default;
+  // What it holds, in bytes.
+  virtual std::size_t KeptBytes() const { return 0; }
+};
+
+// The bytes of one file as read at one moment; shared by the readers of the passes that find the
+// file unchanged since, and never changed once read.
+struct FileBytes {
+  // Not value-initialised: the read fills it.
+  std::unique_ptr<char[]> buffer;
+  std::size_t size = 0;
+  bool hasCR = false;  // whether a CR was read
+  std::shared_ptr<const FileForm> form;
+
+  std::string_view view() const { return {buffer.get(), size}; }
+};
+
+// How a format reads its files: the byte that ends a file's text wherever it stands (none for -1),
+// what it drops of a file that holds a CR (the new size), and what it makes of each version's
+// bytes once they are in (its records parsed).
+struct FileReading {
+  int endByte = -1;
+  std::function<std::size_t(char* bytes, std::size_t size)> dropCRs;
+  std::function<void(FileBytes& bytes, const std::string& path)> prepare;
+};
 
 // Opens board files by name, once per pass, as the passes expect. The bytes read by an earlier
 // pass, and what was parsed of them, are used again only while the file is unchanged on disk:
@@ -20,7 +48,7 @@ namespace zelmora {
 // it has settled.
 class FileStore {
  public:
-  FileStore() = default;
+  explicit FileStore(FileReading reading = {}) : reading_(std::move(reading)) {}
   ~FileStore();
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
@@ -30,16 +58,12 @@ class FileStore {
   // error", or "File too large" beyond kMaxFileSize or when it reads on past ReadLimit() of its
   // size (a pseudo-file of size 0 that never ends). A file that fails to open is not kept; a
   // version too large is remembered, and fails again without being read while it stays as it was.
-  BoardReader Open(const std::string& path);
+  std::shared_ptr<const FileBytes> Open(const std::string& path);
 
   // Forget every kept file but those named (the files of the board on screen).
-  void KeepOnly(std::string_view a, std::string_view b);
+  void KeepOnly(const std::vector<std::string>& paths);
   // Forget every kept file (frees their bytes).
   void Clear();
-
-  // Off, the passes read the bytes even where a parsed form could serve them (the two are held
-  // against each other in the tests).
-  void UseParsed(bool on) { useParsed_ = on; }
 
   // For the tests: as where the kernel cannot watch a file, and, with WholeSecondTimes, on a file
   // system that keeps its times in whole seconds (ext2 with small inodes).
@@ -48,7 +72,7 @@ class FileStore {
 
   std::size_t KeptFiles() const { return entries_.size(); }
   std::uint64_t KeptBytes() const;
-  // What the parsed forms of the kept files hold.
+  // What the forms of the kept files hold.
   std::uint64_t ParsedBytes() const;
   // Every byte read from a file so far.
   std::uint64_t BytesRead() const { return bytesRead_; }
@@ -57,7 +81,7 @@ class FileStore {
   // How far a file is read past the size it states: room for a file that grows while it is read.
   static constexpr std::uint64_t kReadPastSize = std::uint64_t{64} << 20;
   static std::uint64_t ReadLimit(std::uint64_t statSize);
-  // The two files of a board.
+  // The two files of a board: a store serves one board.
   static constexpr std::size_t kKeep = 2;
 
  private:
@@ -86,16 +110,16 @@ class FileStore {
   std::vector<Entry> entries_;
   // Versions too large to read, without bytes; Clear() keeps them, as they hold no memory.
   std::vector<Entry> failed_;
+  FileReading reading_;
   int notify_ = -1;  // the inotify instance; -2 when none can be made
-  bool useParsed_ = true;
   Unwatchable unwatchable_ = Unwatchable::No;
   std::uint64_t bytesRead_ = 0;
 };
 
-// The path of the bottom-side file `name` in the folder of `boardFile`: the entry of exactly
-// that name if there is one, else the first entry, in byte order of names, that equals `name`
-// without regard to ASCII case, else the exact path (which then fails to open as missing). The
-// folder's listing is looked up again only when the folder changed.
-std::string ResolveBottomFile(const std::string& boardFile, std::string_view name);
+// Whether a file or folder whose times are these can be told from a change made after `at` by its
+// times alone: a change within the same tick of the file system's clock would not show in them.
+bool TimesSettledAt(const struct timespec& mtime, const struct timespec& ctime,
+                    const struct timespec& at);
+struct timespec WallClock();
 
 }  // namespace zelmora

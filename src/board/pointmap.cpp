@@ -40,7 +40,7 @@ void MapPoints(const Mapping& map, std::span<const BoardPoint> points, PixelPoin
   }
 }
 
-void MapBoxes(const Mapping& map, std::span<const ParsedBox> boxes, std::int32_t margin,
+void MapBoxes(const Mapping& map, std::span<const BoardBox> boxes, std::int32_t margin,
               PixelRect* out) {
   ClearUpperVectorState();
   const PointMapping m(map);
@@ -52,7 +52,7 @@ void MapBoxes(const Mapping& map, std::span<const ParsedBox> boxes, std::int32_t
   const __m128d lo = _mm_set1_pd(kMin), hi = _mm_set1_pd(kMax);
   const bool top = map.kind == SideKind::Top;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const ParsedBox& b = boxes[i];
+    const BoardBox& b = boxes[i];
     const __m128d xs = _mm_add_pd(_mm_mul_pd(_mm_set_pd(b.x2, b.x1), scaleX), offsetX);
     // The upper edge first: y2 on the top side, y1 on the bottom one.
     const __m128d ys = _mm_add_pd(
@@ -74,10 +74,10 @@ void MapPoints(const Mapping& map, std::span<const BoardPoint> points, PixelPoin
     out[i] = {m.RoundedX(points[i].x), m.RoundedY(points[i].y)};
 }
 
-void MapBoxes(const Mapping& map, std::span<const ParsedBox> boxes, std::int32_t margin,
+void MapBoxes(const Mapping& map, std::span<const BoardBox> boxes, std::int32_t margin,
               PixelRect* out) {
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const ParsedBox& b = boxes[i];
+    const BoardBox& b = boxes[i];
     const PixelBox p = MapBox(map, b.x1, b.x2, b.y1, b.y2, margin);
     out[i] = {p.left, p.upper, p.right, p.lower};
   }

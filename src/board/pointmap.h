@@ -2,8 +2,8 @@
 
 #include <span>
 
+#include "board/boardsource.h"
 #include "board/canvas.h"
-#include "board/parsedboard.h"
 #include "board/viewstate.h"
 
 namespace zelmora {
@@ -14,7 +14,7 @@ namespace zelmora {
 // out holds points.size() points.
 void MapPoints(const Mapping& map, std::span<const BoardPoint> points, PixelPoint* out);
 // out holds boxes.size() boxes: MapBox(map, x1, x2, y1, y2, margin) as left, upper, right, lower.
-void MapBoxes(const Mapping& map, std::span<const ParsedBox> boxes, std::int32_t margin,
+void MapBoxes(const Mapping& map, std::span<const BoardBox> boxes, std::int32_t margin,
               PixelRect* out);
 
 }  // namespace zelmora

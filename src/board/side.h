@@ -1,20 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
+#include "board/boardsource.h"
 #include "board/canvas.h"
-#include "board/filestore.h"
 #include "board/viewstate.h"
 
 namespace zelmora {
 
-// What a pass needs to know of one side: its file, its picture and how board units map onto
+// What a pass needs to know of one side: its source, its picture and how board units map onto
 // it. Top and bottom differ only in these, so each pass is written once.
 struct Side {
   SideKind kind = SideKind::Top;
-  FileStore* store = nullptr;
-  std::string path;
+  BoardSource* source = nullptr;
   Canvas* canvas = nullptr;
   Canvas* strip = nullptr;  // the status strip an outline pass clears; none in the magnifier
   Mapping map;
@@ -22,7 +21,8 @@ struct Side {
   std::int32_t dotRadius = 0;
 
   bool top() const { return kind == SideKind::Top; }
-  BoardReader Open() const { return store->Open(path); }
+  // The side as its file holds it now: each pass asks once.
+  std::shared_ptr<const SideVersion> Now() const { return source->Now(); }
 };
 
 // The circle of radius r about a rounded point.

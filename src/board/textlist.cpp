@@ -6,30 +6,30 @@
 
 namespace zelmora {
 
-void TextList::AppendElsewhere(const BoardReader& r, std::string_view text) {
+void TextList::AppendElsewhere(const TextHome& home, std::string_view text) {
   // Places are 32 bits: a run of copies that would grow past them starts anew (a copied text
   // ends where the next begins, so that even one longer than 32 bits is held whole).
   constexpr std::size_t kMax = kMaxPlace;
-  const std::shared_ptr<const FileBytes>& kept = r.kept();
   std::size_t offset = 0;
-  bool inKept = false;
-  if (kept && text.size() <= kMax) {
+  bool inHome = false;
+  if (home.keep && text.size() <= kMax) {
     const std::less_equal<const char*> le;
-    const char* begin = kept->buffer.get();
-    const char* end = begin + kept->size;
+    const char* begin = home.bytes.data();
+    const char* end = begin + home.bytes.size();
     if (text.empty()) {
-      inKept = true;
+      inHome = true;
     } else if (le(begin, text.data()) && le(text.data() + text.size(), end)) {
       offset = static_cast<std::size_t>(text.data() - begin);
-      inKept = offset <= kMax;
+      inHome = offset <= kMax;
     }
   }
-  if (inKept) {
-    if (runs_.empty() || runs_.back().bytes != kept)
-      runs_.push_back({pieces_.size(), kept, std::string()});
+  if (inHome) {
+    if (runs_.empty() || runs_.back().keep != home.keep ||
+        runs_.back().home.data() != home.bytes.data())
+      runs_.push_back({pieces_.size(), home.keep, home.bytes, std::string()});
   } else {
-    if (runs_.empty() || runs_.back().bytes || runs_.back().own.size() + text.size() > kMax)
-      runs_.push_back({pieces_.size(), nullptr, std::string()});
+    if (runs_.empty() || runs_.back().keep || runs_.back().own.size() + text.size() > kMax)
+      runs_.push_back({pieces_.size(), nullptr, {}, std::string()});
     offset = runs_.back().own.size();
     runs_.back().own.append(text);
   }
@@ -65,12 +65,12 @@ void TextList::AppendJoined(std::string& out, std::string_view before,
   };
   for (std::size_t k = 0; k < runs_.size(); ++k) {
     const Run& run = runs_[k];
-    const char* base = run.bytes ? run.bytes->buffer.get() : run.own.data();
-    const char* baseEnd = base + (run.bytes ? run.bytes->size : run.own.size());
+    const char* base = run.keep ? run.home.data() : run.own.data();
+    const char* baseEnd = base + (run.keep ? run.home.size() : run.own.size());
     const std::size_t last = k + 1 < runs_.size() ? runs_[k + 1].first : pieces_.size();
     for (std::size_t i = run.first; i < last; ++i) {
       const std::size_t at = pieces_[i].offset;
-      const std::size_t length = run.bytes
+      const std::size_t length = run.keep
                                      ? pieces_[i].length
                                      : (i + 1 < last ? pieces_[i + 1].offset : run.own.size()) - at;
       if (!before.empty()) separator(before);

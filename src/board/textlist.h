@@ -8,14 +8,20 @@
 #include <vector>
 
 #include "board/blocklist.h"
-#include "board/boardreader.h"
 
 namespace zelmora {
 
+// Where a board source's texts lie: `bytes`, kept alive by `keep`. A list holds a text that lies
+// there as its place in them.
+struct TextHome {
+  std::shared_ptr<const void> keep;
+  std::string_view bytes;
+};
+
 // Texts read from board files, collected to be joined into one line later. A text that lies in
-// the reader's kept bytes is held as its place there (8 bytes; the list keeps those bytes alive),
-// so that a list of a million long names costs no second copy until it is joined, and then one of
-// exactly its size.
+// its source's home is held as its place there (8 bytes; the list keeps the home alive), so that a
+// list of a million long names costs no second copy until it is joined, and then one of exactly
+// its size.
 class TextList {
  public:
   void Clear() {
@@ -26,21 +32,22 @@ class TextList {
   bool empty() const { return pieces_.empty(); }
   std::size_t size() const { return pieces_.size(); }
 
-  // `text` as `r` returned it; it need only live through the call.
-  void Append(const BoardReader& r, std::string_view text) {
-    // Most often the next place in the bytes of the last run.
-    const FileBytes* kept = r.kept().get();
-    if (kept && !runs_.empty() && runs_.back().bytes.get() == kept) {
+  // `text` as a source whose home is `home` handed it; it need only live through the call.
+  void Append(const TextHome& home, std::string_view text) {
+    // Most often the next place in the home of the last run.
+    if (home.keep && !runs_.empty() && runs_.back().keep == home.keep &&
+        runs_.back().home.data() == home.bytes.data()) {
       const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text.data()) -
-                                reinterpret_cast<std::uintptr_t>(kept->buffer.get());
-      if (at <= kMaxPlace && at <= kept->size && text.size() <= kept->size - at) {
+                                reinterpret_cast<std::uintptr_t>(home.bytes.data());
+      const std::size_t size = home.bytes.size();
+      if (at <= kMaxPlace && at <= size && text.size() <= size - at) {
         pieces_.push_back(
             {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size())});
         chars_ += text.size();
         return;
       }
     }
-    AppendElsewhere(r, text);
+    AppendElsewhere(home, text);
   }
   // The length of every text with `before` and `after` about each.
   std::size_t JoinedSize(std::string_view before, std::string_view after) const {
@@ -51,15 +58,16 @@ class TextList {
 
  private:
   static constexpr std::size_t kMaxPlace = 0xffffffffu;
-  void AppendElsewhere(const BoardReader& r, std::string_view text);
+  void AppendElsewhere(const TextHome& home, std::string_view text);
   struct Piece {
     std::uint32_t offset = 0, length = 0;
   };
-  // Pieces from `first` on, up to the next run's first, are places in `bytes`, or in `own` for
-  // texts that are no part of kept bytes (copied lines, readers over the caller's bytes).
+  // Pieces from `first` on, up to the next run's first, are places in `home` (kept alive by
+  // `keep`), or in `own` for texts that lie in no home (copied lines, texts of the caller's).
   struct Run {
     std::size_t first = 0;
-    std::shared_ptr<const FileBytes> bytes;
+    std::shared_ptr<const void> keep;
+    std::string_view home;
     std::string own;
   };
   std::vector<Run> runs_;

@@ -10,71 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "board/boardreader.h"
+#include "board/boardsource.h"
+#include "search/fixturetable.h"
 #include "search/viewer.h"
 
 namespace zelmora {
-
-// One list of the Fixture window: rows of texts, shown filtered and sorted. The texts of a row
-// lie one after the other in one buffer, so that a million rows cost their bytes and one offset
-// each, and a filter is one pass over that buffer.
-class FixtureTable {
- public:
-  // Rows kept elsewhere (texts read again from the file bytes where shown, not copied): what a
-  // table of its own texts does, through these.
-  class Rows {
-   public:
-    virtual ~Rows() = default;
-    virtual std::size_t size() const = 0;
-    virtual std::string_view Cell(std::size_t row, std::size_t column) const = 0;
-    // Sets `match[row]` for the rows with a cell holding `needle` (ASCII letters in lower case,
-    // no line feed).
-    virtual void Mark(std::string_view needle, std::vector<bool>& match) const = 0;
-  };
-
-  struct Column {
-    const char* title;
-    bool numeric;  // sorted by value, else byte by byte
-  };
-  explicit FixtureTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
-
-  void AddRow(std::initializer_list<std::string_view> cells);
-  // Takes its rows from `rows` from now on, in place of any added.
-  void SetRows(std::unique_ptr<const Rows> rows);
-  // Room for `rows` more rows of `bytes` more text in all, made once: a buffer grown by doubling
-  // would hold the old and the new copy at once, three times the text.
-  void Reserve(std::size_t rows, std::size_t bytes);
-  void Clear();
-
-  std::size_t rows() const { return source_ ? source_->size() : starts_.size(); }
-  const std::vector<Column>& columns() const { return columns_; }
-  // The text of a cell, as the board file has it (numbers of our own in decimal).
-  std::string_view Cell(std::size_t row, std::size_t column) const;
-
-  // Rows whose texts, one of them, contain `filter` with ASCII case ignored; all for an empty
-  // one. The sort order is kept.
-  void SetFilter(std::string_view filter);
-  const std::string& filter() const { return filter_; }
-  // Stable: rows that compare equal stay in file order. A column of -1 is file order.
-  void SortBy(int column, bool descending);
-  int sortColumn() const { return sortColumn_; }
-  bool descending() const { return descending_; }
-
-  // The rows on view, in order.
-  const std::vector<std::uint32_t>& shown() const { return shown_; }
-
- private:
-  void Show();
-  std::vector<Column> columns_;
-  std::unique_ptr<const Rows> source_;
-  std::string cells_;                  // each cell followed by a line feed, no board text has one
-  std::vector<std::uint64_t> starts_;  // where each row's first cell begins: texts may pass 4 GB
-  std::vector<std::uint32_t> order_;   // the rows sorted; empty for file order
-  std::vector<std::uint32_t> shown_;
-  std::string filter_;
-  int sortColumn_ = -1;
-  bool descending_ = false;
-};
 
 enum class FixtureTab { Nails, Uncovered, Nets, Parts };
 inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts"};
@@ -101,7 +41,7 @@ struct FixtureLists {
   std::string CountLine(FixtureTab tab) const;
   std::string CoverageLine() const;
 
-  // Reads the lists again when a file of the board on screen changed since they were read (or
+  // Reads the lists again when a side of the board on screen changed since they were read (or
   // was never read); empties them while no board is shown. A read error leaves the rows read
   // before it and is raised again. True when the lists changed.
   bool Follow(Viewer& v);
@@ -115,28 +55,11 @@ struct FixtureLists {
 
  private:
   void Read(Viewer& v);
-  // The versions read: their bytes stay alive with the readers, and the rows point into them.
-  std::optional<BoardReader> top_, bottom_;
-  std::shared_ptr<const FileBytes> topVersion_, bottomVersion_;
-  // The pin names of each side: from the parsed form, else read again from the version up to
-  // where the reading stopped.
-  std::array<const ParsedBoard*, 2> parsedPins_{};
+  // The versions of both sides read: they stay alive with the lists, whose rows point into them.
+  std::array<std::shared_ptr<const SideVersion>, 2> versions_;
+  // Whether each side's pins were read, whose names are read again where asked for.
   std::array<bool, 2> pinsRead_{};
   bool read_ = false;
 };
-
-// Whole numbers with a comma between each group of three digits: 4,146.
-std::string GroupedNumber(std::uint64_t n);
-
-// A table's shown rows as CSV (RFC 4180 quoting, LF line ends, each byte as the UTF-8 of its
-// code point) under `header`, the columns given in order: to `put` a few rows at a time, so that
-// a list of a million rows is never held whole as text, or as one text.
-void WriteTableCsv(const FixtureTable& table, std::string_view header,
-                   std::initializer_list<std::size_t> columns,
-                   const std::function<void(std::string_view)>& put);
-std::string TableCsv(const FixtureTable& table, std::string_view header,
-                     std::initializer_list<std::size_t> columns);
-// The given rows as lines of tab-separated texts, bytes as they are.
-std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows);
 
 }  // namespace zelmora

@@ -5,7 +5,6 @@
 #include "board/basepasses.h"
 #include "board/boarderror.h"
 #include "board/compare.h"
-#include "board/scans.h"
 #include "search/marks.h"
 
 namespace zelmora {
@@ -65,20 +64,18 @@ void ShowPartMagnifier(Viewer& v, SideKind kind) {
   // Every matching record draws the picture anew, so what stays is the last one's drawing.
   // Drawing only that one keeps the work linear in the file; a box line that fails to convert
   // still ends the scan with its error after the match before it was drawn.
-  BoardReader r = v.SideOf(kind).Open();
+  const std::shared_ptr<const SideVersion> version = v.SideOf(kind).Now();
   std::string last;
-  ParsedBox box;
+  BoardBox box;
   bool matched = false;
   std::exception_ptr error;
   try {
-    ForEachPartNamed(
-        r, [&](std::string_view line) { return EqualsNoCase(line, name); },
-        [&](std::string_view line, const ParsedBox& b) {
-          last.assign(line);
-          box = b;
-          matched = true;
-          return true;
-        });
+    version->ForEachPartNamed(name, [&](std::string_view line, const BoardBox& b) {
+      last.assign(line);
+      box = b;
+      matched = true;
+      return true;
+    });
   } catch (const BoardError&) {
     error = std::current_exception();
   }

@@ -5,9 +5,7 @@
 
 #include "board/basepasses.h"
 #include "board/compare.h"
-#include "board/linefeeds.h"
 #include "board/progress.h"
-#include "board/scans.h"
 #include "search/answers.h"
 #include "search/baseboard.h"
 #include "search/marks.h"
@@ -17,6 +15,8 @@ namespace zelmora {
 namespace {
 
 constexpr Rgb kSearchRims[3] = {colours::kRed, colours::kYellow, colours::kWhite};
+// Of a nail's label only the first characters are shown and kept.
+constexpr std::size_t kNailLabelChars = 20;
 
 void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
   const NailState& n = v.nail;
@@ -27,101 +27,34 @@ void SetStatusLine(Viewer& v, int k, NailFlavour flavour) {
                 n.NailPinList[k], " ", "");
 }
 
-// The nail numbered `text` in a side's nail section, every line compared exactly; when found the
-// reader stands after the nail's number line.
-// A file version's finds are kept: each redraw in nail mode finds the same nails again.
-bool FindNail(BoardReader& r, const Side& side, const std::string& text) {
-  const ParsedBoard* parsed = r.offset() == 0 ? r.parsed() : nullptr;
-  const int scan = side.top() ? 0 : 1;
-  if (const ParsedBoard::LineFind* kept = parsed ? parsed->FoundLine(scan, text) : nullptr) {
-    r.SeekTo(kept->after);
-    return kept->found;
-  }
-  r.SkipToMarker(markers::kPinsEnd);
-  // In the bottom file the scan runs on to the end: "5 5 5 5" there is a line like any other.
-  const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
-  const bool found =
-      ScanLines(r, end, [&](std::string_view line) { return EqualsExact(line, text); });
-  if (parsed) parsed->KeepFoundLine({scan, text, found, r.offset()});
-  return found;
-}
-
-// The nails of the three slots that this file version has not found yet, found by one scan of
-// the nail section instead of one each, and kept as FindNail keeps a find: each as FindNail's own
-// scan would have found it. Where the version is parsed; else FindNail scans.
-void FindNailsAtOnce(const Viewer& v, const Side& side) {
-  // Nothing is opened where the slots are empty: opening may raise the file's error.
-  if (std::all_of(v.texts.nail.begin(), v.texts.nail.end(),
-                  [](const std::string& text) { return text.empty(); }))
-    return;
-  BoardReader r = side.Open();
-  const ParsedBoard* parsed = r.parsed();
-  if (!parsed) return;
-  const int scan = side.top() ? 0 : 1;
-  std::array<std::string_view, 3> texts;
-  std::size_t count = 0;
-  for (const std::string& text : v.texts.nail) {
-    if (text.empty() || parsed->FoundLine(scan, text) ||
-        std::find(texts.begin(), texts.begin() + count, text) != texts.begin() + count)
-      continue;
-    texts[count++] = text;
-  }
-  if (count == 0) return;
-  r.SkipToMarker(markers::kPinsEnd);
-  const std::size_t n = parsed->size();
-  const std::string_view bytes = parsed->Text(0, static_cast<std::uint32_t>(n));
-  const std::string_view end = side.top() ? markers::kNailsEnd : std::string_view();
-  std::array<bool, 3> found{};
-  std::array<std::size_t, 3> after{n, n, n};
-  std::size_t left = count, lines = 0;
-  ForEachLineOf(bytes.data(), r.offset(), n, [&](std::size_t from, std::size_t to) {
-    if ((++lines & kLinesAReport) == 0) ReportProgress(parsed->name(), from, n);
-    const std::string_view line = bytes.substr(from, to - from);
-    const std::size_t next = to < n ? to + 1 : n;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (found[k] || !EqualsExact(line, texts[k])) continue;
-      found[k] = true;
-      after[k] = next;
-      --left;
-    }
-    if (left == 0) return false;
-    if (end.empty() || line != end) return true;
-    for (std::size_t k = 0; k < count; ++k)
-      if (!found[k]) after[k] = next;
-    return false;
-  });
-  for (std::size_t k = 0; k < count; ++k)
-    parsed->KeepFoundLine({scan, std::string(texts[k]), found[k], after[k]});
-}
-
 }  // namespace
 
 void MarkNails(Viewer& v, SideKind kind, NailFlavour flavour) {
   v.ClearStatus();
-  FindNailsAtOnce(v, v.SideOf(kind));
+  // Nothing is read where the slots are empty: reading may raise the file's error.
+  if (std::all_of(v.texts.nail.begin(), v.texts.nail.end(),
+                  [](const std::string& text) { return text.empty(); }))
+    return;
+  const Side side = v.SideOf(kind);
+  std::array<FoundNail, 3> finds;
+  side.Now()->FindNails(v.texts.nail, finds, kNailLabelChars);
   for (int k = 0; k < 3; ++k) {
-    const std::string& text = v.texts.nail[k];
-    if (text.empty()) continue;
-    const Side side = v.SideOf(kind);
-    BoardReader r = side.Open();
+    if (v.texts.nail[k].empty()) continue;
     v.nail.NailLabel[k].clear();
     if (side.top()) v.nail.NailNet[k].clear();
-    bool& found = v.finds.nail[k][SideIndex(kind)];
-    found = FindNail(r, side, text);
-    if (!found) continue;
-    double x = 0, y = 0;
-    r.ReadPoint(x, y);
-    std::string net(r.ReadLine());
+    FoundNail& nail = finds[k];
+    v.finds.nail[k][SideIndex(kind)] = nail.found;
+    if (!nail.found) continue;
+    if (nail.error) throw *nail.error;
     Canvas& c = *side.canvas;
-    const std::int32_t rx = side.map.RoundedX(x), ry = side.map.RoundedY(y);
+    const std::int32_t rx = side.map.RoundedX(nail.x), ry = side.map.RoundedY(nail.y);
     const std::int32_t rad = side.dotRadius, m = side.boxMargin;
     c.SetPenColour(colours::kWhite);
     DrawDot(c, rx, ry, rad);
-    v.nail.NailNet[k] = std::move(net);
-    const std::string label(Head(r.ReadLine(), 20));
+    v.nail.NailNet[k] = std::move(nail.net);
     c.SetFont(kMarkFace, SaturatingSum(m, 4), colours::kRed);
-    c.TextOut(SaturatingSum(rx, -rad, m), SaturatingSum(ry, -rad, -m), label);
-    v.nail.NailLabel[k] = label + " ";
+    c.TextOut(SaturatingSum(rx, -rad, m), SaturatingSum(ry, -rad, -m), nail.label);
+    v.nail.NailLabel[k] = nail.label + " ";
     if (flavour == NailFlavour::Search) v.Image1Visible = side.top();
   }
 }
@@ -131,7 +64,8 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     if (v.texts.nail[k].empty()) continue;
     const Side side = v.SideOf(kind);
     if (side.top()) v.nail.NailPinList[k].Clear();
-    BoardReader r = side.Open();
+    const std::shared_ptr<const SideVersion> version = side.Now();
+    const TextHome home = version->Home();
     const std::string& net = v.nail.NailNet[k];
     const Rgb rim = flavour == NailFlavour::Search && side.top() ? kSearchRims[k] : colours::kWhite;
     ShapeReports report;
@@ -139,14 +73,16 @@ void MarkNailNetPins(Viewer& v, SideKind kind, NailFlavour flavour) {
     // Blank-joined, the names are the list's text as they are its pieces.
     bool joined = false;
     const auto whole = [&](std::string_view names) {
-      list.Append(r, names);
+      list.Append(home, names);
       joined = true;
     };
-    ForEachPinOnNetJoined(r, net, whole, [&](std::string_view name, double x, double y) {
-      report();
-      CirclePinAndName(side, rim, side.map.RoundedX(x), side.map.RoundedY(y), colours::kYellow,
-                       name);
-      if (!joined) list.Append(r, name);
+    version->ForEachPinOnNetJoined(net, whole, [&](std::span<const PinPoint> pins) {
+      for (const PinPoint& p : pins) {
+        report();
+        CirclePinAndName(side, rim, side.map.RoundedX(p.x), side.map.RoundedY(p.y),
+                         colours::kYellow, p.name);
+        if (!joined) list.Append(home, p.name);
+      }
       return true;
     });
     SetStatusLine(v, k, flavour);

@@ -1,7 +1,7 @@
 #include "search/netsearch.h"
 
 #include "board/basepasses.h"
-#include "board/scans.h"
+#include "board/progress.h"
 #include "search/answers.h"
 #include "search/baseboard.h"
 
@@ -13,18 +13,21 @@ void MarkNet(Viewer& v, SideKind kind) {
   const Side side = v.SideOf(kind);
   std::string netName;
   TextList list;
-  BoardReader r = side.Open();
+  const std::shared_ptr<const SideVersion> version = side.Now();
+  const TextHome home = version->Home();
   Canvas& c = *side.canvas;
   std::size_t& pins = v.finds.netPins[SideIndex(kind)];
   pins = 0;
   ShapeReports report;
-  ForEachPinOnNet(r, text, [&](const PinRecord& p) {
-    report();
-    ++pins;
-    netName.assign(p.net);
-    c.SetPenColour(colours::kYellow);
-    DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);
-    list.Append(r, p.name);
+  version->ForEachPinOnNet(text, [&](std::span<const PinRecord> run) {
+    for (const PinRecord& p : run) {
+      report();
+      ++pins;
+      netName.assign(p.net);
+      c.SetPenColour(colours::kYellow);
+      DrawDot(c, side.map.RoundedX(p.x), side.map.RoundedY(p.y), side.dotRadius);
+      list.Append(home, p.name);
+    }
     return true;
   });
   if (pins) v.finds.netName = netName;

@@ -2,7 +2,6 @@
 
 #include "board/basepasses.h"
 #include "board/compare.h"
-#include "board/scans.h"
 #include "search/answers.h"
 #include "search/baseboard.h"
 #include "search/magnifier.h"
@@ -12,16 +11,12 @@ namespace zelmora {
 
 FoundPart FindPart(const Side& side, std::string_view name) {
   FoundPart part;
-  BoardReader r = side.Open();
-  // Line by line: a number line equal to the name is taken for a name line too.
-  ForEachPartNamed(
-      r, [&](std::string_view line) { return EqualsNoCase(line, name); },
-      [&](std::string_view line, const ParsedBox& box) {
-        part.found = true;
-        part.nameLine.assign(line);
-        part.x1 = box.x1, part.x2 = box.x2, part.y1 = box.y1, part.y2 = box.y2;
-        return false;
-      });
+  side.Now()->ForEachPartNamed(name, [&](std::string_view line, const BoardBox& box) {
+    part.found = true;
+    part.nameLine.assign(line);
+    part.x1 = box.x1, part.x2 = box.x2, part.y1 = box.y1, part.y2 = box.y2;
+    return false;
+  });
   return part;
 }
 

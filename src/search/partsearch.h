@@ -13,7 +13,7 @@ struct FoundPart {
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
 
-// Scans the part section line by line for `name` (ASCII case folded); number lines take part.
+// The first part named `name` (ASCII case folded) on a side, as its source finds it.
 FoundPart FindPart(const Side& side, std::string_view name);
 void HighlightParts(Viewer& v, SideKind side, bool switchSide);
 

@@ -2,7 +2,6 @@
 
 #include "board/basepasses.h"
 #include "board/compare.h"
-#include "board/scans.h"
 #include "search/answers.h"
 #include "search/baseboard.h"
 #include "search/marks.h"
@@ -10,25 +9,6 @@
 namespace zelmora {
 
 namespace {
-
-// Line by line through the pin section: any line may be taken for a pin-name line.
-FoundPin FindPinIn(BoardReader& r, const std::string& text) {
-  FoundPin pin;
-  r.SkipToMarker(markers::kPadsEnd);
-  const std::string key = " " + text;
-  pin.found = ScanLines(r, markers::kPinsEnd, [&](std::string_view line) {
-    if (!EqualsNoCase(line, key)) return false;
-    pin.nameLine.assign(line);
-    return true;
-  });
-  if (pin.found) {
-    PinRecord rest;
-    pin.fourth.assign(ReadPinRest(r, rest));
-    pin.x = rest.x, pin.y = rest.y;
-    pin.net.assign(rest.net);
-  }
-  return pin;
-}
 
 // The part name of a typed pin: of its first 20 characters, those before the first "."; with
 // no "." among them, all 20.
@@ -40,8 +20,7 @@ std::string_view PartNameOf(std::string_view pinText) {
 }  // namespace
 
 FoundPin FindPin(Viewer& v, SideKind side) {
-  BoardReader r = v.SideOf(side).Open();
-  return FindPinIn(r, v.texts.pin);
+  return v.SideOf(side).Now()->FindPin(v.texts.pin);
 }
 
 void CentreOnPin(Viewer& v, SideKind side) {
@@ -61,8 +40,7 @@ void CentreOnPin(Viewer& v, SideKind side) {
 void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   if (v.texts.pin.empty()) return;
   const Side side = v.SideOf(kind);
-  BoardReader r = side.Open();
-  const FoundPin pin = FindPinIn(r, v.texts.pin);
+  const FoundPin pin = side.Now()->FindPin(v.texts.pin);
   v.finds.pin[SideIndex(kind)] = pin.found;
   if (!pin.found) return;
   const std::string partName(PartNameOf(v.texts.pin));
@@ -73,13 +51,10 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
   v.pin.PinLine4.assign(Head(pin.fourth, 20));
   if (switchSide) v.Image1Visible = side.top();
 
-  BoardReader parts = side.Open();
-  ForEachPartNamed(
-      parts, [&](std::string_view line) { return EqualsNoCase(line, partName); },
-      [&](std::string_view, const ParsedBox& b) {
-        DrawFrame(*side.canvas, MapBox(side.map, b.x1, b.x2, b.y1, b.y2, side.boxMargin));
-        return false;
-      });
+  side.Now()->ForEachPartNamed(partName, [&](std::string_view, const BoardBox& b) {
+    DrawFrame(*side.canvas, MapBox(side.map, b.x1, b.x2, b.y1, b.y2, side.boxMargin));
+    return false;
+  });
 }
 
 void ShowPinStatus(Viewer& v) {
@@ -87,19 +62,18 @@ void ShowPinStatus(Viewer& v) {
   // No pin found by this search: no net to look up, and an empty key would match the first
   // empty line of the net entries.
   if (v.pin.PinNetName.empty()) return;
-  BoardReader r = v.TopSide().Open();
-  r.SkipToMarker(markers::kNailsEnd);
-  const std::string& key = v.pin.PinNetName;
-  if (!ScanLines(r, {}, [&](std::string_view line) { return EqualsExact(line, key); })) return;
-  const std::string head(Head(r.ReadLine(), 20));
-  // The list keeps its first 20 characters only; the entry is still read to its empty line.
+  std::string head;
+  // The list keeps its first 20 characters only; the entry is still read to its end.
   std::string list;
-  for (std::string_view line = r.ReadLine(); !line.empty(); line = r.ReadLine()) {
-    if (list.size() < 20) {
-      list.append(Head(line, 20 - list.size()));
-      if (list.size() < 20) list.push_back(' ');
-    }
-  }
+  const bool found = v.TopSide().Now()->ForNetEntry(
+      v.pin.PinNetName, [&](std::string_view line) { head.assign(Head(line, 20)); },
+      [&](std::string_view line) {
+        if (list.size() < 20) {
+          list.append(Head(line, 20 - list.size()));
+          if (list.size() < 20) list.push_back(' ');
+        }
+      });
+  if (!found) return;
   v.status[0] =
       v.texts.pin + " " + head + " " + v.pin.PinNetName + " $" + v.pin.PinLine4 + " " + list;
 }

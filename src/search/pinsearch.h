@@ -6,14 +6,7 @@
 
 namespace zelmora {
 
-struct FoundPin {
-  bool found = false;
-  std::string nameLine;  // as read, with its leading blank
-  double x = 0, y = 0;
-  std::string net, fourth;  // the record's third and fourth lines
-};
-
-// Scans a side's pin section line by line for one blank plus the Pin box's text.
+// The pin the Pin box names on a side, as its source finds it.
 FoundPin FindPin(Viewer& v, SideKind side);
 void CentreOnPin(Viewer& v, SideKind side);
 void MarkPin(Viewer& v, SideKind side, bool switchSide);

@@ -4,7 +4,6 @@
 
 #include "board/basepasses.h"
 #include "board/compare.h"
-#include "board/scans.h"
 #include "search/answers.h"
 #include "search/marks.h"
 
@@ -16,15 +15,18 @@ namespace {
 // queried pin itself in white and named.
 void MarkQueryNet(Viewer& v, const Side& side, bool label, TextList* list) {
   Canvas& c = *side.canvas;
-  BoardReader r = side.Open();
-  ForEachPinOnNet(r, v.query.QueryNetName, [&](const PinRecord& p) {
-    const std::int32_t x = side.map.RoundedX(p.x), y = side.map.RoundedY(p.y);
-    if (!EqualsExact(p.name, v.query.QueryPinName)) {
-      c.SetPenColour(colours::kYellow);
-      DrawDot(c, x, y, side.dotRadius);
-      if (list) list->Append(r, p.name);
-    } else if (label) {
-      CirclePinAndName(side, colours::kWhite, x, y, colours::kRed, v.query.QueryPinName);
+  const std::shared_ptr<const SideVersion> version = side.Now();
+  const TextHome home = version->Home();
+  version->ForEachPinOnNet(v.query.QueryNetName, [&](std::span<const PinRecord> run) {
+    for (const PinRecord& p : run) {
+      const std::int32_t x = side.map.RoundedX(p.x), y = side.map.RoundedY(p.y);
+      if (!EqualsExact(p.name, v.query.QueryPinName)) {
+        c.SetPenColour(colours::kYellow);
+        DrawDot(c, x, y, side.dotRadius);
+        if (list) list->Append(home, p.name);
+      } else if (label) {
+        CirclePinAndName(side, colours::kWhite, x, y, colours::kRed, v.query.QueryPinName);
+      }
     }
     return true;
   });
@@ -40,12 +42,14 @@ struct PinHit {
 std::optional<PinHit> PinUnder(const Side& side, std::int32_t px, std::int32_t py) {
   const std::int32_t rad = side.dotRadius;
   std::optional<PinHit> hit;
-  BoardReader r = side.Open();
-  ForEachPinRecord(r, [&](const PinRecord& p) {
-    const double x = side.map.UnroundedX(p.x), y = side.map.UnroundedY(p.y);
-    if (!(x - rad < px && px < x + rad && y - rad < py && py < y + rad)) return true;
-    hit = PinHit{std::string(p.name), std::string(p.net), x, y};
-    return false;
+  side.Now()->ForEachPinRun([&](std::span<const PinRecord> run) {
+    for (const PinRecord& p : run) {
+      const double x = side.map.UnroundedX(p.x), y = side.map.UnroundedY(p.y);
+      if (!(x - rad < px && px < x + rad && y - rad < py && py < y + rad)) continue;
+      hit = PinHit{std::string(p.name), std::string(p.net), x, y};
+      return false;
+    }
+    return true;
   });
   return hit;
 }

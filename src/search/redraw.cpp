@@ -16,24 +16,18 @@ void FitAndDraw(Viewer& v) {
   v.ClearStatus();
   v.answer.clear();
   v.magnifier.Forget();
-  // Only this board's files stay kept: the last board's bytes go before the new ones are read,
-  // and a board that fails to load leaves nothing behind.
-  v.store.KeepOnly(v.BoardFile, v.BottomFile());
   // Nor do the nail lists a failed search left hold the last board's bytes (no line reads
   // them before a top pin pass empties them).
   for (TextList& list : v.nail.NailPinList) list.Clear();
   try {
-    OutlineBox box;
-    {
-      BoardReader r = v.store.Open(v.BoardFile);
-      box = ReadOutlineBox(r);
-    }
+    const OutlineBox box = ReadOutlineBox(*v.board->Source(SideKind::Top).Now());
     ViewState fitted = v.vs;
     FitBox(fitted, box.minX, box.maxX, box.minY, box.maxY);
     v.vs = fitted;
     DrawBothSides(v);
   } catch (const BoardError&) {
-    v.store.Clear();
+    // A board that fails to load keeps nothing.
+    v.board->Forget();
     throw;
   }
   v.DisplayMode = DisplayMode::PlainBoard;

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "board/boardsource.h"
 #include "board/canvas.h"
-#include "board/filestore.h"
 #include "board/side.h"
 #include "board/textlist.h"
 #include "board/viewstate.h"
@@ -97,8 +98,9 @@ enum class DisplayMode : std::int32_t {
 struct Viewer {
   ViewState vs;
   zelmora::DisplayMode DisplayMode = zelmora::DisplayMode::NoBoard;
-  std::string BoardFile;  // the file chosen in the open dialog
-  std::string BottomFileName = "jet.CON";
+  // The board chosen last in the open dialog, shown or not (a board that failed to load stays
+  // chosen: the next redraw reads it again); none before the first.
+  std::shared_ptr<OpenedBoard> board;
   bool Image1Visible = false;
   std::array<std::string, 3> status;  // Label1, Label2, Label4
   std::string answer;  // what the last search found, in a line for the desktop status bar
@@ -109,9 +111,8 @@ struct Viewer {
   QueryState query;
   MagnifierWindow magnifier;
   Pictures pictures;
-  FileStore store;
 
-  std::string BottomFile() const;
+  // The sides of the board chosen; there must be one.
   Side TopSide();
   Side BottomSide();
   Side SideOf(SideKind kind) { return kind == SideKind::Top ? TopSide() : BottomSide(); }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "board/boarderror.h"
+#include "search/tabletext.h"
 
 namespace zelmora {
 

@@ -552,7 +552,7 @@ void DesktopTest::dropsOpened() {
   std::unique_ptr<QMimeData> data(UriList(FileUri(path)));
   QVERIFY(Drag(s.w, *data));
   Drop(s.w, *data);
-  QCOMPARE(s.w.viewer().BoardFile, path);
+  QCOMPARE(s.w.ChosenFile(), path);
   // As "Open" does: the board layout first, then the board or the error.
   QVERIFY(s.w.Image1->isVisible());
   QCOMPARE(s.w.viewer().DisplayMode,

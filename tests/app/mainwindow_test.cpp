@@ -252,7 +252,7 @@ void MainWindowTest::layouts() {
   Session s;
   QCOMPARE(s.Run(script.replace("%1", Q(kFit)).toStdString()), 0);
   TFrm_Main& w = s.w;
-  QCOMPARE(int(w.viewer().store.KeptFiles()), keptFiles);
+  QCOMPARE(int(w.viewer().board ? w.viewer().board->KeptFiles() : 0), keptFiles);
   QCOMPARE(w.Image1->isVisible(), image1);
   for (QWidget* shown :
        std::initializer_list<QWidget*>{w.Image2, w.Image3, w.Label1, w.Label2, w.Label4})

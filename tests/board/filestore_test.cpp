@@ -18,6 +18,12 @@ namespace {
 
 using test::ErrorOf;
 
+// The first line of the bytes read.
+std::string_view FirstLine(const std::shared_ptr<const FileBytes>& bytes) {
+  const std::string_view text = bytes->view();
+  return text.substr(0, text.find('\n'));
+}
+
 std::string ErrorOf(FileStore& s, const std::string& path) {
   try {
     s.Open(path);
@@ -51,17 +57,17 @@ TEST(FileStore, SeesEveryChangeOnDisk) {
   test::TempDir dir;
   const std::string path = dir.Write("b.brd", "first\n");
   FileStore s;
-  EXPECT_EQ(s.Open(path).ReadLine(), "first");
-  EXPECT_EQ(s.Open(path).ReadLine(), "first");
+  EXPECT_EQ(FirstLine(s.Open(path)), "first");
+  EXPECT_EQ(FirstLine(s.Open(path)), "first");
   // Same size, new content: the modification time (or inode) tells.
   dir.Write("b.brd", "secnd\n");
-  EXPECT_EQ(s.Open(path).ReadLine(), "secnd");
+  EXPECT_EQ(FirstLine(s.Open(path)), "secnd");
   // Replaced by another file of the same size and time stamp: the inode tells.
   const std::string other = dir.Write("c.brd", "third\n");
   struct stat st {};
   ::stat(path.c_str(), &st);
   std::filesystem::rename(other, path);
-  EXPECT_EQ(s.Open(path).ReadLine(), "third");
+  EXPECT_EQ(FirstLine(s.Open(path)), "third");
   std::filesystem::remove(path);
   EXPECT_EQ(ErrorOf(s, path), "File not found");
 }
@@ -72,25 +78,25 @@ TEST(FileStore, SeesSameSizeRewritesWhateverTheTimes) {
   test::TempDir dir;
   const std::string path = dir.Write("b.brd", "first\n");
   FileStore s;
-  EXPECT_EQ(s.Open(path).ReadLine(), "first");
+  EXPECT_EQ(FirstLine(s.Open(path)), "first");
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   dir.Write("b.brd", "secnd\n");
   const timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  EXPECT_EQ(s.Open(path).ReadLine(), "secnd");
+  EXPECT_EQ(FirstLine(s.Open(path)), "secnd");
   // Written in place from one descriptor, microseconds apart: well within one tick.
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   for (const char* text : {"third\n", "forth\n", "fifth\n", "sixth\n"}) {
     ASSERT_EQ(::pwrite(fd, text, 6, 0), 6);
-    EXPECT_EQ(s.Open(path).ReadLine(), std::string_view(text, 5));
+    EXPECT_EQ(FirstLine(s.Open(path)), std::string_view(text, 5));
   }
   ::close(fd);
 }
 
-// Only the two files of the board on screen stay; a failed open keeps nothing, and opening
-// another board lets the last one's files go before reading.
+// A store keeps the two files of one board: a third file lets the oldest go before it is read, and
+// a board that takes the store over keeps only its own.
 TEST(FileStore, KeepsTheFilesOfOneBoardOnly) {
   test::TempDir dir;
   const std::string a = dir.Write("a.brd", "a\n"), b = dir.Write("b.brd", "bb\n"),
@@ -102,31 +108,15 @@ TEST(FileStore, KeepsTheFilesOfOneBoardOnly) {
   EXPECT_EQ(s.KeptBytes(), 5u);
   s.Open(c);
   EXPECT_EQ(s.KeptFiles(), 2u);
-  s.KeepOnly(c, "");
+  EXPECT_EQ(s.KeptBytes(), 7u);
+  // The next board keeps only what it reads too.
+  s.KeepOnly({c, dir.path() / "jet.CON"});
   EXPECT_EQ(s.KeptFiles(), 1u);
   EXPECT_EQ(s.KeptBytes(), 4u);
   // A kept file that has gone, or cannot be read any more, is let go.
   std::filesystem::remove(c);
   EXPECT_EQ(ErrorOf(s, c), "File not found");
   EXPECT_EQ(s.KeptFiles(), 0u);
-}
-
-TEST(FileStore, AFailedOpenLeavesNothingKept) {
-  const std::string good = test::Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3"});
-  test::TestViewer t(good, good);
-  t.Open();
-  EXPECT_EQ(t.v.store.KeptFiles(), 2u);
-  for (const std::string& bad :
-       {test::Lines({"H", "0 0", "10 x"}), test::Lines({"H", "0 0", "10 0", "1 1 1 1"})}) {
-    const std::string other = t.dir.Write("other.brd", bad);
-    t.v.BoardFile = other;
-    EXPECT_NE(ErrorOf([&] { t.Open(); }), "");
-    EXPECT_EQ(t.v.store.KeptFiles(), 0u);
-  }
-  // A missing jet.CON: the board file read for the outline is let go too.
-  test::TestViewer lone(good, "");
-  EXPECT_EQ(ErrorOf([&] { lone.Open(); }), "File not found");
-  EXPECT_EQ(lone.v.store.KeptFiles(), 0u);
 }
 
 // Where no watch can be had, a same-size rewrite within the tick of a coarse clock leaves the
@@ -136,34 +126,10 @@ TEST(FileStore, UnwatchedFilesAreReadAgainUntilTheirTimesSettle) {
   const std::string path = dir.Write("b.brd", "first\n");
   FileStore s;
   s.ActAsUnwatchable(FileStore::Unwatchable::WholeSecondTimes);
-  EXPECT_EQ(s.Open(path).ReadLine(), "first");
+  EXPECT_EQ(FirstLine(s.Open(path)), "first");
   for (const char* text : {"secnd\n", "third\n"}) {
     dir.Write("b.brd", text);
-    EXPECT_EQ(s.Open(path).ReadLine(), std::string_view(text, 5));
-  }
-}
-
-// A file that reads on past its size (procfs, sysfs) is read to a bound that fits a board, and
-// that version is not read again while it stays as it was: every redraw fails at once.
-TEST(FileStore, AFileThatNeverEndsIsReadOnlyToABound) {
-  const std::string endless = "/proc/self/pagemap";
-  if (::access(endless.c_str(), R_OK) != 0) GTEST_SKIP() << endless << " cannot be read here";
-  const std::string good = test::Lines({"H", "0 0", "10 8", "1 1 1 1", "2 2 2 2", "3 3 3 3"});
-  test::TestViewer t(good, good);
-  t.Open();
-  test::TempDir other;
-  const std::string board = other.Write("board.brd", good);
-  std::filesystem::create_symlink(endless, other.path() / "jet.CON");
-  t.v.BoardFile = board;
-  FileStore& s = t.v.store;
-  const std::uint64_t before = s.BytesRead();
-  EXPECT_EQ(ErrorOf([&] { t.Open(); }), "File too large");
-  EXPECT_LE(s.BytesRead() - before, FileStore::ReadLimit(0) + good.size());
-  // The failed open leaves the last board's display mode: each key redraws, and fails alike.
-  const std::uint64_t failed = s.BytesRead();
-  for (int key = 0; key < 3; ++key) {
-    EXPECT_EQ(ErrorOf([&] { RedrawView(t.v); }), "File too large");
-    EXPECT_LE(s.BytesRead() - failed, std::uint64_t(key + 1) * good.size());
+    EXPECT_EQ(FirstLine(s.Open(path)), std::string_view(text, 5));
   }
 }
 
@@ -193,34 +159,10 @@ TEST(FileStore, KeptBytesOutliveAChange) {
   test::TempDir dir;
   const std::string path = dir.Write("b.brd", "one\ntwo\n");
   FileStore s;
-  BoardReader r = s.Open(path);
-  EXPECT_EQ(r.ReadLine(), "one");
+  const std::shared_ptr<const FileBytes> first = s.Open(path);
   dir.Write("b.brd", "changed completely\n");
-  s.Open(path);
-  EXPECT_EQ(r.ReadLine(), "two");
-}
-
-TEST(BottomFile, ExactNameFirstThenCaseFoldedInByteOrder) {
-  test::TempDir dir;
-  const std::string board = dir.Write("x.brd", "");
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.CON").string());
-  dir.Write("jet.con", "");
-  dir.Write("JET.con", "");
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "JET.con").string());
-  dir.Write("jet.CON", "");
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.CON").string());
-  // The lookup follows the folder: a spelling removed or added is seen at once.
-  std::filesystem::remove(dir.path() / "jet.CON");
-  std::filesystem::remove(dir.path() / "JET.con");
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.con").string());
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.con").string());
-  dir.Write("Jet.con", "");
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "Jet.con").string());
-  std::filesystem::remove(dir.path() / "Jet.con");
-  std::filesystem::remove(dir.path() / "jet.con");
-  EXPECT_EQ(ResolveBottomFile(board, "jet.CON"), (dir.path() / "jet.CON").string());
-  // A bare board name looks in the current folder.
-  EXPECT_EQ(ResolveBottomFile("x.brd", "jet.CON"), "jet.CON");
+  EXPECT_EQ(FirstLine(s.Open(path)), "changed completely");
+  EXPECT_EQ(first->view(), "one\ntwo\n");
 }
 
 }  // namespace

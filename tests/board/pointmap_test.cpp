@@ -71,7 +71,7 @@ TEST(MapPoints, EveryPointAsMappedOneByOne) {
 
 TEST(MapBoxes, EveryBoxAsMappedOneByOne) {
   const std::vector<double> values = Awkward();
-  std::vector<ParsedBox> boxes;
+  std::vector<BoardBox> boxes;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double a = values[i], b = values[(i * 7 + 3) % values.size()];
     boxes.push_back({a, b, b, a});
@@ -82,7 +82,7 @@ TEST(MapBoxes, EveryBoxAsMappedOneByOne) {
     for (const std::int32_t margin : {0, 2, -4, kIntMax, kIntMin}) {
       MapBoxes(map, boxes, margin, out.data());
       for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const ParsedBox& b = boxes[i];
+        const BoardBox& b = boxes[i];
         const PixelBox want = MapBox(map, b.x1, b.x2, b.y1, b.y2, margin);
         ASSERT_EQ(out[i].x1, want.left) << i << " margin " << margin;
         ASSERT_EQ(out[i].y1, want.upper) << i << " margin " << margin;

@@ -10,29 +10,34 @@
 namespace zelmora {
 namespace {
 
-std::shared_ptr<const FileBytes> Kept(std::string bytes) {
-  NormaliseBoardBytes(bytes);
-  auto f = std::make_shared<FileBytes>();
-  f->buffer = std::make_unique<char[]>(bytes.size());
-  std::memcpy(f->buffer.get(), bytes.data(), bytes.size());
-  f->size = NormaliseCRs(f->buffer.get(), bytes.size(), f->loneCR);
-  return f;
+// A home of its own over `bytes`: its texts are views of them.
+TextHome Home(std::string bytes) {
+  auto kept = std::make_shared<const std::string>(std::move(bytes));
+  return {kept, *kept};
 }
 
-// Every line of each reader in turn, appended as read; the list outlives the readers and, but
-// for itself, the kept bytes.
-TEST(TextList, JoinsLinesOfKeptCopiedAndCallersBytesInOrder) {
-  std::weak_ptr<const FileBytes> top, bottom;
+// The line of `home` that starts at `at`.
+std::string_view LineAt(const TextHome& home, std::size_t at) {
+  const std::string_view rest = home.bytes.substr(at);
+  return rest.substr(0, rest.find('\n'));
+}
+
+// Texts of two homes, a copy that lies in none (as a reader's copy of a line with a CR), and the
+// caller's own, appended in turn; the list outlives the sources and, but for itself, their homes.
+TEST(TextList, JoinsTextsOfHomesCopiesAndTheCallersInOrder) {
+  std::weak_ptr<const void> top, bottom;
   TextList list;
   {
-    std::shared_ptr<const FileBytes> a = Kept(" U1.1\n U1.2\n\n");
-    std::shared_ptr<const FileBytes> b = Kept(" R7.1\r\n J\rx\n");  // one line keeps a CR
-    top = a, bottom = b;
-    const std::string callers = " C3\n";
-    BoardReader ra(a, "a"), rb(b, "b"), rc(callers);
-    // Runs change source line by line, and come back to one already used.
-    BoardReader* const order[] = {&ra, &rb, &rb, &rc, &ra, &ra};
-    for (BoardReader* r : order) list.Append(*r, r->ReadLine());
+    const TextHome a = Home(" U1.1\n U1.2\n\n"), b = Home(" R7.1\n J\rx\n");
+    top = a.keep, bottom = b.keep;
+    const std::string copy = " Jx", callers = " C3";
+    // Runs change home text by text, and come back to one already used.
+    list.Append(a, LineAt(a, 0));
+    list.Append(b, LineAt(b, 0));
+    list.Append(b, copy);
+    list.Append({}, callers);
+    list.Append(a, LineAt(a, 6));
+    list.Append(a, LineAt(a, 12));
   }
   ASSERT_FALSE(top.expired());
   ASSERT_FALSE(bottom.expired());
@@ -50,25 +55,25 @@ TEST(TextList, JoinsLinesOfKeptCopiedAndCallersBytesInOrder) {
   EXPECT_EQ(joined, "");
 }
 
-// Many texts of every length up to past the short copy, from kept bytes and from copies, join
-// as plain concatenation does.
+// Many texts of every length up to past the short copy, from a home and from copies, join as
+// plain concatenation does.
 TEST(TextList, ALongListJoinsAsConcatenation) {
   std::string bytes, expected;
   for (int i = 0; i < 300; ++i) bytes += std::string(i % 41, char('a' + i % 26)) + "\n";
-  std::shared_ptr<const FileBytes> kept = Kept(bytes);
-  const std::string copy = bytes;
-  for (const bool fromKept : {true, false}) {
-    BoardReader r = fromKept ? BoardReader(kept, "a") : BoardReader(copy);
+  const TextHome home = Home(bytes);
+  for (const bool inHome : {true, false}) {
     TextList list;
     expected.assign(1, '[');
-    while (!r.AtEnd()) {
-      const std::string_view line = r.ReadLine();
-      list.Append(r, line);
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::string_view line = LineAt(home, at);
+      const std::string copy(line);
+      list.Append(inHome ? home : TextHome{}, inHome ? line : std::string_view(copy));
       expected.append(", ").append(line).append(";");
+      at += line.size() + 1;
     }
     std::string joined = "[";
     list.AppendJoined(joined, ", ", ";");
-    EXPECT_EQ(joined, expected) << fromKept;
+    EXPECT_EQ(joined, expected) << inHome;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "board/recordingcanvas.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
 #include "paint/paintercanvas.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -414,7 +415,7 @@ struct Viewers {
         p[i].SetFastPaths(k != kPlain);
         p[i].SetFrontToBackAlways(k == kFrontToBack);
       }
-      v[k].BoardFile = board;
+      v[k].board = OpenBoard(board);
       v[k].pictures = {&p[0], &p[1], &p[2], &p[3], &p[4]};
       v[k].Image1Visible = true;
     }

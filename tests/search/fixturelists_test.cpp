@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "board/boarderror.h"
+#include "search/tabletext.h"
 #include "support/testboard.h"
 #include "tools/boardgen_lib.h"
 
@@ -269,7 +270,7 @@ TEST(FixtureLists, ReadFromTheBytesAsFromTheParsedForm) {
     std::vector<std::string> seen[2];
     for (const bool parsed : {true, false}) {
       test::TestViewer t(c.top, c.bottom);
-      t.v.store.UseParsed(parsed);
+      test::PairOf(t.v).UseParsed(parsed);
       t.Open();
       FixtureLists lists;
       std::vector<std::string>& out = seen[parsed];

@@ -78,7 +78,7 @@ TEST(PinSearch, StatusOnlyForAPinThisSearchFound) {
 
 TEST(PinSearch, StatusWithoutANetReadsNoFile) {
   SearchViewer t;
-  t.v.BoardFile += ".gone";
+  t.Choose(t.topPath + ".gone");
   t.v.status = {"a", "b", "c"};
   ShowPinStatus(t.v);
   EXPECT_EQ(t.v.status, (std::array<std::string, 3>{}));

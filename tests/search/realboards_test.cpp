@@ -6,8 +6,8 @@
 #include <ostream>
 #include <set>
 
-#include "board/scans.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
 #include "search/nailsearch.h"
 #include "search/pinsearch.h"
 #include "support/testboard.h"
@@ -42,7 +42,7 @@ fs::path Folder(const char* name) {
 struct RealViewer {
   explicit RealViewer(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".brd") v.BoardFile = e.path().string();
+      if (e.path().extension() == ".brd") v.board = OpenBoard(e.path().string());
     v.pictures = {&image1, &image2, &image3, &m1, &m2};
     v.Image1Visible = true;
     FitAndDraw(v);
@@ -58,21 +58,20 @@ SideCounts Count(Viewer& v, const RecordingCanvas& picture, SideKind side) {
   SideCounts c{};
   c.parts = test::TestViewer::Ops(picture, "rect").size();
   c.pads = test::TestViewer::Ops(picture, "ellipse").size();
-  BoardReader r = v.SideOf(side).Open();
+  const std::shared_ptr<const SideVersion> version = v.SideOf(side).Now();
   std::set<std::string> nets;
-  ForEachPinRecord(r, [&](const PinRecord& p) {
-    ++c.pins;
-    nets.emplace(p.net);
+  version->ForEachPinRun([&](std::span<const PinRecord> run) {
+    for (const PinRecord& p : run) {
+      ++c.pins;
+      nets.emplace(p.net);
+    }
     return true;
   });
   c.nets = nets.size();
-  // Nail records, four lines each, to "5 5 5 5" (the bottom file's may run to its end).
-  while (!r.AtEnd() && r.ReadLine() != markers::kNailsEnd) {
-    ++c.nails;
-    r.ReadLine();
-    r.ReadLine();
-    r.ReadLine();
-  }
+  version->ForEachNailRun([&](std::span<const PlacedNail> run) {
+    c.nails += run.size();
+    return true;
+  });
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "board/boarderror.h"
+#include "formats/formats.h"
 
 namespace zelmora::test {
 
@@ -52,8 +53,12 @@ std::string Lines(const std::vector<std::string>& lines) {
 TestViewer::TestViewer(const std::string& top, const std::string& bottom) {
   topPath = dir.Write("board.brd", top);
   if (!bottom.empty()) bottomPath = dir.Write("jet.CON", bottom);
-  v.BoardFile = topPath;
+  Choose(topPath);
   v.pictures = {&image1, &image2, &image3, &form8Image1, &form8Image2};
+}
+
+void TestViewer::Choose(const std::string& path) {
+  v.board = OpenBoard(path, v.board.get());
 }
 
 void TestViewer::Open() {

@@ -7,6 +7,7 @@
 
 #include "board/recordingcanvas.h"
 #include "board/viewstate.h"
+#include "formats/brd/brdformat.h"
 #include "search/redraw.h"
 
 namespace zelmora::test {
@@ -34,6 +35,11 @@ std::string TestData(const std::string& name);
 // Board file text from lines joined with LF (and a final LF).
 std::string Lines(const std::vector<std::string>& lines);
 
+// The board pair a viewer has chosen.
+inline BrdBoard& PairOf(Viewer& v) {
+  return static_cast<BrdBoard&>(*v.board);
+}
+
 // A viewer over a board pair in a scratch folder, drawing on recording pictures.
 class TestViewer {
  public:
@@ -48,6 +54,8 @@ class TestViewer {
       form8Image2{"Form8.Image2", 287, 215};
 
   std::string topPath, bottomPath;
+  // Chooses `path` as the board, in its format, as "Open" does before reading it.
+  void Choose(const std::string& path);
   // Opens the board as "Open" does after the layout switch.
   void Open();
   void ClearTraces();

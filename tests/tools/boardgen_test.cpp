@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 #include "board/basepasses.h"
-#include "board/boardreader.h"
 #include "board/viewstate.h"
+#include "formats/brd/boardreader.h"
+#include "formats/brd/brdversion.h"
 #include "support/testboard.h"
 #include "tools/boardgen_lib.h"
 
@@ -199,8 +200,7 @@ TEST(Boardgen, TheOutlineFitsTheView) {
     Options o;
     o.pins = pins;
     const GeneratedPair p = boardgen::Generate(o);
-    BoardReader r(p.top);
-    const OutlineBox box = ReadOutlineBox(r);
+    const OutlineBox box = ReadOutlineBox(*BoardVersionOf(p.top, SideKind::Top));
     const double w = box.maxX - box.minX, h = box.maxY - box.minY;
     EXPECT_GT(w, h) << pins;
     EXPECT_GE(w, 4.0) << pins;

@@ -16,6 +16,7 @@
 #include "board/boarderror.h"
 #include "board/recordingcanvas.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
 #include "search/redraw.h"
 #include "support/formfont.h"
 #include "windows/tform8.h"
@@ -484,7 +485,7 @@ void WindowsTest::okHidesAfterSearch() {
       magnified2("Form8.Image2", 287, 215);
   v.pictures = {&image1, &image2, &image3, &magnified1, &magnified2};
   // Every marker and no records, with CR LF line ends.
-  v.BoardFile = ZELMORA_TEST_DATA "/empty_board/board.brd";
+  v.board = OpenBoard(ZELMORA_TEST_DATA "/empty_board/board.brd");
   FitAndDraw(v);
   QCOMPARE(v.DisplayMode, DisplayMode::PlainBoard);
 

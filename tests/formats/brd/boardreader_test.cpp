@@ -1,4 +1,4 @@
-#include "board/boardreader.h"
+#include "formats/brd/boardreader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "board/boarderror.h"
 #include "board/compare.h"
+#include "board/decimal.h"
 
 namespace zelmora {
 namespace {
@@ -111,7 +112,7 @@ class Numbers : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(Numbers, Convert) {
   double v = -999;
-  ASSERT_TRUE(ParseBoardNumber(GetParam().token, v)) << GetParam().token;
+  ASSERT_TRUE(ParseDecimal(GetParam().token, v)) << GetParam().token;
   EXPECT_EQ(v, GetParam().value) << GetParam().token;
   // Read from a file, ended by a blank or by the end of the file, and with bytes enough after
   // it to be read a word at a time.
@@ -141,7 +142,7 @@ class BadNumbers : public testing::TestWithParam<std::string> {};
 
 TEST_P(BadNumbers, AreRefused) {
   double v = 0;
-  EXPECT_FALSE(ParseBoardNumber(GetParam(), v)) << GetParam();
+  EXPECT_FALSE(ParseDecimal(GetParam(), v)) << GetParam();
   if (GetParam().empty()) return;
   for (const std::string& bytes : {GetParam() + "\n", GetParam() + "\n" + std::string(16, '1')}) {
     BoardReader r(bytes);
@@ -300,7 +301,7 @@ TEST(Numbers, PlainDecimalsConvertExactly) {
     if (point > (t[0] == '-' ? 1u : 0u))
       t.insert(t.begin() + static_cast<std::ptrdiff_t>(point), '.');
     double got = 0, want = 0;
-    ASSERT_TRUE(ParseBoardNumber(t, got)) << t;
+    ASSERT_TRUE(ParseDecimal(t, got)) << t;
     std::from_chars(t.data() + (t[0] == '-'), t.data() + t.size(), want);
     if (t[0] == '-') want = -want;
     ASSERT_EQ(got, want) << t;

@@ -5,47 +5,17 @@
 #include <string_view>
 
 #include "board/boarderror.h"
-#include "board/boardreader.h"
+#include "board/boardsource.h"
 #include "board/progress.h"
+#include "formats/brd/boardreader.h"
 
 namespace zelmora {
 
 // The sections of a board file as the record-by-record readers read them from the bytes: the
 // one place where each section's grammar is written. The parsed form of a file version is built
-// by these readers (board/parsedboard.h); the passes and searches take the sections through
-// board/scans.h, which serves the same values from that form where it can.
-
-struct BoardPoint {
-  double x = 0, y = 0;
-};
-
-// A box line: the part's left and right x, lower and upper y.
-struct ParsedBox {
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
-
-// A pin record as the record-by-record readers see it. The texts are valid until the visit
+// by these readers (parsedboard.h); the board's sources take the sections through scans.h,
+// which serves the same values from that form where it can. Texts are valid until the visit
 // returns.
-struct PinRecord {
-  std::string_view name;  // with its leading blank
-  double x = 0, y = 0;
-  std::string_view net;
-};
-
-// Reading from the bytes reports how far it got once per kBytesAReport bytes passed: a
-// comparison a record or line.
-class ReadReports {
- public:
-  explicit ReadReports(const BoardReader& r) : next_(r.offset() + kBytesAReport) {}
-  void operator()(const BoardReader& r) {
-    if (r.offset() < next_) return;
-    next_ = r.offset() + kBytesAReport;
-    ReportProgress(r.path(), r.offset(), r.size());
-  }
-
- private:
-  std::size_t next_;
-};
 
 // Record by record, one visit a record; a visit returns false to stop.
 
@@ -74,7 +44,7 @@ void ReadPartSection(BoardReader& r, Visit&& visit) {
   while (!r.AtEnd()) {
     const std::string_view name = r.ReadLine();
     if (name == markers::kPartsEnd) return;
-    ParsedBox b;
+    BoardBox b;
     r.ReadBox(b.x1, b.x2, b.y1, b.y2);
     if (!visit(name, b)) return;
     report(r);
@@ -127,17 +97,8 @@ void ReadPinSection(BoardReader& r, Visit&& visit) {
   }
 }
 
-// A nail record: its texts (valid while the reader lives), the position's two number tokens as
-// written.
-struct NailRecord {
-  std::string_view nail, x, y, net, label;
-};
-
-// The nails record by record: after "4 4 4 4", four lines a record until a first line equals
-// "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
-// a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
-// after it are read too. `visit` returns false to stop.
-// A nail record after its first line: the point line, the net and the label.
+// A nail record after its first line: the point line (its two number tokens as written), the net
+// and the label.
 inline void ReadNailRecordRest(BoardReader& r, NailRecord& n) {
   n.x = r.ReadNumberToken();
   n.y = r.ReadNumberToken();
@@ -146,6 +107,10 @@ inline void ReadNailRecordRest(BoardReader& r, NailRecord& n) {
   n.label = r.ReadLine();
 }
 
+// The nails record by record: after "4 4 4 4", four lines a record until a first line equals
+// "5 5 5 5" or the file ends. With `toEnd` (the bottom file, whose section runs on to its end)
+// a first line "5 5 5 5" is passed over, as the nail search passes over it, and the records
+// after it are read too. `visit` returns false to stop.
 template <typename Visit>
 void ReadNailSection(BoardReader& r, bool toEnd, Visit&& visit) {
   r.SkipToMarker(markers::kPinsEnd);

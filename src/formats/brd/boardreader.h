@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "board/boarderror.h"
+#include "board/filestore.h"
+#include "board/progress.h"
+
 namespace zelmora {
 
-// The records of a file version, parsed once (board/parsedboard.h); the reader only hands them on.
+// The records of a file version, parsed once (parsedboard.h); the reader only hands them on.
 class ParsedBoard;
 
 // The section markers of a board file, compared as whole lines.
@@ -22,22 +26,24 @@ inline constexpr std::string_view kPinsEnd = "4 4 4 4";
 inline constexpr std::string_view kNailsEnd = "5 5 5 5";
 }  // namespace markers
 
-// The bytes of one board file as read at one moment; shared by the readers of the passes that
-// find the file unchanged since.
-struct FileBytes {
-  // Normalised (NormaliseBoardBytes): no Ctrl-Z, no CR before a line end. Not value-initialised:
-  // the read fills it.
-  std::unique_ptr<char[]> buffer;
-  std::size_t size = 0;
-  bool loneCR = false;  // whether a CR is left inside a line
-  // The passes' records of this version; none where a CR is left inside a line.
+// What the reading of a board file makes of one version of its bytes: whether a CR is left
+// inside a line, the passes' records (none where one is), and where the first line from the
+// top that equals each marker ends ("1 1 1 1" ... "5 5 5 5"), found the first time a reader with
+// the parsed form asks.
+struct BoardForm final : FileForm {
+  bool loneCR = false;
   std::shared_ptr<const ParsedBoard> parsed;
-  // Where the first line from the top that equals each marker ends ("1 1 1 1" ... "5 5 5 5"),
-  // found the first time a reader with the parsed form asks.
   mutable std::array<std::optional<std::size_t>, 5> markerEnds;
-
-  std::string_view view() const { return {buffer.get(), size}; }
+  std::size_t KeptBytes() const override;
 };
+
+// How board files are read into a file store: Ctrl-Z ends a file, a CR before a line end (or
+// only CRs before it) is dropped, and each version gets its BoardForm.
+FileReading BoardFileReading();
+// The form of bytes a store read by BoardFileReading.
+inline const BoardForm& FormOf(const FileBytes& bytes) {
+  return static_cast<const BoardForm&>(*bytes.form);
+}
 
 // A cursor over a board file's bytes with the reading rules of the format: a line ends at LF,
 // a CR before it or anywhere else in the line is dropped, Ctrl-Z ends the file, and reads at
@@ -68,9 +74,13 @@ class BoardReader {
   const ParsedBoard* parsed() const { return parsed_; }
   // The kept bytes read, if the reader was made over them; null otherwise.
   const std::shared_ptr<const FileBytes>& kept() const { return keep_; }
+  // Whether a CR is left inside a line of the bytes read.
+  bool loneCR() const { return loneCR_; }
   // Raises "Invalid numeric input" as a read number does, with the reader at `offset`: where
   // the byte reading would have stood when it raised.
   [[noreturn]] void FailNumberAt(std::size_t offset);
+  // The error FailNumberAt raises, without moving.
+  BoardError NumberErrorAt(std::size_t offset) const;
 
   // The rest of the current line, without its line end. It stays valid while the reader lives.
   std::string_view ReadLine();
@@ -104,6 +114,7 @@ class BoardReader {
  private:
   BoardReader() = default;
   std::shared_ptr<const FileBytes> keep_;
+  const BoardForm* form_ = nullptr;
   const char* begin_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -127,9 +138,19 @@ std::size_t NormaliseCRs(char* bytes, std::size_t size, bool& loneCR);
 // start, so it is for reporting an error, not for every line read.
 std::uint64_t LineAt(std::string_view bytes, std::size_t offset);
 
-// Converts one number token of the file's grammar: optional sign, digits with an optional
-// decimal point (at least one digit), optionally E or e, an optional sign and digits. False for
-// anything else and for a value too large for a double; a value too small becomes 0.
-bool ParseBoardNumber(std::string_view token, double& value);
+// Reading from the bytes reports how far it got once per kBytesAReport bytes passed: a
+// comparison a record or line.
+class ReadReports {
+ public:
+  explicit ReadReports(const BoardReader& r) : next_(r.offset() + kBytesAReport) {}
+  void operator()(const BoardReader& r) {
+    if (r.offset() < next_) return;
+    next_ = r.offset() + kBytesAReport;
+    ReportProgress(r.path(), r.offset(), r.size());
+  }
+
+ private:
+  std::size_t next_;
+};
 
 }  // namespace zelmora

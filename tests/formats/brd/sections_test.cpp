@@ -1,4 +1,4 @@
-#include "board/sections.h"
+#include "formats/brd/sections.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "board/scans.h"
+#include "formats/brd/scans.h"
 #include "support/progressreports.h"
 
 namespace zelmora {

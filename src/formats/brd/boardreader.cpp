@@ -1,4 +1,4 @@
-#include "board/boardreader.h"
+#include "formats/brd/boardreader.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "board/boarderror.h"
+#include "board/decimal.h"
 #include "board/linefeeds.h"
-#include "board/sections.h"
+#include "formats/brd/parsedboard.h"
 
 namespace zelmora {
 
@@ -32,9 +33,6 @@ std::size_t LineLength(const char* start, std::size_t left) {
   const void* lf = std::memchr(start, '\n', left);
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : left;
 }
-
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // -v where `negative`, else v, for v >= +0, without a branch: the sign of a coordinate is as
 // likely one way as the other.
@@ -119,19 +117,38 @@ const char* ScanPlainNumber(const char* p, const char* end, double& value) {
   return ScanPlainNumberBytes(p, end, value);
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+}  // namespace
+
+std::size_t BoardForm::KeptBytes() const {
+  return parsed ? parsed->KeptBytes() : 0;
 }
 
-}  // namespace
+FileReading BoardFileReading() {
+  FileReading reading;
+  reading.endByte = kCtrlZ;
+  reading.dropCRs = [](char* bytes, std::size_t size) {
+    bool loneCR = false;
+    return NormaliseCRs(bytes, size, loneCR);
+  };
+  reading.prepare = [](FileBytes& bytes, const std::string& path) {
+    auto form = std::make_shared<BoardForm>();
+    // What dropping the CRs leaves of them lies inside lines.
+    form->loneCR = bytes.hasCR && std::memchr(bytes.buffer.get(), '\r', bytes.size) != nullptr;
+    if (!form->loneCR && bytes.size <= ParsedBoard::kMaxBytes)
+      form->parsed = std::make_shared<const ParsedBoard>(bytes.view(), path);
+    bytes.form = std::move(form);
+  };
+  return reading;
+}
 
 BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path, bool useParsed)
     : keep_(std::move(bytes)), path_(std::move(path)) {
   // Kept bytes were normalised when they were read: no Ctrl-Z is left in them.
+  form_ = &FormOf(*keep_);
   begin_ = keep_->buffer.get();
   end_ = keep_->size;
-  loneCR_ = keep_->loneCR;
-  if (useParsed) parsed_ = keep_->parsed.get();
+  loneCR_ = form_->loneCR;
+  if (useParsed) parsed_ = form_->parsed.get();
 }
 
 BoardReader BoardReader::OverNormalised(std::string_view bytes, std::string path) {
@@ -145,7 +162,11 @@ BoardReader BoardReader::OverNormalised(std::string_view bytes, std::string path
 
 void BoardReader::FailNumberAt(std::size_t offset) {
   pos_ = offset;
-  throw BoardError(errors::kInvalidNumber, path_, LineAt({begin_, end_}, offset));
+  throw NumberErrorAt(offset);
+}
+
+BoardError BoardReader::NumberErrorAt(std::size_t offset) const {
+  return BoardError(errors::kInvalidNumber, path_, LineAt({begin_, end_}, offset));
 }
 
 BoardReader::BoardReader(std::string_view bytes, std::string path) : path_(std::move(path)) {
@@ -213,7 +234,7 @@ double BoardReader::ReadNumber() {
   while (pos_ < end_ && (pos_ - start) < kMaxNumberToken &&
          static_cast<unsigned char>(begin_[pos_]) > 32)
     ++pos_;
-  if (!ParseBoardNumber(std::string_view(begin_ + start, pos_ - start), value)) FailNumberAt(start);
+  if (!ParseDecimal(std::string_view(begin_ + start, pos_ - start), value)) FailNumberAt(start);
   return value;
 }
 
@@ -240,7 +261,7 @@ bool BoardReader::SkipToMarker(std::string_view marker) {
     for (int k = 0; k < 5; ++k) {
       if (marker != kFive[k]) continue;
       constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-      std::optional<std::size_t>& after = keep_->markerEnds[std::size_t(k)];
+      std::optional<std::size_t>& after = form_->markerEnds[std::size_t(k)];
       if (!after) {
         BoardReader r = OverNormalised(keep_->view(), path_);
         after = r.SkipToMarker(marker) ? r.offset() : kNone;
@@ -338,57 +359,6 @@ void BoardReader::ReadBox(double& x1, double& x2, double& y1, double& y2) {
 std::uint64_t LineAt(std::string_view bytes, std::size_t offset) {
   const std::size_t n = std::min(offset, bytes.size());
   return 1 + static_cast<std::uint64_t>(std::count(bytes.data(), bytes.data() + n, '\n'));
-}
-
-bool ParseBoardNumber(std::string_view t, double& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  const std::size_t mantissa = i;
-  std::size_t digits = 0, fraction = 0;
-  std::uint64_t m = 0;
-  bool point = false;
-  for (; i < t.size(); ++i) {
-    if (IsDigit(t[i])) {
-      ++digits;
-      if (digits <= 19) m = m * 10 + static_cast<std::uint64_t>(t[i] - '0');
-      if (point) ++fraction;
-    } else if (t[i] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return false;
-  bool exponent = false, expNegative = false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    exponent = true;
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
-    std::size_t expDigits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i) ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  if (i != t.size()) return false;
-  // The usual coordinate: at most 15 digits and no exponent, exact as in ScanPlainNumber.
-  double v = 0.0;
-  if (!exponent && digits <= 15) {
-    v = static_cast<double>(m) / kPowersOfTen[fraction];
-  } else {
-    auto [ptr, ec] =
-        std::from_chars(t.data() + mantissa, t.data() + t.size(), v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-      // A token is at most 64 bytes, so its mantissa lies within 1e-64 and 1e64: only a
-      // negative exponent can take it below the smallest double, only a positive one above
-      // the largest.
-      if (!expNegative) return false;
-      v = 0.0;
-    } else if (ec != std::errc() || ptr != t.data() + t.size()) {
-      return false;
-    }
-  }
-  value = negative ? -v : v;
-  return true;
 }
 
 }  // namespace zelmora

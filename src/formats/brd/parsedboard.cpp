@@ -1,12 +1,12 @@
-#include "board/parsedboard.h"
+#include "formats/brd/parsedboard.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "board/boarderror.h"
-#include "board/boardreader.h"
 #include "board/linefeeds.h"
 #include "board/progress.h"
+#include "formats/brd/boardreader.h"
 
 namespace zelmora {
 
@@ -81,12 +81,12 @@ const ParsedOutline& ParsedBoard::Outline() const {
   return outline_.emplace(std::move(o));
 }
 
-const ParsedBoxes& ParsedBoard::PartBoxes() const {
+const BoardBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
-  ParsedBoxes b;
+  BoardBoxes b;
   b.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
-    Keeper<ParsedBox> keep(room_, b.boxes, b.kept);
-    ReadPartSection(r, [&](std::string_view, const ParsedBox& box) { return keep(box); });
+    Keeper<BoardBox> keep(room_, b.boxes, b.kept);
+    ReadPartSection(r, [&](std::string_view, const BoardBox& box) { return keep(box); });
   });
   if (!b.kept) LetGo(room_, b.boxes);
   return boxes_.emplace(std::move(b));

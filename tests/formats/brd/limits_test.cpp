@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "board/boarderror.h"
-#include "board/parsedboard.h"
+#include "formats/brd/parsedboard.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
 #include "search/partsearch.h"
@@ -117,7 +117,8 @@ TEST(Limits, WhatIsKeptOfShortLinesIsBoundedByTheirBytes) {
     TestViewer t(*board, *board);
     t.Open();
     const auto bounded = [&](const char* after) {
-      EXPECT_LE(t.v.store.ParsedBytes(), t.v.store.KeptBytes() + 2 * kAlwaysKeptBytes) << after;
+      const FileStore& store = test::PairOf(t.v).store();
+      EXPECT_LE(store.ParsedBytes(), store.KeptBytes() + 2 * kAlwaysKeptBytes) << after;
     };
     t.v.texts.parts = {"U1", "", ""};
     PartSearch(t.v);

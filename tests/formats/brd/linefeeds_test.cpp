@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/boardreader.h"
-#include "board/parsedboard.h"
+#include "formats/brd/boardreader.h"
+#include "formats/brd/parsedboard.h"
 
 namespace zelmora {
 namespace {

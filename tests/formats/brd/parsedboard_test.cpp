@@ -1,7 +1,7 @@
 // The parsed board against reading the bytes: every pass and search run over the same pair of
 // files, once served from the parsed form and once reading the bytes, must make the same calls
 // on every picture, raise the same errors at the same point and leave the same state.
-#include "board/parsedboard.h"
+#include "formats/brd/parsedboard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "board/boarderror.h"
-#include "board/sections.h"
 #include "board/viewstate.h"
+#include "formats/brd/sections.h"
 #include "fuzz/fuzzdriver.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -41,7 +41,7 @@ std::string Slurp(const fs::path& p) {
 std::vector<std::string> Session(const std::string& top, const std::string& bottom, bool parsed) {
   test::TestViewer t(top, bottom);
   Viewer& v = t.v;
-  v.store.UseParsed(parsed);
+  test::PairOf(v).UseParsed(parsed);
   std::vector<std::string> log;
   const auto step = [&](const char* name, const std::function<void()>& f) {
     t.ClearTraces();
@@ -129,11 +129,9 @@ const std::string kExample =
 
 TEST(ParsedBoard, ServesTheKeptBytesOfAFileWithoutCRsInLines) {
   test::TempDir dir;
-  FileStore s;
-  EXPECT_NE(s.Open(dir.Write("lf.brd", kExample)).parsed(), nullptr);
-  EXPECT_EQ(s.Open(dir.Write("cr.brd", "H\n0 0\r1\n")).parsed(), nullptr);
-  s.UseParsed(false);
-  EXPECT_EQ(s.Open(dir.path() / "lf.brd").parsed(), nullptr);
+  FileStore s(BoardFileReading());
+  EXPECT_NE(FormOf(*s.Open(dir.Write("lf.brd", kExample))).parsed, nullptr);
+  EXPECT_EQ(FormOf(*s.Open(dir.Write("cr.brd", "H\n0 0\r1\n"))).parsed, nullptr);
 }
 
 // Point lists bigger than their file and a fixed floor more (room that the forms of a file

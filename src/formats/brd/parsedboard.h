@@ -12,12 +12,12 @@
 
 #include "board/blocklist.h"
 #include "board/netindex.h"
-#include "board/sections.h"
+#include "formats/brd/sections.h"
 
 namespace zelmora {
 
 // What the passes read from one version of a board file, parsed once, section by section on
-// first use, by the readers a pass uses on the bytes (board/sections.h): each section holds
+// first use, by the readers a pass uses on the bytes (sections.h): each section holds
 // exactly the values that pass would read, in order, and where its reading would raise "Invalid
 // numeric input" (the byte offset the reader stood at), so that a pass served from here draws
 // the same shapes and fails at the same record. Only for bytes without a CR inside a line, so
@@ -65,9 +65,9 @@ struct ParsedOutline {
   SectionFailure failure;
 };
 
-struct ParsedBoxes {
+struct BoardBoxes {
   bool kept = true;  // false: too big to keep; read the bytes
-  std::vector<ParsedBox> boxes;
+  std::vector<BoardBox> boxes;
   SectionFailure failure;
 };
 
@@ -105,7 +105,7 @@ class ParsedBoard {
   ParsedBoard& operator=(const ParsedBoard&) = delete;
 
   const ParsedOutline& Outline() const;
-  const ParsedBoxes& PartBoxes() const;
+  const BoardBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
   const ParsedPins& Pins() const;
   // The pin records by net (ASCII case folded), built from Pins() on first use; null where the
@@ -174,7 +174,7 @@ class ParsedBoard {
   std::string name_;
   mutable FormRoom room_{bytes_.size()};
   mutable std::optional<ParsedOutline> outline_;
-  mutable std::optional<ParsedBoxes> boxes_;
+  mutable std::optional<BoardBoxes> boxes_;
   mutable std::optional<ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::optional<NetIndex> pinNets_;

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "board/boardreader.h"
 #include "board/compare.h"
-#include "board/parsedboard.h"
 #include "board/progress.h"
-#include "board/sections.h"
+#include "formats/brd/boardreader.h"
+#include "formats/brd/parsedboard.h"
+#include "formats/brd/sections.h"
 
 namespace zelmora {
 
@@ -65,7 +65,7 @@ void ForEachPartNamed(BoardReader& r, Match&& matches, Found&& found) {
     return true;
   };
   while (ScanLines(r, markers::kPartsEnd, match)) {
-    ParsedBox box;
+    BoardBox box;
     r.ReadBox(box.x1, box.x2, box.y1, box.y2);
     if (!found(name, box) || name == markers::kPartsEnd) return;
   }
@@ -74,7 +74,7 @@ void ForEachPartNamed(BoardReader& r, Match&& matches, Found&& found) {
 // Record by record: each section as the passes and searches take it. From a fresh reader with
 // the file version's parsed form the values come from that form, with the same error at the
 // same place; otherwise they are read from the bytes by the section's reader
-// (board/sections.h). A visit returns false to stop early; what reading would have raised after
+// (sections.h). A visit returns false to stop early; what reading would have raised after
 // that is not raised. Runs are never empty.
 
 namespace detail {
@@ -125,12 +125,12 @@ template <typename Run>
 void ForEachPartBoxRun(BoardReader& r, Run&& run) {
   if (const ParsedBoard* parsed = r.parsed();
       parsed && r.offset() == 0 && parsed->PartBoxes().kept) {
-    const ParsedBoxes& parts = parsed->PartBoxes();
+    const BoardBoxes& parts = parsed->PartBoxes();
     return detail::ServeRun(r, parts.boxes, parts.failure, run);
   }
-  detail::InRuns<ParsedBox>(
+  detail::InRuns<BoardBox>(
       [&](auto&& add) {
-        ReadPartSection(r, [&](std::string_view, const ParsedBox& b) { return add(b); });
+        ReadPartSection(r, [&](std::string_view, const BoardBox& b) { return add(b); });
       },
       run);
 }

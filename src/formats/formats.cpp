@@ -1,0 +1,91 @@
+#include "formats/formats.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "formats/brd/brdformat.h"
+
+namespace zelmora {
+
+namespace {
+
+// The program's formats, a line each.
+std::vector<const BoardFormat*>& Registered() {
+  static std::vector<const BoardFormat*> formats{&BoardPairFormat()};
+  return formats;
+}
+
+// The first bytes of a file, for the formats that know their files by them; empty where it
+// cannot be read (its open will say why).
+std::string Head(const std::string& path) {
+  constexpr std::size_t kHead = 4096;
+  std::string head;
+  if (path.find('\0') != std::string::npos) return head;
+  // Without waiting: a pipe named as a board must not hold the choice.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return head;
+  head.resize(kHead);
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, head.data(), kHead);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return head;
+}
+
+}  // namespace
+
+std::vector<const BoardFormat*> Formats() {
+  return Registered();
+}
+
+void RegisterFormat(const BoardFormat& format) {
+  Registered().push_back(&format);
+}
+
+void UnregisterFormat(const BoardFormat& format) {
+  std::vector<const BoardFormat*>& formats = Registered();
+  formats.erase(std::remove(formats.begin(), formats.end(), &format), formats.end());
+}
+
+bool NamedAsBoard(std::string_view path) {
+  const std::vector<const BoardFormat*>& formats = Registered();
+  return std::any_of(formats.begin(), formats.end(),
+                     [&](const BoardFormat* f) { return f->ClaimsName(path); });
+}
+
+const BoardFormat& FormatOf(const std::string& path) {
+  const std::vector<const BoardFormat*>& formats = Registered();
+  for (const BoardFormat* f : formats)
+    if (f->ClaimsName(path)) return *f;
+  if (formats.size() > 1) {
+    const std::string head = Head(path);
+    for (const BoardFormat* f : formats)
+      if (!head.empty() && f->ClaimsContent(head)) return *f;
+  }
+  return *formats.front();
+}
+
+std::unique_ptr<OpenedBoard> OpenBoard(const std::string& path, OpenedBoard* replacing) {
+  return FormatOf(path).Open(path, replacing);
+}
+
+std::string DialogFilters() {
+  std::string filters;
+  for (const BoardFormat* f : Registered()) {
+    if (!filters.empty()) filters += ";;";
+    filters += f->DialogFilter();
+  }
+  return filters;
+}
+
+std::string HelpText() {
+  std::string text;
+  for (const BoardFormat* f : Registered()) text += f->HelpText();
+  return text;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/boardformat.h"
+
+namespace zelmora {
+
+// The formats boards are opened from, in the order the open dialog lists them. The first is the
+// one a file no format claims is read as.
+std::vector<const BoardFormat*> Formats();
+
+// Adds a format after the program's own, or takes one away again (a test's format of its own).
+void RegisterFormat(const BoardFormat& format);
+void UnregisterFormat(const BoardFormat& format);
+
+// The format of a file: the first whose name rules claim it, else the first that claims its
+// first bytes (where it can be read), else the first.
+const BoardFormat& FormatOf(const std::string& path);
+
+// Whether some format claims a file of this name by the name alone.
+bool NamedAsBoard(std::string_view path);
+
+// The board of `path` in its format, in the place of `replacing` (BoardFormat::Open); nothing is
+// read yet.
+std::unique_ptr<OpenedBoard> OpenBoard(const std::string& path, OpenedBoard* replacing = nullptr);
+
+// The open dialog's filters, one a format, joined as a file dialog takes them (";;").
+std::string DialogFilters();
+
+// What --help says of the files it opens.
+std::string HelpText();
+
+}  // namespace zelmora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/fixturetable.h"
+
+namespace zelmora {
+
+// A table's shown rows as CSV (RFC 4180 quoting, LF line ends, each byte as the UTF-8 of its
+// code point) under `header`, the columns given in order: to `put` a few rows at a time, so that
+// a list of a million rows is never held whole as text, or as one text.
+void WriteTableCsv(const FixtureTable& table, std::string_view header,
+                   std::initializer_list<std::size_t> columns,
+                   const std::function<void(std::string_view)>& put);
+std::string TableCsv(const FixtureTable& table, std::string_view header,
+                     std::initializer_list<std::size_t> columns);
+// The given rows as lines of tab-separated texts, bytes as they are.
+std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows);
+
+}  // namespace zelmora
