@@ -290,6 +290,67 @@ TImage* ScriptRunner::PictureOnScreen() const {
   return nullptr;
 }
 
+// The pointer commands on the picture on screen: a move there first, then the button or wheel
+// events a person's hand makes. Nothing happens where no picture is on screen.
+void ScriptRunner::Pointer(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  TImage* p = PictureOnScreen();
+  if (!p) return;
+  const QPointF at = p->ToWidget(QPoint(c.x, c.y));
+  SendMouse(p, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  switch (c.kind) {
+    case K::Press: {
+      const Qt::MouseButton b = QtButton(c.button);
+      SendMouse(p, QEvent::MouseButtonPress, at, b, b);
+      SendMouse(p, QEvent::MouseButtonRelease, at, b, Qt::NoButton);
+      break;
+    }
+    case K::DblClick:
+      // The order a window system reports a double click in.
+      SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      SendMouse(p, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      break;
+    case K::Wheel:
+      SendWheel(p, at, c.notches);
+      break;
+    case K::Drag: {
+      const QPointF to = p->ToWidget(QPoint(c.x2, c.y2));
+      SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      SendMouse(p, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+      break;
+    }
+    default:
+      break;  // a move only
+  }
+}
+
+// Characters typed into an edit box, each through its key handler.
+void ScriptRunner::TypeInto(QLineEdit& edit, const std::string& chars) {
+  edit.end(false);
+  // A box lays out its whole text anew at each key, which would make a run of keys cost the
+  // square of its length. While it shows nothing it lays out nothing, and its text, which the
+  // handlers see, is the same; it is shown again once the keys are in.
+  const QLineEdit::EchoMode shown = edit.echoMode();
+  edit.setEchoMode(QLineEdit::NoEcho);
+  for (char ch : chars) SendKey(&edit, ch);
+  edit.setEchoMode(shown);
+}
+
+void ScriptRunner::Shot(const ScriptCommand& c) {
+  // The name is used as the bytes it is, whether or not they are UTF-8.
+  const std::optional<std::string> failure =
+      WritePng(c.text,
+               controls::IsPicture(c.target) ? controls_.Picture(c.target).bitmap()
+                                             : controls_.Window(c.target).grab().toImage(),
+               main_.BoardFiles());
+  // Not an error of the program's own, so not an "error" line; the session goes on.
+  if (failure)
+    complain_("line " + std::to_string(c.line) + ": cannot write " + c.text + ": " + *failure);
+}
+
 void ScriptRunner::Execute(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   line_ = c.line;
@@ -308,56 +369,18 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Press:
     case K::Move:
-    case K::DblClick: {
-      TImage* p = PictureOnScreen();
-      if (!p) break;
-      const QPointF at = p->ToWidget(QPoint(c.x, c.y));
-      SendMouse(p, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-      if (c.kind == K::Press) {
-        const Qt::MouseButton b = QtButton(c.button);
-        SendMouse(p, QEvent::MouseButtonPress, at, b, b);
-        SendMouse(p, QEvent::MouseButtonRelease, at, b, Qt::NoButton);
-      } else if (c.kind == K::DblClick) {
-        // The order a window system reports a double click in.
-        SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-        SendMouse(p, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(p, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-      }
-      break;
-    }
+    case K::DblClick:
     case K::Wheel:
-    case K::Drag: {
-      TImage* p = PictureOnScreen();
-      if (!p) break;
-      const QPointF at = p->ToWidget(QPoint(c.x, c.y));
-      SendMouse(p, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-      if (c.kind == K::Wheel) {
-        SendWheel(p, at, c.notches);
-        break;
-      }
-      const QPointF to = p->ToWidget(QPoint(c.x2, c.y2));
-      SendMouse(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-      SendMouse(p, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-      SendMouse(p, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    case K::Drag:
+      Pointer(c);
       break;
-    }
     case K::Edit:
       controls_.Edit(c.target).setText(
           QString::fromLatin1(c.text.data(), qsizetype(c.text.size())));
       break;
-    case K::Type: {
-      QLineEdit& edit = controls_.Edit(c.target);
-      edit.end(false);
-      // A box lays out its whole text anew at each key, which would make a run of keys cost the
-      // square of its length. While it shows nothing it lays out nothing, and its text, which
-      // the handlers see, is the same; it is shown again once the keys are in.
-      const QLineEdit::EchoMode shown = edit.echoMode();
-      edit.setEchoMode(QLineEdit::NoEcho);
-      for (char ch : c.text) SendKey(&edit, ch);
-      edit.setEchoMode(shown);
+    case K::Type:
+      TypeInto(controls_.Edit(c.target), c.text);
       break;
-    }
     case K::Click:
       controls_.Button(c.target).click();
       break;
@@ -371,18 +394,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case K::State:
       print_("state " + StateJson(main_, controls_));
       break;
-    case K::Shot: {
-      // The name is used as the bytes it is, whether or not they are UTF-8.
-      const std::optional<std::string> failure =
-          WritePng(c.text,
-                   controls::IsPicture(c.target) ? controls_.Picture(c.target).bitmap()
-                                                 : controls_.Window(c.target).grab().toImage(),
-                   main_.BoardFiles());
-      // Not an error of the program's own, so not an "error" line; the session goes on.
-      if (failure)
-        complain_("line " + std::to_string(c.line) + ": cannot write " + c.text + ": " + *failure);
+    case K::Shot:
+      Shot(c);
       break;
-    }
     case K::Trace:
       if (c.on)
         trace_.On();

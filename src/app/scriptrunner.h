@@ -81,6 +81,9 @@ class ScriptRunner {
 
  private:
   void Execute(const ScriptCommand& c);
+  void Pointer(const ScriptCommand& c);
+  static void TypeInto(QLineEdit& edit, const std::string& chars);
+  void Shot(const ScriptCommand& c);
   TImage* PictureOnScreen() const;
 
   TFrm_Main& main_;

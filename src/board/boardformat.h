@@ -17,6 +17,8 @@ class BoardFormat {
   // The open dialog's entry ("ZELMORA (*.brd)") and the name patterns in it.
   virtual std::string_view DialogFilter() const = 0;
   virtual std::vector<std::string> Patterns() const = 0;
+  // The desktop's type of its files, as the MIME and desktop files declare it.
+  virtual std::string_view MimeType() const = 0;
   // What --help and the manual page say of its files, in lines of at most 90 columns.
   virtual std::string_view HelpText() const = 0;
   // Whether `path`'s name makes the file one of this format's.

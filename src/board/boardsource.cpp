@@ -59,13 +59,13 @@ void SideVersion::ForEachPartBoxRun(RunOf<BoardBox> run) const {
 }
 
 void SideVersion::MarkNailsHolding(std::span<const std::uint64_t> places, std::uint64_t,
-                                   std::string_view needle,
-                                   FunctionRef<void(std::size_t)> mark) const {
+                                   std::string_view needle, std::vector<bool>& match,
+                                   std::size_t first) const {
   for (std::size_t k = 0; k < places.size(); ++k) {
     const NailRecord n = NailAt(places[k]);
     for (const std::string_view cell : {n.nail, n.x, n.y, n.net, n.label}) {
       if (!HoldsFolded(cell, needle)) continue;
-      mark(k);
+      match[first + k] = true;
       break;
     }
   }

@@ -122,10 +122,11 @@ class SideVersion {
   // The nail record at a place ForEachNailRun gave, and where that record ends.
   virtual NailRecord NailAt(std::uint64_t place) const = 0;
   virtual std::uint64_t NailEnd(std::uint64_t place) const = 0;
-  // Calls `mark(k)` for each nail at places[k] with a text holding `needle` (ASCII letters in
-  // lower case, no line feed) without regard to ASCII case; `end` is where the last one ends.
+  // Sets match[first + k] for each nail at places[k] with a text holding `needle` (ASCII letters
+  // in lower case, no line feed) without regard to ASCII case; `end` is where the last one ends.
   virtual void MarkNailsHolding(std::span<const std::uint64_t> places, std::uint64_t end,
-                                std::string_view needle, FunctionRef<void(std::size_t)> mark) const;
+                                std::string_view needle, std::vector<bool>& match,
+                                std::size_t first) const;
 
   // The pin records whose net equals `net` without regard to ASCII case, as ForEachPinRun would
   // hand them with the others passed over.

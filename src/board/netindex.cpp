@@ -94,129 +94,171 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
                }),
                take, records) {}
 
+// The making of an index: each record's group found or added in list order, then the records
+// sorted by group. Every growth asks for its room first; where it is refused, the index is given
+// up.
+class NetIndex::Builder {
+ public:
+  Builder(NetIndex& index, std::size_t count, const NetsOf& netsOf,
+          const std::function<bool(std::size_t)>& take, bool records)
+      : index_(index), count_(count), netsOf_(netsOf), take_(take), records_(records) {}
+
+  // False where the index was given up.
+  bool Make() { return GroupRecords() && SortRecords(); }
+
+ private:
+  void GiveUp() {
+    index_ = NetIndex();
+    index_.built_ = false;
+  }
+  bool Room(std::size_t bytes) {
+    if (!take_ || take_(bytes)) return true;
+    GiveUp();
+    return false;
+  }
+
+  // The net of record i, and its slot asked for: the table is far larger than the caches, so
+  // each record's slot is asked for some records ahead, and its miss overlaps the work on those
+  // before it. The nets come a batch at a time.
+  void Fetch(std::size_t i) {
+    if (i == batchEnd_) {
+      batchFirst_ = i;
+      batchEnd_ = std::min(count_, i + kBatch);
+      netsOf_(batchFirst_, std::span(batch_.data(), batchEnd_ - batchFirst_));
+    }
+    const std::string_view net = batch_[i - batchFirst_];
+    const std::uint32_t tag = Tag(net);
+    aheadNet_[i % kAhead] = net;
+    aheadTag_[i % kAhead] = tag;
+    __builtin_prefetch(index_.slots_.data() + (tag & (index_.slots_.size() - 1)));
+  }
+
+  // Puts group g's slot into the table anew, after it grew.
+  void Place(std::uint32_t g) {
+    const std::size_t mask = index_.slots_.size() - 1;
+    std::size_t at = tags_[g] & mask;
+    while (index_.slots_[at]) at = (at + 1) & mask;
+    index_.slots_[at] = Slot(tags_[g], g);
+  }
+
+  // A new group for `net` at the free slot `at`; kNone where its room is refused.
+  std::uint32_t AddGroup(std::string_view net, std::uint32_t tag, std::size_t at) {
+    NetIndex& x = index_;
+    const auto g = static_cast<std::uint32_t>(tags_.size());
+    if (x.textStarts_.size() == x.textStarts_.capacity()) {
+      const std::size_t more = std::max<std::size_t>(16, x.textStarts_.capacity());
+      if (!Room(more * 3 * sizeof(std::uint32_t))) return kNone;
+      x.textStarts_.reserve(x.textStarts_.capacity() + more);
+      tags_.reserve(x.textStarts_.capacity());
+      counts_.reserve(x.textStarts_.capacity());
+    }
+    if (x.texts_.size() + net.size() > x.texts_.capacity()) {
+      // Offsets are 32 bits: texts that would pass them give the index up.
+      const std::size_t grown = std::max(x.texts_.capacity() * 2, x.texts_.size() + net.size());
+      if (grown > 0xffffffffu) {
+        GiveUp();
+        return kNone;
+      }
+      if (!Room(grown - x.texts_.capacity())) return kNone;
+      x.texts_.reserve(grown);
+    }
+    x.texts_.append(net);
+    x.textStarts_.push_back(static_cast<std::uint32_t>(x.texts_.size()));
+    tags_.push_back(tag);
+    counts_.push_back(0);
+    x.slots_[at] = Slot(tag, g);
+    // The table grows at half full.
+    if (tags_.size() * 2 > x.slots_.size()) {
+      if (!Room(x.slots_.size() * 2 * sizeof(std::uint64_t))) return kNone;
+      x.slots_.assign(x.slots_.size() * 2, 0);
+      for (std::uint32_t k = 0; k < tags_.size(); ++k) Place(k);
+    }
+    return g;
+  }
+
+  // The group of `net`, found in the table or added where it is not there.
+  std::uint32_t GroupOf(std::string_view net, std::uint32_t tag) {
+    const std::vector<std::uint64_t>& slots = index_.slots_;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = tag & mask;
+    for (; slots[at]; at = (at + 1) & mask) {
+      if (static_cast<std::uint32_t>(slots[at] >> 32) != tag) continue;
+      const std::uint32_t candidate = static_cast<std::uint32_t>(slots[at]) - 1;
+      if (SameFolded(index_.Net(candidate), net)) return candidate;
+    }
+    return AddGroup(net, tag, at);
+  }
+
+  // Each record's group, numbered by first appearance.
+  bool GroupRecords() {
+    groupOf_.resize(records_ ? count_ : 0);
+    if (!Room(64 * sizeof(std::uint64_t))) return false;
+    index_.slots_.assign(64, 0);
+    index_.textStarts_.assign(1, 0);
+    for (std::size_t i = 0; i < std::min(count_, kAhead); ++i) Fetch(i);
+    std::string_view last;
+    std::uint32_t lastGroup = kNone;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if ((i & kLinesAReport) == kLinesAReport) ReportBusy();
+      const std::string_view net = aheadNet_[i % kAhead];
+      const std::uint32_t tag = aheadTag_[i % kAhead];
+      if (i + kAhead < count_) Fetch(i + kAhead);
+      // Records of one net often follow each other.
+      if (lastGroup != kNone && SameFolded(net, last)) {
+        if (records_) groupOf_[i] = lastGroup;
+        ++counts_[lastGroup];
+        continue;
+      }
+      const std::uint32_t g = GroupOf(net, tag);
+      if (g == kNone) return false;
+      if (records_) groupOf_[i] = g;
+      ++counts_[g];
+      last = net;
+      lastGroup = g;
+    }
+    return true;
+  }
+
+  // A stable counting sort by group keeps each group's records in list order.
+  bool SortRecords() {
+    NetIndex& x = index_;
+    if (!Room((records_ ? 2 : 1) * (tags_.size() + 1) * sizeof(std::uint32_t))) return false;
+    x.starts_.assign(tags_.size() + 1, 0);
+    for (std::size_t g = 0; g < tags_.size(); ++g) x.starts_[g + 1] = x.starts_[g] + counts_[g];
+    std::vector<std::uint32_t>().swap(counts_);
+    std::vector<std::uint32_t> next;
+    if (records_) {
+      x.records_.resize(count_);
+      next.assign(x.starts_.begin(), x.starts_.end() - 1);
+      for (std::size_t i = 0; i < count_; ++i)
+        x.records_[next[groupOf_[i]]++] = static_cast<std::uint32_t>(i);
+    }
+    // What was made room for ahead is let go, once the work lists are gone.
+    std::vector<std::uint32_t>().swap(groupOf_);
+    std::vector<std::uint32_t>().swap(next);
+    x.texts_.shrink_to_fit();
+    x.textStarts_.shrink_to_fit();
+    return true;
+  }
+
+  static constexpr std::size_t kAhead = 16, kBatch = 256;
+  NetIndex& index_;
+  const std::size_t count_;
+  const NetsOf& netsOf_;
+  const std::function<bool(std::size_t)>& take_;
+  const bool records_;
+  std::vector<std::uint32_t> groupOf_;  // each record's group, where the records are kept
+  std::vector<std::uint32_t> counts_;   // each group's records
+  std::vector<std::uint32_t> tags_;     // each group's hash tag, for growing the table
+  std::array<std::string_view, kAhead> aheadNet_;
+  std::array<std::uint32_t, kAhead> aheadTag_{};
+  std::array<std::string_view, kBatch> batch_;
+  std::size_t batchFirst_ = 0, batchEnd_ = 0;
+};
+
 NetIndex::NetIndex(std::size_t count, const NetsOf& netsOf,
                    const std::function<bool(std::size_t)>& take, bool records) {
-  // Asks for the room of what grows with the groups; without it the index is given up.
-  const auto giveUp = [this] {
-    *this = NetIndex();
-    built_ = false;
-  };
-  const auto room = [&](std::size_t bytes) {
-    if (!take || take(bytes)) return true;
-    giveUp();
-    return false;
-  };
-  // Each record's group, numbered by first appearance; the table grows at half full.
-  std::vector<std::uint32_t> groupOf(records ? count : 0);
-  std::vector<std::uint32_t> counts;  // each group's records
-  if (!room(64 * sizeof(std::uint64_t))) return;
-  slots_.assign(64, 0);
-  textStarts_.assign(1, 0);
-  std::vector<std::uint32_t> tags;  // each group's hash tag, for growing the table
-  const auto place = [&](std::uint32_t g) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = tags[g] & mask;
-    while (slots_[at]) at = (at + 1) & mask;
-    slots_[at] = Slot(tags[g], g);
-  };
-  // The table is far larger than the caches: each record's slot is asked for some records
-  // ahead, so that its miss overlaps the work on those before it.
-  constexpr std::size_t kAhead = 16;
-  std::array<std::string_view, kAhead> aheadNet;
-  std::array<std::uint32_t, kAhead> aheadTag{};
-  // The nets of records from batchFirst on, asked for a batch at a time.
-  constexpr std::size_t kBatch = 256;
-  std::array<std::string_view, kBatch> batch;
-  std::size_t batchFirst = 0, batchEnd = 0;
-  const auto fetch = [&](std::size_t i) {
-    if (i == batchEnd) {
-      batchFirst = i;
-      batchEnd = std::min(count, i + kBatch);
-      netsOf(batchFirst, std::span(batch.data(), batchEnd - batchFirst));
-    }
-    const std::string_view net = batch[i - batchFirst];
-    const std::uint32_t tag = Tag(net);
-    aheadNet[i % kAhead] = net;
-    aheadTag[i % kAhead] = tag;
-    __builtin_prefetch(slots_.data() + (tag & (slots_.size() - 1)));
-  };
-  for (std::size_t i = 0; i < std::min(count, kAhead); ++i) fetch(i);
-  std::string_view last;
-  std::uint32_t lastGroup = kNone;
-  for (std::size_t i = 0; i < count; ++i) {
-    if ((i & kLinesAReport) == kLinesAReport) ReportBusy();
-    const std::string_view net = aheadNet[i % kAhead];
-    const std::uint32_t tag = aheadTag[i % kAhead];
-    if (i + kAhead < count) fetch(i + kAhead);
-    // Records of one net often follow each other.
-    if (lastGroup != kNone && SameFolded(net, last)) {
-      if (records) groupOf[i] = lastGroup;
-      ++counts[lastGroup];
-      continue;
-    }
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = tag & mask;
-    std::uint32_t g = kNone;
-    for (; slots_[at]; at = (at + 1) & mask) {
-      if (static_cast<std::uint32_t>(slots_[at] >> 32) != tag) continue;
-      const std::uint32_t candidate = static_cast<std::uint32_t>(slots_[at]) - 1;
-      if (SameFolded(Net(candidate), net)) {
-        g = candidate;
-        break;
-      }
-    }
-    if (g == kNone) {
-      g = static_cast<std::uint32_t>(tags.size());
-      if (textStarts_.size() == textStarts_.capacity()) {
-        const std::size_t more = std::max<std::size_t>(16, textStarts_.capacity());
-        if (!room(more * 3 * sizeof(std::uint32_t))) return;
-        textStarts_.reserve(textStarts_.capacity() + more);
-        tags.reserve(textStarts_.capacity());
-        counts.reserve(textStarts_.capacity());
-      }
-      if (texts_.size() + net.size() > texts_.capacity()) {
-        // Offsets are 32 bits: texts that would pass them give the index up.
-        const std::size_t grown = std::max(texts_.capacity() * 2, texts_.size() + net.size());
-        if (grown > 0xffffffffu) {
-          giveUp();
-          return;
-        }
-        if (!room(grown - texts_.capacity())) return;
-        texts_.reserve(grown);
-      }
-      texts_.append(net);
-      textStarts_.push_back(static_cast<std::uint32_t>(texts_.size()));
-      tags.push_back(tag);
-      counts.push_back(0);
-      slots_[at] = Slot(tag, g);
-      if (tags.size() * 2 > slots_.size()) {
-        if (!room(slots_.size() * 2 * sizeof(std::uint64_t))) return;
-        slots_.assign(slots_.size() * 2, 0);
-        for (std::uint32_t k = 0; k < tags.size(); ++k) place(k);
-      }
-    }
-    if (records) groupOf[i] = g;
-    ++counts[g];
-    last = net;
-    lastGroup = g;
-  }
-  // A stable counting sort by group keeps each group's records in list order.
-  if (!room((records ? 2 : 1) * (tags.size() + 1) * sizeof(std::uint32_t))) return;
-  starts_.assign(tags.size() + 1, 0);
-  for (std::size_t g = 0; g < tags.size(); ++g) starts_[g + 1] = starts_[g] + counts[g];
-  std::vector<std::uint32_t>().swap(counts);
-  std::vector<std::uint32_t> next;
-  if (records) {
-    records_.resize(count);
-    next.assign(starts_.begin(), starts_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i)
-      records_[next[groupOf[i]]++] = static_cast<std::uint32_t>(i);
-  }
-  // What was made room for ahead is let go, once the work lists are gone.
-  std::vector<std::uint32_t>().swap(groupOf);
-  std::vector<std::uint32_t>().swap(next);
-  texts_.shrink_to_fit();
-  textStarts_.shrink_to_fit();
+  Builder(*this, count, netsOf, take, records).Make();
 }
 
 std::uint32_t NetIndex::Find(const Key& key) const {

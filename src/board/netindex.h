@@ -66,6 +66,7 @@ class NetIndex {
   }
 
  private:
+  class Builder;
   static std::uint32_t Tag(std::string_view net);
   static std::uint64_t Slot(std::uint32_t tag, std::uint32_t g) {
     return std::uint64_t{tag} << 32 | (g + 1);

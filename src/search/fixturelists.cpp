@@ -90,7 +90,7 @@ class NailRows final : public FixtureTable::Rows {
       if (first < last)
         sides_[s].version->MarkNailsHolding(
             std::span<const std::uint64_t>(places_.data() + first, last - first), sides_[s].end,
-            needle, [&](std::size_t k) { match[first + k] = true; });
+            needle, match, first);
     }
     const bool sides[2] = {HoldsFolded(kSides[0], needle), HoldsFolded(kSides[1], needle)};
     const bool digits = needle.find_first_not_of("0123456789") == std::string_view::npos;

@@ -3,6 +3,10 @@
 // says the same as the same board written as a board pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,7 @@ class TinyFormat final : public BoardFormat {
  public:
   std::string_view DialogFilter() const override { return "Tiny (*.tiny)"; }
   std::vector<std::string> Patterns() const override { return {"*.tiny"}; }
+  std::string_view MimeType() const override { return "application/x-tiny-board"; }
   std::string_view HelpText() const override { return "A .tiny FILE is held in memory.\n"; }
   bool ClaimsName(std::string_view path) const override { return path.ends_with(".tiny"); }
   bool ClaimsContent(std::string_view head) const override { return head.starts_with("TINY"); }
@@ -307,6 +312,42 @@ TEST(Formats, ARegisteredFormatIsListedAndChosenByNameOrContent) {
   }
   EXPECT_FALSE(NamedAsBoard("x.tiny"));
   EXPECT_EQ(&FormatOf(byContent), &BoardPairFormat());
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The desktop learns of the formats from the MIME file (each type with its name patterns) and
+// the desktop entry (the types the viewer opens): both name what the registry holds.
+TEST(Formats, TheDesktopFilesDeclareEveryFormatsFiles) {
+  const std::string mime = FileText(ZELMORA_SOURCE_DIR "/desktop/zelmora.xml");
+  const std::string entry = FileText(ZELMORA_SOURCE_DIR "/desktop/org.zelmora.Zelmora.desktop");
+  ASSERT_FALSE(mime.empty());
+  ASSERT_FALSE(entry.empty());
+  const std::regex opens("\nMimeType=([^\n]*)\n"), type("<mime-type type=\"([^\"]+)\">"),
+      glob("<glob pattern=\"([^\"]+)\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(entry, m, opens));
+  const std::string opened = m[1];
+  // Each type's globs, in the order the file declares them.
+  std::vector<std::pair<std::string, std::vector<std::string>>> declared;
+  for (std::size_t at = 0; (at = mime.find("<mime-type ", at)) != std::string::npos; ++at) {
+    const std::size_t end = mime.find("</mime-type>", at);
+    const std::string block = mime.substr(at, end - at);
+    ASSERT_TRUE(std::regex_search(block, m, type)) << block;
+    declared.push_back({m[1], {}});
+    for (auto g = std::sregex_iterator(block.begin(), block.end(), glob);
+         g != std::sregex_iterator(); ++g)
+      declared.back().second.push_back((*g)[1]);
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> registered;
+  for (const BoardFormat* f : Formats()) {
+    registered.push_back({std::string(f->MimeType()), f->Patterns()});
+    EXPECT_NE(opened.find(std::string(f->MimeType()) + ";"), std::string::npos) << f->MimeType();
+  }
+  EXPECT_EQ(declared, registered);
 }
 
 }  // namespace

@@ -9,17 +9,15 @@
 #include "board/boarderror.h"
 #include "board/decimal.h"
 #include "board/linefeeds.h"
-#include "formats/brd/parsedboard.h"
 
 namespace zelmora {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr std::size_t kMaxNumberToken = 64;
 
 std::size_t DataEnd(std::string_view bytes) {
-  const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size());
+  const void* z = std::memchr(bytes.data(), kBoardFileEnd, bytes.size());
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
 }
 
@@ -118,28 +116,6 @@ const char* ScanPlainNumber(const char* p, const char* end, double& value) {
 }
 
 }  // namespace
-
-std::size_t BoardForm::KeptBytes() const {
-  return parsed ? parsed->KeptBytes() : 0;
-}
-
-FileReading BoardFileReading() {
-  FileReading reading;
-  reading.endByte = kCtrlZ;
-  reading.dropCRs = [](char* bytes, std::size_t size) {
-    bool loneCR = false;
-    return NormaliseCRs(bytes, size, loneCR);
-  };
-  reading.prepare = [](FileBytes& bytes, const std::string& path) {
-    auto form = std::make_shared<BoardForm>();
-    // What dropping the CRs leaves of them lies inside lines.
-    form->loneCR = bytes.hasCR && std::memchr(bytes.buffer.get(), '\r', bytes.size) != nullptr;
-    if (!form->loneCR && bytes.size <= ParsedBoard::kMaxBytes)
-      form->parsed = std::make_shared<const ParsedBoard>(bytes.view(), path);
-    bytes.form = std::move(form);
-  };
-  return reading;
-}
 
 BoardReader::BoardReader(std::shared_ptr<const FileBytes> bytes, std::string path, bool useParsed)
     : keep_(std::move(bytes)), path_(std::move(path)) {

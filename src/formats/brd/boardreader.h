@@ -37,10 +37,10 @@ struct BoardForm final : FileForm {
   std::size_t KeptBytes() const override;
 };
 
-// How board files are read into a file store: Ctrl-Z ends a file, a CR before a line end (or
-// only CRs before it) is dropped, and each version gets its BoardForm.
-FileReading BoardFileReading();
-// The form of bytes a store read by BoardFileReading.
+// The byte that ends a board file's text wherever it stands: Ctrl-Z.
+inline constexpr char kBoardFileEnd = 26;
+
+// The form of bytes a store read by BoardFileReading (parsedboard.h).
 inline const BoardForm& FormOf(const FileBytes& bytes) {
   return static_cast<const BoardForm&>(*bytes.form);
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "board/compare.h"
-#include "formats/brd/boardreader.h"
 #include "formats/brd/brdversion.h"
+#include "formats/brd/parsedboard.h"
 
 namespace zelmora {
 
@@ -17,6 +17,10 @@ std::string_view BrdFormat::DialogFilter() const {
 
 std::vector<std::string> BrdFormat::Patterns() const {
   return {"*.brd"};
+}
+
+std::string_view BrdFormat::MimeType() const {
+  return "application/x-zelmora-board";
 }
 
 std::string_view BrdFormat::HelpText() const {

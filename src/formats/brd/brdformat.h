@@ -23,6 +23,7 @@ class BrdFormat final : public BoardFormat {
  public:
   std::string_view DialogFilter() const override;
   std::vector<std::string> Patterns() const override;
+  std::string_view MimeType() const override;
   std::string_view HelpText() const override;
   bool ClaimsName(std::string_view path) const override;
   bool ClaimsContent(std::string_view head) const override;

@@ -105,8 +105,8 @@ std::uint64_t BrdSideVersion::NailEnd(std::uint64_t place) const {
 // is its nail; elsewhere the record's texts decide, since its bytes hold more than them (what
 // follows the numbers on the point line).
 void BrdSideVersion::MarkNailsHolding(std::span<const std::uint64_t> places, std::uint64_t end,
-                                      std::string_view needle,
-                                      FunctionRef<void(std::size_t)> mark) const {
+                                      std::string_view needle, std::vector<bool>& match,
+                                      std::size_t first) const {
   if (places.empty() || needle.empty()) return;
   const std::string_view bytes = bytes_->view();
   const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -127,7 +127,7 @@ void BrdSideVersion::MarkNailsHolding(std::span<const std::uint64_t> places, std
           !HoldsFolded(r.net, needle) && !HoldsFolded(r.label, needle))
         continue;
     }
-    mark(row);
+    match[first + row] = true;
     // On to the next record: one hit is enough.
     if (row + 1 >= last) break;
     i = places[row + 1] - 1;

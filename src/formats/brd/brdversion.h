@@ -33,8 +33,8 @@ class BrdSideVersion final : public SideVersion {
   NailRecord NailAt(std::uint64_t place) const override;
   std::uint64_t NailEnd(std::uint64_t place) const override;
   void MarkNailsHolding(std::span<const std::uint64_t> places, std::uint64_t end,
-                        std::string_view needle,
-                        FunctionRef<void(std::size_t)> mark) const override;
+                        std::string_view needle, std::vector<bool>& match,
+                        std::size_t first) const override;
   void ForEachPinOnNet(std::string_view net, RunOf<PinRecord> run) const override;
   void ForEachPinOnNetJoined(std::string_view net, FunctionRef<void(std::string_view)> joined,
                              RunOf<PinPoint> run) const override;

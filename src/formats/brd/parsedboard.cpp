@@ -64,6 +64,28 @@ class Keeper {
 
 }  // namespace
 
+std::size_t BoardForm::KeptBytes() const {
+  return parsed ? parsed->KeptBytes() : 0;
+}
+
+FileReading BoardFileReading() {
+  FileReading reading;
+  reading.endByte = kBoardFileEnd;
+  reading.dropCRs = [](char* bytes, std::size_t size) {
+    bool loneCR = false;
+    return NormaliseCRs(bytes, size, loneCR);
+  };
+  reading.prepare = [](FileBytes& bytes, const std::string& path) {
+    auto form = std::make_shared<BoardForm>();
+    // What dropping the CRs leaves of them lies inside lines.
+    form->loneCR = bytes.hasCR && std::memchr(bytes.buffer.get(), '\r', bytes.size) != nullptr;
+    if (!form->loneCR && bytes.size <= ParsedBoard::kMaxBytes)
+      form->parsed = std::make_shared<const ParsedBoard>(bytes.view(), path);
+    bytes.form = std::move(form);
+  };
+  return reading;
+}
+
 const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;

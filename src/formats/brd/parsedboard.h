@@ -95,6 +95,10 @@ struct ParsedPins {
   }
 };
 
+// How board files are read into a file store: Ctrl-Z ends a file, a CR before a line end (or
+// only CRs before it) is dropped, and each version gets its BoardForm with its parsed form.
+FileReading BoardFileReading();
+
 class ParsedBoard {
  public:
   // `bytes` are normalised and hold no CR; they outlive this.
