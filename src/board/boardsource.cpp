@@ -1,6 +1,7 @@
 #include "board/boardsource.h"
 
 #include <array>
+#include <deque>
 
 #include "board/compare.h"
 #include "board/decimal.h"
@@ -93,12 +94,14 @@ void SideVersion::ForEachPinOnNetJoined(std::string_view net, FunctionRef<void(s
 }
 
 PinGroups SideVersion::PinNets() const {
-  // The nets are views of the version's texts, which live as long as it does.
+  // The nets are views of the version's texts where they stay, else of copies.
   std::vector<std::string_view> nets;
+  std::deque<std::string> copies;
+  const bool stay = TextsStay();
   PinGroups groups;
   try {
     ForEachPinRun([&](std::span<const PinRecord> pins) {
-      for (const PinRecord& p : pins) nets.push_back(p.net);
+      for (const PinRecord& p : pins) nets.push_back(stay ? p.net : copies.emplace_back(p.net));
       return true;
     });
   } catch (const BoardError& e) {

@@ -95,7 +95,8 @@ struct PinGroups {
 };
 
 // One side of a board as its file held it at one moment. Its texts stay valid as long as it
-// lives. Every question reads it anew from its start, as a pass of its own.
+// lives where TextsStay(), else until the call that handed them returns. Every question reads
+// it anew from its start, as a pass of its own.
 class SideVersion {
  public:
   virtual ~SideVersion() = default;
@@ -117,8 +118,9 @@ class SideVersion {
   virtual void ForEachPinRun(RunOf<PinRecord> run) const = 0;
   // The nail records in the file's order, each with its place.
   virtual void ForEachNailRun(RunOf<PlacedNail> run) const = 0;
-  // Whether the places of its nails find their records again; where not, a list copies them.
-  virtual bool NailsByPlace() const { return true; }
+  // Whether the texts it hands out stay valid as long as it lives, and the places of its nails
+  // find their records again; where not, a list copies what it keeps.
+  virtual bool TextsStay() const { return true; }
   // The nail record at a place ForEachNailRun gave, and where that record ends.
   virtual NailRecord NailAt(std::uint64_t place) const = 0;
   virtual std::uint64_t NailEnd(std::uint64_t place) const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -250,6 +251,11 @@ std::string_view PartOfPin(std::string_view name) {
 // What the lists read of one side, in its file's order.
 struct SideRead {
   std::shared_ptr<const SideVersion> version;
+  // Copies of the texts kept, where the version's own go with each reading of it.
+  std::deque<std::string> copies;
+  std::string_view Keep(std::string_view text) {
+    return version->TextsStay() ? text : copies.emplace_back(text);
+  }
   std::vector<std::string_view> partNames;
   PinGroups pins;
   bool pinsRead = false;
@@ -264,7 +270,7 @@ struct SideRead {
 void ReadSide(SideRead& side, std::vector<std::string_view>& nailNets, std::size_t& nailBytes) {
   const SideVersion& version = *side.version;
   version.ForEachPartRun([&](std::span<const PartRecord> run) {
-    for (const PartRecord& p : run) side.partNames.push_back(p.name);
+    for (const PartRecord& p : run) side.partNames.push_back(side.Keep(p.name));
     return true;
   });
   side.pinsRead = true;
@@ -274,7 +280,7 @@ void ReadSide(SideRead& side, std::vector<std::string_view>& nailNets, std::size
     for (const PlacedNail& placed : run) {
       const NailRecord& n = placed.record;
       ++side.nails;
-      nailNets.push_back(n.net);
+      nailNets.push_back(side.Keep(n.net));
       nailBytes += n.nail.size() + n.x.size() + n.y.size() + n.net.size() + n.label.size();
     }
     return true;
@@ -351,7 +357,7 @@ void ListNails(FixtureTable& nails, std::array<SideRead, 2>& sides, NetRows& net
                const std::vector<std::uint32_t>& nailRow, std::size_t nailBytes) {
   const std::size_t count = sides[0].nails + sides[1].nails;
   const bool byPlace = std::all_of(sides.begin(), sides.end(), [](const SideRead& s) {
-    return s.version && s.version->NailsByPlace();
+    return s.version && s.version->TextsStay();
   });
   std::unique_ptr<NailRows> placed;
   if (byPlace) {

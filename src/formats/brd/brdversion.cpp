@@ -58,14 +58,14 @@ void BrdSideVersion::ForEachPinRun(RunOf<PinRecord> run) const {
   detail::InRuns<PinRecord>([&](auto&& add) { ForEachPinRecord(r, add); }, run);
 }
 
-bool BrdSideVersion::NailsByPlace() const {
+bool BrdSideVersion::TextsStay() const {
   return !FormOf(*bytes_).loneCR;
 }
 
 void BrdSideVersion::ForEachNailRun(RunOf<PlacedNail> run) const {
   BoardReader r = Reader();
   const char* const base = bytes_->buffer.get();
-  const bool byPlace = NailsByPlace();
+  const bool byPlace = TextsStay();
   // The bottom's nails run on to the end of its file.
   detail::InRuns<PlacedNail>(
       [&](auto&& add) {

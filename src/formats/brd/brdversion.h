@@ -46,8 +46,8 @@ class BrdSideVersion final : public SideVersion {
                  std::size_t labelChars) const override;
   bool ForNetEntry(std::string_view key, FunctionRef<void(std::string_view)> head,
                    FunctionRef<void(std::string_view)> line) const override;
-  // Not where a CR inside a line makes the reader copy its lines.
-  bool NailsByPlace() const override;
+  // Not where a CR inside a line makes each reading copy that line.
+  bool TextsStay() const override;
 
  private:
   BoardReader Reader() const { return BoardReader(bytes_, path_, useParsed_); }
