@@ -101,21 +101,54 @@ std::uint64_t BrdSideVersion::NailEnd(std::uint64_t place) const {
   return end;
 }
 
+namespace {
+
+// The places from `from` on of a byte that folds to `lead` (an ASCII letter in lower case stands
+// for both its cases), found by memchr, which goes many bytes at a time, a case each.
+class LeadBytes {
+ public:
+  LeadBytes(const unsigned char* bytes, std::size_t end, unsigned char lead)
+      : bytes_(bytes), end_(end), byte_{lead, lead} {
+    if (lead >= 'a' && lead <= 'z') byte_[1] = static_cast<unsigned char>(lead - 'a' + 'A');
+  }
+  // The first such place at or after `from`; the end where there is none.
+  std::size_t From(std::size_t from) {
+    for (int c = 0; c < 2; ++c)
+      if (next_[c] < from || next_[c] == kUnknown) next_[c] = Find(byte_[c], from);
+    return std::min(next_[0], next_[1]);
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::size_t Find(unsigned char b, std::size_t from) const {
+    if (from >= end_) return end_;
+    const void* at = std::memchr(bytes_ + from, b, end_ - from);
+    return at ? static_cast<std::size_t>(static_cast<const unsigned char*>(at) - bytes_) : end_;
+  }
+  const unsigned char* bytes_;
+  std::size_t end_;
+  unsigned char byte_[2];
+  std::size_t next_[2] = {kUnknown, kUnknown};
+};
+
+}  // namespace
+
 // One pass over the records' bytes, as over a table's own texts: a hit on a record's first line
 // is its nail; elsewhere the record's texts decide, since its bytes hold more than them (what
 // follows the numbers on the point line).
 void BrdSideVersion::MarkNailsHolding(std::span<const std::uint64_t> places, std::uint64_t end,
                                       std::string_view needle, std::vector<bool>& match,
                                       std::size_t first) const {
-  if (places.empty() || needle.empty()) return;
+  if (places.empty() || needle.empty() || needle.size() > end) return;
   const std::string_view bytes = bytes_->view();
   const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
   const std::size_t len = needle.size(), last = places.size();
-  const unsigned char lead = n[0];
+  // A hit must start where the needle still fits.
+  const std::size_t stop = static_cast<std::size_t>(end) - len + 1;
+  LeadBytes leads(h, stop, n[0]);
   std::size_t row = 0;
-  for (std::size_t i = places[0]; i + len <= end; ++i) {
-    if (kFold[h[i]] != lead) continue;
+  for (std::size_t i = leads.From(places[0]); i < stop; i = leads.From(i + 1)) {
     std::size_t k = 1;
     while (k < len && kFold[h[i + k]] == n[k]) ++k;
     if (k < len) continue;
