@@ -252,9 +252,10 @@ std::string_view PartOfPin(std::string_view name) {
 struct SideRead {
   std::shared_ptr<const SideVersion> version;
   // Copies of the texts kept, where the version's own go with each reading of it.
+  bool textsStay = true;
   std::deque<std::string> copies;
   std::string_view Keep(std::string_view text) {
-    return version->TextsStay() ? text : copies.emplace_back(text);
+    return textsStay ? text : copies.emplace_back(text);
   }
   std::vector<std::string_view> partNames;
   PinGroups pins;
@@ -269,6 +270,7 @@ struct SideRead {
 // was read before it is in.
 void ReadSide(SideRead& side, std::vector<std::string_view>& nailNets, std::size_t& nailBytes) {
   const SideVersion& version = *side.version;
+  side.textsStay = version.TextsStay();
   version.ForEachPartRun([&](std::span<const PartRecord> run) {
     for (const PartRecord& p : run) side.partNames.push_back(side.Keep(p.name));
     return true;

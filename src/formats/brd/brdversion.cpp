@@ -55,7 +55,7 @@ void BrdSideVersion::ForEachPadRun(RunOf<BoardPoint> run) const {
 
 void BrdSideVersion::ForEachPinRun(RunOf<PinRecord> run) const {
   BoardReader r = Reader();
-  detail::InRuns<PinRecord>([&](auto&& add) { ForEachPinRecord(r, add); }, run);
+  zelmora::ForEachPinRun(r, run);
 }
 
 bool BrdSideVersion::TextsStay() const {

@@ -163,6 +163,29 @@ void ForEachPinRecord(BoardReader& r, Visit&& visit) {
   ReadPinSection(r, visit);
 }
 
+// The pin records in runs, as ForEachPinRecord visits them: from the parsed form a block's records
+// are made a run at a time, with no visit a record.
+template <typename Run>
+void ForEachPinRun(BoardReader& r, Run&& run) {
+  if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pins().kept) {
+    const ParsedPins& pins = parsed->Pins();
+    constexpr std::size_t kRun = 256;
+    PinRecord records[kRun];
+    for (std::size_t k = 0; k < pins.records.blocks(); ++k) {
+      const std::span<const ParsedPin> block = pins.records.block(k);
+      if (k > 0) ReportProgress(parsed->name(), block[0].name, parsed->size());
+      for (std::size_t j = 0; j < block.size(); j += kRun) {
+        const std::size_t n = std::min(kRun, block.size() - j);
+        for (std::size_t i = 0; i < n; ++i) records[i] = detail::RecordOf(*parsed, block[j + i]);
+        if (!run(std::span<const PinRecord>(records, n)))
+          return r.SeekTo(pins.After(k * pins.records.kBlock + j + n - 1));
+      }
+    }
+    return detail::EndPins(r, pins);
+  }
+  detail::InRuns<PinRecord>([&](auto&& add) { ReadPinSection(r, add); }, run);
+}
+
 // The pin records whose net line equals `net` without regard to ASCII case, visited as
 // ForEachPinRecord would visit them with the others passed over: the same order, error and
 // reader position. From a fresh reader they come from the file version's index by net.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -136,7 +137,9 @@ namespace detail {
 // error is raised only if `visit` goes on: reading would have stopped before it.
 template <typename T, typename Read, typename Visit>
 void InRuns(Read&& read, Visit&& visit) {
-  constexpr std::size_t kRun = 512;
+  // About 16 KB a run, at most 512 items: the run stays in the nearest cache while it is filled
+  // and handed on.
+  constexpr std::size_t kRun = std::clamp<std::size_t>(16384 / sizeof(T), 64, 512);
   T run[kRun];
   std::size_t n = 0;
   bool going = true;
