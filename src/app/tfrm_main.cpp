@@ -571,8 +571,8 @@ void TFrm_Main::About1Click() {
 }
 
 void TFrm_Main::whole1Click() {
-  if (viewer_.DisplayMode == DisplayMode::NoBoard) return;
-  if (WholeBoard(viewer_.vs)) RedrawView();
+  ShowWholeBoard(viewer_);
+  FollowFixture();
 }
 
 void TFrm_Main::side1Click() {
@@ -614,11 +614,8 @@ bool TFrm_Main::FormKeyPress(char Key) {
       return true;
     case '0':
     case ' ':
-      // With no board there is no other side to show.
-      if (viewer_.DisplayMode == DisplayMode::NoBoard) return true;
-      viewer_.Image1Visible = !viewer_.Image1Visible;
-      if (viewer_.DisplayMode != DisplayMode::PointQuery) viewer_.ClearStatus();
-      RedrawView();
+      SwitchSides(viewer_);
+      FollowFixture();
       return true;
     case '/':
       ResetToPlainBoard(viewer_);

@@ -125,4 +125,9 @@ void ReplayPinOverlay(Viewer& v) {
   MarkPin(v, SideKind::Bottom, false);
 }
 
+void ReplayPinMarks(Viewer& v) {
+  MarkPin(v, SideKind::Top, false);
+  MarkPin(v, SideKind::Bottom, false);
+}
+
 }  // namespace zelmora

@@ -537,10 +537,12 @@ void MainWindowTest::statusBarView() {
   // U1.1 at (2.5, 3.5) is drawn at (237, 311) on the top side.
   QCOMPARE(s.Run("move 237 311\n"), 0);
   QCOMPARE(fields(), (QStringList{"Top", "2.50, 3.50", "Scale 62"}));
+  // The bottom shows the same place turned over about the view's middle line (y = 245): under
+  // (237, 311) lies what the top showed under (237, 179).
   QCOMPARE(s.Run("key 0\n"), 0);
-  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 62"}));
+  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 5.63", "Scale 62"}));
   QCOMPARE(s.Run("wheel 237 311 1\n"), 0);
-  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 102"}));
+  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 5.63", "Scale 102"}));
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(fields(), (QStringList{"", "", ""}));
 }
