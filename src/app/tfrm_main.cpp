@@ -456,7 +456,8 @@ void TFrm_Main::ShowStatusBar() {
   }
   StatusPoint->setText(point);
   StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
-  StatusAnswer->setText(StatusText(viewer_.answer));
+  const bool exported = !viewer_.answer.empty() && viewer_.answer == exportAnswerBytes_;
+  StatusAnswer->setText(exported ? exportAnswer_ : StatusText(viewer_.answer));
 }
 
 void TFrm_Main::ShowTitle() {
@@ -881,7 +882,18 @@ void TFrm_Main::Export(FixtureTab tab) {
       writeFailed_(*path, *reason);
     else
       errorBox_.Show("Cannot write " + *path + ": " + *reason, {}, 0);
+    return;
   }
+  const std::size_t rows = t.shown().size();
+  const bool nails = tab == FixtureTab::Nails;
+  const QString what = nails ? (rows == 1 ? QStringLiteral("nail") : QStringLiteral("nails"))
+                             : (rows == 1 ? QStringLiteral("net without a nail")
+                                          : QStringLiteral("nets without a nail"));
+  exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")
+                      .arg(QString::fromStdString(GroupedNumber(rows)), what,
+                           OnOneLine(QFileInfo(DisplayName(*path)).fileName()));
+  exportAnswerBytes_ = exportAnswer_.toLatin1().toStdString();
+  viewer_.answer = exportAnswerBytes_;
 }
 
 void TFrm_Main::ExportNailsClick() {

@@ -235,6 +235,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QString lastBusyProgress_;
   QAction* copy1 = nullptr;
   QString boardName_;  // the file name the title shows, once its board is drawn
+  // An export's answer names its file as the file system does, which the viewer's answer (the
+  // board's single bytes) may not hold: shown while the answer is still the one it stands for.
+  QString exportAnswer_;
+  std::string exportAnswerBytes_;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
   struct PictureDrag {
     bool held = false;     // the left button went down on a picture and is not yet up

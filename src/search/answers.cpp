@@ -39,7 +39,7 @@ std::string PinAnswer(const Viewer& v) {
   const std::string sides = Sides(v.finds.pin);
   if (sides.empty()) return text + ": no such pin";
   // The net as the search read it, from the last side that has the pin.
-  return text + ": " + sides + ", net " + v.pin.PinNetName;
+  return text + ": " + sides + ", net " + v.finds.pinNet;
 }
 
 std::string PartAnswer(const Viewer& v) {

@@ -71,6 +71,7 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
                    colours::kRed, pin.nameLine);
   v.pin.PinNetName.assign(Head(pin.net, 20));
   v.pin.PinLine4.assign(Head(pin.fourth, 20));
+  v.finds.pinNet = pin.net;
   if (switchSide) v.Image1Visible = side.top();
 
   BoardReader parts = side.Open();
@@ -110,6 +111,7 @@ void PinSearch(Viewer& v) {
   // The status tells of the pin this search found, never of the one before.
   v.pin.PinNetName.clear();
   v.pin.PinLine4.clear();
+  v.finds.pinNet.clear();
   MarkPin(v, SideKind::Top, true);
   CentreOnPin(v, SideKind::Bottom);
   MarkPin(v, SideKind::Bottom, true);

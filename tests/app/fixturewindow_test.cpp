@@ -202,9 +202,13 @@ void FixtureWindowTest::exportWritesOnlyWhereTheDialogSays() {
   QVERIFY(Q(s.complaints[0]).startsWith(Q("line 5: cannot write " + folder + ": ")));
   QCOMPARE(s.output.back(), std::string("on"));
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+  // The status bar tells of the last export written, by the file's name.
+  QCOMPARE(s.w.StatusAnswer->text(), QString("Exported 1 net without a nail to uncovered.csv"));
   // A cancelled dialog writes nothing.
   s.w.ExportNails->trigger();
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+  QCOMPARE(s.Run("export nails " + dir.filePath("nägel.csv").toStdString() + "\n"), 0);
+  QCOMPARE(s.w.StatusAnswer->text(), QString("Exported 4 nails to nägel.csv"));
 }
 
 void FixtureWindowTest::exportNeverWritesTheBoard_data() {

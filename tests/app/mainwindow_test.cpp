@@ -496,6 +496,12 @@ void MainWindowTest::statusBarAnswers_data() {
   QTest::newRow("pin found") << fit << pin("U1.1") << "U1.1: top, net GND";
   QTest::newRow("pin on the bottom") << fit << pin("C1.1") << "C1.1: bottom, net GND";
   QTest::newRow("pin missing") << fit << pin("U37.99") << "U37.99: no such pin";
+  // A net name is whole, however long (status line 1 shows its first 20 characters).
+  QTest::newRow("pin on a long net")
+      << "long_net" << pin("u2.1") << "u2.1: top, net VCC_3V3_AUX_SEQUENCED_RAIL";
+  QTest::newRow("click on a long net") << "long_net"
+                                       << "press left 237 311\n"
+                                       << "U2.1: top, net VCC_3V3_AUX_SEQUENCED_RAIL";
   QTest::newRow("part found") << fit << parts("U1") << "Part U1: top";
   QTest::newRow("part missing") << fit << parts("J_SOM") << "J_SOM: no such part";
   QTest::newRow("two parts") << both << parts("C3", "U1") << "Part C3: bottom; Part U1: top";
@@ -503,15 +509,19 @@ void MainWindowTest::statusBarAnswers_data() {
   QTest::newRow("net found") << both << net("gnd") << "Net GND: 3 pins";
   QTest::newRow("a fourth line is no net") << fit << net("X") << "no such net";
   QTest::newRow("net missing") << fit << net("NOPE") << "no such net";
-  // A click that names a pin answers as the pin search does; a click beside every pin changes
-  // nothing.
+  // A click that names a pin answers as the pin search does; a click beside every pin leaves
+  // the marks and says so.
   QTest::newRow("click on a pin") << fit << "press left 237 311\n"
                                   << "U1.1: top, net GND";
   QTest::newRow("click beside") << fit << pin("C1.1") + "press left 5 5\n"
-                                << "C1.1: bottom, net GND";
-  // Opening a board forgets the last answer.
+                                << "No pin here";
+  // The answer goes with the marks: opening a board, the reset and closing forget it.
   QTest::newRow("open forgets") << fit << nails("12") + "open " + Q(kFit) + "\n"
                                 << "";
+  QTest::newRow("reset forgets") << fit << nails("12") + "key /\n"
+                                 << "";
+  QTest::newRow("close forgets") << fit << pin("U1.1") + "menu close1\n"
+                                 << "";
 }
 
 void MainWindowTest::statusBarAnswers() {
