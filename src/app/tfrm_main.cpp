@@ -872,9 +872,9 @@ void TFrm_Main::Export(FixtureTab tab) {
   const FixtureTable& t = Frm_Fixture->Synced(tab);
   const auto csv = [&](const Put& put) {
     if (tab == FixtureTab::Nails)
-      WriteTableCsv(t, "nail,side,x,y,net,label,net_pins", {0, 1, 2, 3, 4, 5, 6}, put);
+      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
     else
-      WriteTableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2}, put);
+      WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
   };
   const std::vector<std::string> board = BoardFiles();
   if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {

@@ -32,11 +32,18 @@ class FixtureTable {
     virtual void Mark(std::string_view needle, std::vector<bool>& match) const = 0;
   };
 
+  // How a column sorts: texts with ASCII case ignored, as the filter compares; numbers by value;
+  // names by their digit runs' values and the rest as texts (1, 2, 10; U2 before U10).
+  enum class Order { Text, Number, Natural };
   struct Column {
     const char* title;
-    bool numeric;  // sorted by value, else byte by byte
+    const char* key;  // its name in an export's header and in scripts
+    Order order;
+    bool numeric() const { return order == Order::Number; }
   };
   explicit FixtureTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+  template <std::size_t N>
+  explicit FixtureTable(const Column (&columns)[N]) : columns_(columns, columns + N) {}
 
   void AddRow(std::initializer_list<std::string_view> cells);
   // Takes its rows from `rows` from now on, in place of any added.
@@ -57,6 +64,10 @@ class FixtureTable {
   const std::string& filter() const { return filter_; }
   // Stable: rows that compare equal stay in file order. A column of -1 is file order.
   void SortBy(int column, bool descending);
+  // The column of that key; -1 for none.
+  int ColumnOf(std::string_view key) const;
+  // The keys of the columns, comma-separated, for an export's header.
+  std::string Header() const;
   int sortColumn() const { return sortColumn_; }
   bool descending() const { return descending_; }
 
@@ -79,18 +90,47 @@ class FixtureTable {
 enum class FixtureTab { Nails, Uncovered, Nets, Parts };
 inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts"};
 
+namespace fixturecolumns {
+using Order = FixtureTable::Order;
+inline constexpr FixtureTable::Column kNails[] = {{"Nail", "nail", Order::Natural},
+                                                  {"Side", "side", Order::Text},
+                                                  {"X", "x", Order::Number},
+                                                  {"Y", "y", Order::Number},
+                                                  {"Net", "net", Order::Text},
+                                                  {"Label", "label", Order::Text},
+                                                  {"Net pins", "net_pins", Order::Number}};
+inline constexpr FixtureTable::Column kUncovered[] = {
+    {"Net", "net", Order::Text},
+    {"Top pins", "top_pins", Order::Number},
+    {"Bottom pins", "bottom_pins", Order::Number}};
+inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
+                                                 {"Top pins", "top_pins", Order::Number},
+                                                 {"Bottom pins", "bottom_pins", Order::Number},
+                                                 {"Nails", "nails", Order::Number}};
+inline constexpr FixtureTable::Column kParts[] = {
+    {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
+}  // namespace fixturecolumns
+
+// Whether some tab has a column of that key.
+constexpr bool IsFixtureColumn(std::string_view key) {
+  using namespace fixturecolumns;
+  const auto in = [key](const auto& columns) {
+    for (const FixtureTable::Column& c : columns)
+      if (key == c.key) return true;
+    return false;
+  };
+  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts);
+}
+
+// Natural order, ASCII case ignored: runs of digits compare by value (U2 before U10).
+bool NaturalLess(std::string_view a, std::string_view b);
+
 // The four lists of the board on screen, from the file versions read last.
 struct FixtureLists {
-  FixtureTable nails{{{"Nail", false},
-                      {"Side", false},
-                      {"X", true},
-                      {"Y", true},
-                      {"Net", false},
-                      {"Label", false},
-                      {"Net pins", true}}};
-  FixtureTable uncovered{{{"Net", false}, {"Top pins", true}, {"Bottom pins", true}}};
-  FixtureTable nets{{{"Net", false}, {"Top pins", true}, {"Bottom pins", true}, {"Nails", true}}};
-  FixtureTable parts{{{"Part", false}, {"Side", false}, {"Pins", true}}};
+  FixtureTable nails{fixturecolumns::kNails};
+  FixtureTable uncovered{fixturecolumns::kUncovered};
+  FixtureTable nets{fixturecolumns::kNets};
+  FixtureTable parts{fixturecolumns::kParts};
   std::size_t coveredNets = 0;  // nets with a nail on either side
 
   FixtureTable& Table(FixtureTab tab);
@@ -108,8 +148,8 @@ struct FixtureLists {
   void Clear();
 
   // What the search dialogs offer as the user types: up to `most` names that contain `typed`
-  // with ASCII case ignored, each once, in the order of the lists. Pins are named as typed for
-  // the pin search, without their leading blank.
+  // with ASCII case ignored, each once: those that begin with it first, then the others, each in
+  // natural order. Pins are named as typed for the pin search, without their leading blank.
   enum class Names { Nails, Pins, Parts, Nets };
   std::vector<std::string> Matching(Names names, std::string_view typed, std::size_t most) const;
 

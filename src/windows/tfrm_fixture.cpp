@@ -46,7 +46,7 @@ QVariant FixtureModel::data(const QModelIndex& index, int role) const {
   const auto column = static_cast<std::size_t>(index.column());
   if (role == Qt::DisplayRole)
     return Latin1(t.Cell(t.shown()[static_cast<std::size_t>(index.row())], column));
-  if (role == Qt::TextAlignmentRole && t.columns()[column].numeric)
+  if (role == Qt::TextAlignmentRole && t.columns()[column].numeric())
     return int(Qt::AlignRight | Qt::AlignVCenter);
   return {};
 }

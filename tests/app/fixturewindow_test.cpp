@@ -32,6 +32,7 @@
 #include "windows/tfrm_fixture.h"
 #include "windows/tfrm_nail.h"
 #include "windows/tfrm_net.h"
+#include "windows/tfrm_parts.h"
 
 using namespace zelmora;
 
@@ -101,6 +102,7 @@ class FixtureWindowTest : public QObject {
   void copyPutsTheSelectedRowsOnTheClipboard();
   void listsFollowTheFilesAndTheBoardOnScreen();
   void searchBoxesOfferTheBoardsNames();
+  void offeredNamesAreSortedAndWhole();
   void enterThroughTheListRunsTheSearch();
   void atMostFiftyNamesAreOffered();
 };
@@ -368,6 +370,32 @@ void FixtureWindowTest::searchBoxesOfferTheBoardsNames() {
 
 // Enter in the open list: the search runs as the Enter in the box runs it, with the name
 // chosen in the list taken first; the dialog and its list go.
+// Names that begin with the text first, then those that hold it, each in natural order; a long
+// name shows whole in a list wider than its box.
+void FixtureWindowTest::offeredNamesAreSortedAndWhole() {
+  QTemporaryDir dir;
+  const std::string longName = "XU_CONNECTOR_FOR_THE_SECOND_FIXTURE_PLATE";
+  std::string parts;
+  for (const std::string& p : {std::string("U10"), std::string("xu3"), std::string("U2"), longName,
+                               std::string("u1"), std::string("R1")})
+    parts += p + "\n1 2 1 2\n";
+  const std::string board =
+      "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n" + parts + "2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n";
+  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
+  QVERIFY(top.open(QIODevice::WriteOnly) && top.write(board.c_str()) > 0);
+  QVERIFY(bottom.open(QIODevice::WriteOnly) && bottom.write(board.c_str()) > 0);
+  top.close(), bottom.close();
+  Session s;
+  QCOMPARE(s.Run("open " + top.fileName().toStdString() + "\nmenu parts\ntype Frm_Parts.Edit1 u\n"),
+           0);
+  QCOMPARE(Offered(s.w.Frm_Parts->Edit1),
+           QStringList({"u1", "U2", "U10", "xu3", longName.c_str()}));
+  QAbstractItemView* list = CompleterOf(s.w.Frm_Parts->Edit1)->popup();
+  QVERIFY(list->isVisible());
+  QVERIFY(list->width() > s.w.Frm_Parts->Edit1->width());
+  QVERIFY(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(longName.c_str()));
+}
+
 void FixtureWindowTest::enterThroughTheListRunsTheSearch() {
   for (const bool choose : {false, true}) {
     Session s;
