@@ -1,8 +1,10 @@
 #include "app/tfrm_main.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -15,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -68,9 +71,12 @@ void FitWidthToText(QLabel* label) {
 
 }  // namespace
 
-TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
+TFrm_Main::TFrm_Main(QSize screen, QWidget* parent) : TFrm_Main(QRect(QPoint(), screen), parent) {}
+
+TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
     : QMainWindow(parent),
-      screen_(screen),
+      screen_(desk.size()),
+      desk_(desk),
       errorBox_(this),
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })),
       SaveDialog1(std::make_unique<FileSaveDialog>(
@@ -85,6 +91,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   MakeTextsCopyable();
   FormCreate();
   MakeOtherWindows();
+  MakeFixtureDock();
   ConnectHandlers();
 }
 
@@ -199,6 +206,12 @@ void TFrm_Main::MakeTextsCopyable() {
 }
 
 void TFrm_Main::CopySelectedText() {
+  // One Ctrl+C for the whole window: in the Fixture window it copies the rows selected there.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && Frm_Fixture->isAncestorOf(focus)) {
+    Frm_Fixture->CopySelection();
+    return;
+  }
   for (QLabel* l : {Label1, Label2, Label4, StatusAnswer}) {
     if (!l->hasSelectedText()) continue;
     QGuiApplication::clipboard()->setText(l->selectedText());
@@ -254,7 +267,7 @@ void TFrm_Main::FormCreate() {
   // the layout for the screen.
   FitControls(size());
   FitStatusBar();
-  move(0, 0);
+  move(desk_.topLeft());
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.BottomFileName = "jet.CON";
@@ -359,10 +372,12 @@ void TFrm_Main::ConnectHandlers() {
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    KeysToTheView();
     PictureDragStart(b, x, y);
     Guarded([&] { Image1MouseDown(b, x, y); });
   };
   Image2->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    KeysToTheView();
     PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
@@ -524,7 +539,7 @@ void TFrm_Main::open1Click() {
 }
 
 void TFrm_Main::close1Click() {
-  move(0, 0);
+  move(desk_.topLeft());
   StartLayout();
   viewer_.magnifier.visible = false;
   // No board is shown, so none of its bytes are kept.
@@ -676,6 +691,7 @@ void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
   FitStatusBar();
+  if (FixtureDock && FixtureDock->isVisible()) PlaceFixture();
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
@@ -741,6 +757,11 @@ void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
     }
     if (zoomed) RedrawView();
   });
+}
+
+void TFrm_Main::KeysToTheView() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window() == this && Frm_Fixture->isAncestorOf(focus)) focus->clearFocus();
 }
 
 void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
@@ -824,8 +845,112 @@ void TFrm_Main::FollowFixture() {
 }
 
 void TFrm_Main::fixture1Click() {
-  ShowWindow(Frm_Fixture);
+  ShowFixture();
   FollowFixture();
+}
+
+void TFrm_Main::MakeFixtureDock() {
+  FixtureDock = new QDockWidget(Frm_Fixture->windowTitle(), this);
+  FixtureDock->setObjectName(QStringLiteral("FixtureDock"));
+  FixtureDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                           QDockWidget::DockWidgetFloatable);
+  FixtureDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  FixtureDock->setWidget(Frm_Fixture);
+  addDockWidget(Qt::RightDockWidgetArea, FixtureDock);
+  FixtureDock->hide();
+  FixtureDock->installEventFilter(this);
+  connect(FixtureDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+    if (placingFixture_) return;
+    // The user docked or floated it: so it stays while the program runs.
+    fixtureWantsDock_ = !floating;
+    PlaceFixture();
+  });
+}
+
+bool TFrm_Main::FixtureDocked() const {
+  return FixtureDock->isVisible() && !FixtureDock->isFloating();
+}
+
+QRect TFrm_Main::FixtureGeometry() const {
+  if (fixtureShown_)
+    return {FixtureDock->isWindow() ? FixtureDock->pos() : FixtureDock->mapToGlobal(QPoint()),
+            FixtureDock->size()};
+  // Not yet shown: where it will open.
+  if (FixtureBand() < kFixtureBand) return FloatingFixturePlace(FloatingFixtureSize());
+  const int width = DockedFixtureWidth();
+  const QRect client = centralWidget()->geometry();
+  return {mapToGlobal(QPoint(this->width() - width, client.top())), QSize(width, client.height())};
+}
+
+int TFrm_Main::DockedFixtureWidth() const {
+  // The band whole, its separator included, never more: the pictures keep their place.
+  return FixtureBand() - style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+}
+
+QSize TFrm_Main::FloatingFixtureSize() const {
+  return Frm_Fixture->sizeHint().expandedTo({640, 480});
+}
+
+int TFrm_Main::FixtureBand() const {
+  constexpr int kDesignMargin = 5;  // left of the pictures
+  return width() - (Image2->geometry().right() + 1) - ratio_(kDesignMargin);
+}
+
+bool TFrm_Main::eventFilter(QObject* watched, QEvent* e) {
+  // Its place and size as the user left them, for the next time it floats.
+  if (watched == FixtureDock && FixtureDock->isFloating() && !placingFixture_ &&
+      (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+    fixtureFloating_ = QRect(FixtureDock->pos(), FixtureDock->size());
+  return QMainWindow::eventFilter(watched, e);
+}
+
+QRect TFrm_Main::FloatingFixturePlace(QSize size) const {
+  const QRect main = frameGeometry();
+  const int top = std::clamp(main.top(), desk_.top(),
+                             std::max(desk_.top(), desk_.bottom() + 1 - size.height()));
+  if (main.right() + 1 + size.width() <= desk_.right() + 1)
+    return {QPoint(main.right() + 1, top), size};
+  if (main.left() - size.width() >= desk_.left())
+    return {QPoint(main.left() - size.width(), top), size};
+  return {QPoint(desk_.right() + 1 - size.width(), top), size};
+}
+
+void TFrm_Main::ShowFixture() {
+  // Escape may have hidden it within its dock.
+  Frm_Fixture->show();
+  if (!fixtureShown_) {
+    fixtureShown_ = true;
+    fixtureWantsDock_ = true;
+  }
+  if (!FixtureDock->isVisible()) {
+    PlaceFixture();
+    FixtureDock->show();
+  }
+  FixtureDock->raise();
+  if (FixtureDock->isFloating()) FixtureDock->activateWindow();
+}
+
+void TFrm_Main::PlaceFixture() {
+  const int band = FixtureBand();
+  const bool room = band >= kFixtureBand;
+  placingFixture_ = true;
+  FixtureDock->setAllowedAreas(room ? Qt::RightDockWidgetArea : Qt::NoDockWidgetArea);
+  if (fixtureWantsDock_ && room) {
+    if (FixtureDock->isFloating()) FixtureDock->setFloating(false);
+    FixtureDock->setFixedWidth(DockedFixtureWidth());
+  } else {
+    FixtureDock->setMinimumWidth(0);
+    FixtureDock->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (!FixtureDock->isFloating()) {
+      FixtureDock->setFloating(true);
+      // Placed by its frame, as the user moves it.
+      const QRect place = fixtureFloating_.isValid() ? fixtureFloating_
+                                                     : FloatingFixturePlace(FloatingFixtureSize());
+      FixtureDock->resize(place.size());
+      FixtureDock->move(place.topLeft());
+    }
+  }
+  placingFixture_ = false;
 }
 
 // As typed into the dialog with OK clicked: the nails into the slots in order, the others empty.

@@ -14,6 +14,7 @@
 #include "windows/host.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -40,6 +41,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  public:
   // `screen` is the desktop the window fits itself to at creation.
   explicit TFrm_Main(QSize screen, QWidget* parent = nullptr);
+  // `desk`: the screen's area that windows may take (without the desktop's panels), where the
+  // window stands and which it fills at creation.
+  explicit TFrm_Main(QRect desk, QWidget* parent = nullptr);
   ~TFrm_Main() override;
 
   // WindowHost.
@@ -102,6 +106,11 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Pictures PaintedPictures() const;
   // The main window and the other seven, in the order they are made.
   std::vector<QWidget*> Windows();
+  // The Fixture window sits in the band beside the pictures where that is at least this wide.
+  static constexpr int kFixtureBand = 320;
+  bool FixtureDocked() const;
+  // Where the Fixture window is, in screen pixels: its dock, docked or floating.
+  QRect FixtureGeometry() const;
 
   QMenuBar* MainMenu1;
   QMenu* File1;
@@ -146,10 +155,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Tfrm_Net* frm_Net = nullptr;
   TForm8* Form8 = nullptr;
   TFrm_Fixture* Frm_Fixture = nullptr;
+  // Holds the Fixture window: docked beside the pictures, or floating as a tool window.
+  QDockWidget* FixtureDock = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   // A move to a screen of another device-pixel ratio draws the pictures for it.
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -162,6 +174,17 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void MakeControls();
   // The Fixture window follows the board's files while it is shown.
   void FollowFixture();
+  void MakeFixtureDock();
+  void ShowFixture();
+  // Docks the shown Fixture window where the band allows and the user has not floated it, else
+  // floats it beside the main window.
+  void PlaceFixture();
+  // The width right of the pictures, less the margin the design keeps left of them.
+  int FixtureBand() const;
+  int DockedFixtureWidth() const;
+  // Beside the main window where the desk has room, else at the desk's right edge.
+  QRect FloatingFixturePlace(QSize size) const;
+  QSize FloatingFixtureSize() const;
   void Pick(FixtureTab tab, const std::vector<std::string>& names);
   void Export(FixtureTab tab);
   void FormCreate();
@@ -202,6 +225,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void ShowTitle();
   // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
   void PictureWheel(int angleDelta, int x, int y);
+  // A press on a picture takes the keyboard from a list docked beside it, so that the typed keys
+  // reach the view again.
+  void KeysToTheView();
   // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
   void PictureDragStart(Qt::MouseButton button, int x, int y);
   void PictureDragMove(TImage* image, int x, int y);
@@ -218,6 +244,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   LayoutRatio ratio_;           // the one the controls stand at
 
   QSize screen_;
+  QRect desk_;
   Viewer viewer_;
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
@@ -246,7 +273,11 @@ class TFrm_Main : public QMainWindow, public WindowHost {
     QPoint from, last;
   };
   PictureDrag drag_;
-  bool panRedrawDue_ = false;  // a pan waits for its redraw
+  bool panRedrawDue_ = false;     // a pan waits for its redraw
+  bool fixtureShown_ = false;     // shown once: its place is the user's from then on
+  bool fixtureWantsDock_ = true;  // docked where the band allows, unless the user floated it
+  bool placingFixture_ = false;   // the program, not the user, docks or floats it
+  QRect fixtureFloating_;         // where it floated last
 };
 
 }  // namespace zelmora

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -127,7 +129,7 @@ void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch_data() {
 }
 
 // The same search, picked in the window or typed by hand in a session of its own: the same
-// state, and the Fixture window stays open.
+// state but for the tab and filter the window shows, and the Fixture window stays open.
 void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch() {
   QFETCH(QString, picked);
   QFETCH(QString, typed);
@@ -137,7 +139,12 @@ void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch() {
   QCOMPARE(b.Run(open + typed.toStdString() + "state\n"), 0);
   QCOMPARE(a.Lines("error"), std::vector<std::string>());
   QCOMPARE(a.Lines("state").size(), std::size_t(1));
-  QCOMPARE(Q(a.Lines("state")[0]), Q(b.Lines("state")[0]));
+  const auto search = [](const std::string& line) {
+    QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(line.substr(6))).object();
+    state.remove("fixture");
+    return state;
+  };
+  QCOMPARE(search(a.Lines("state")[0]), search(b.Lines("state")[0]));
   QVERIFY(a.w.Frm_Fixture->isVisible());
 }
 
@@ -162,14 +169,14 @@ void FixtureWindowTest::filterTabsAndCounts() {
   QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
   TFrm_Fixture* f = s.w.Frm_Fixture;
   QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
-  QVERIFY(f->Coverage->isHidden());
+  QVERIFY(!f->Coverage->isVisible());
   QCOMPARE(s.Run("edit Frm_Fixture.Filter bottom\n"), 0);
   QCOMPARE(Text(f->Count), QString("2 of 4 nails"));
   QCOMPARE(f->Tables[0]->model()->rowCount(), 2);
   // The filter follows the tab shown.
   QCOMPARE(s.Run("tab Frm_Fixture uncovered\n"), 0);
   QCOMPARE(Text(f->Count), QString("0 of 1 nets"));
-  QVERIFY(!f->Coverage->isHidden());
+  QVERIFY(f->Coverage->isVisible());
   QCOMPARE(Text(f->Coverage), QString("2 of 3 nets have a nail (66.6 %)"));
   QCOMPARE(s.Run("edit Frm_Fixture.Filter\ntab Frm_Fixture nets\n"), 0);
   QCOMPARE(Text(f->Count), QString("3 of 3 nets"));

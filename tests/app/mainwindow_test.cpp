@@ -413,7 +413,15 @@ void MainWindowTest::resizeLaysOutFromTheDesign() {
                  "resize 800 600\nstate\n"),
            0);
   QCOMPARE(s.output.size(), std::size_t(2));
-  QCOMPARE(s.output[1], s.output[0]);
+  // All but where the Fixture window would open, which goes with the window's size.
+  const auto view = [](const std::string& line) {
+    QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(line.substr(6))).object();
+    QJsonObject windows = state["windows"].toObject();
+    windows.remove("Frm_Fixture");
+    state["windows"] = windows;
+    return state;
+  };
+  QCOMPARE(view(s.output[1]), view(s.output[0]));
   const auto layout = [](TFrm_Main& w) {
     QStringList out;
     for (const QWidget* c : w.centralWidget()->findChildren<QWidget*>())
@@ -1018,14 +1026,18 @@ void MainWindowTest::stateMembers() {
                        "Label3Visible",
                        "menu",
                        "windows",
-                       "edits"};
+                       "edits",
+                       "fixture"};
   expected.sort();
   QCOMPARE(o.keys(), expected);
   QCOMPARE(o["menu"].toObject().keys(), (QStringList{"Comp", "Nail", "Nets", "parts"}));
   QStringList windows{"Frm_Nail",  "Frm_Comp", "Frm_Parts", "frm_content",
-                      "Frm_About", "frm_Net",  "Form8"};
+                      "Frm_About", "frm_Net",  "Form8",     "Frm_Fixture"};
   windows.sort();
   QCOMPARE(o["windows"].toObject().keys(), windows);
+  QCOMPARE(o["windows"]["Frm_Fixture"].toObject().keys(),
+           (QStringList{"docked", "height", "visible", "width", "x", "y"}));
+  QCOMPARE(o["fixture"].toObject().keys(), (QStringList{"count", "filter", "tab"}));
   QCOMPARE(o["windows"]["Form8"].toObject().keys(), (QStringList{"picture", "visible", "x", "y"}));
   QCOMPARE(o["windows"]["Frm_Nail"].toObject().keys(), (QStringList{"visible", "x", "y"}));
   QCOMPARE(o["edits"].toObject().size(), 8);
