@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
@@ -121,6 +123,10 @@ void TFrm_Main::MakeMenu() {
   };
   File1 = dropDown(" File", "File1");
   open1 = command(File1, "Open", "open1");
+  OpenRecent1 = File1->addMenu(QStringLiteral("Open Recent"));
+  OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+  OpenRecent1->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
+  connect(OpenRecent1, &QMenu::aboutToShow, this, [this] { ShowRecentFiles(); });
   close1 = command(File1, "Close", "close1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
@@ -134,6 +140,24 @@ void TFrm_Main::MakeMenu() {
   close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
+  ShowRecentFiles();
+}
+
+void TFrm_Main::SetRecentStore(std::unique_ptr<RecentStore> store) {
+  recentStore_ = std::move(store);
+  recent_ = recentStore_ ? recentStore_->Load() : std::vector<std::string>();
+  ShowRecentFiles();
+}
+
+void TFrm_Main::ShowRecentFiles() {
+  OpenRecent1->clear();
+  for (const std::string& file : recent_) {
+    QAction* a = OpenRecent1->addAction(OnOneLine(DisplayName(file)));
+    std::error_code error;
+    a->setEnabled(std::filesystem::is_regular_file(file, error));
+    connect(a, &QAction::triggered, this, [this, file] { OpenChosen(file); });
+  }
+  OpenRecent1->setEnabled(!recent_.empty());
 }
 
 void TFrm_Main::MakeViewMenu() {
@@ -145,9 +169,20 @@ void TFrm_Main::MakeViewMenu() {
   whole1->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
   side1 = View1->addAction(QStringLiteral("Other side"));
   side1->setObjectName(QStringLiteral("side1"));
+  magnifier1 = View1->addAction(QStringLiteral("Magnifier"));
+  magnifier1->setObjectName(QStringLiteral("magnifier1"));
   fixture1 = View1->addAction(QStringLiteral("Fixture"));
   fixture1->setObjectName(QStringLiteral("fixture1"));
   fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  // The keys typed on the window show beside their commands; they stay the window's own (a
+  // digit or a letter typed in a box is the box's), so they act as shortcuts only while the
+  // menu itself has the keyboard.
+  const auto typedKeys = [](QAction* a, QList<QKeySequence> keys) {
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+  };
+  typedKeys(side1, {QKeySequence(Qt::Key_0), QKeySequence(Qt::Key_Space)});
+  typedKeys(magnifier1, {QKeySequence(Qt::Key_V)});
 }
 
 void TFrm_Main::MakeStatusBar() {
@@ -308,6 +343,10 @@ Dialog* TFrm_Main::AddSearch(const char* caption, const char* name, char key, QA
   Dialog* dialog = AddWindow<Dialog>();
   auto* action = new QAction(QString::fromUtf8(caption), MainMenu1);
   action->setObjectName(QString::fromLatin1(name));
+  // A command of the menu bar itself has no room beside it for its key: its tip names it.
+  if (key)
+    action->setToolTip(QStringLiteral("%1 (key %2)")
+                           .arg(QString::fromUtf8(caption).trimmed(), QChar(key).toUpper()));
   action->setEnabled(false);  // until a board is shown
   MainMenu1->insertAction(View1->menuAction(), action);
   connect(action, &QAction::triggered, this,
@@ -367,6 +406,7 @@ void TFrm_Main::ConnectHandlers() {
   command(About1, &TFrm_Main::About1Click);
   command(whole1, &TFrm_Main::whole1Click);
   command(side1, &TFrm_Main::side1Click);
+  command(magnifier1, &TFrm_Main::magnifier1Click);
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
@@ -536,6 +576,10 @@ void TFrm_Main::open1Click() {
   FitAndDraw(viewer_);
   FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
+  // A board that opened is one to come back to.
+  recent_ = WithOpened(std::move(recent_), *chosen);
+  if (recentStore_) recentStore_->Save(recent_);
+  ShowRecentFiles();
 }
 
 void TFrm_Main::close1Click() {
@@ -593,6 +637,10 @@ void TFrm_Main::whole1Click() {
 
 void TFrm_Main::side1Click() {
   FormKeyPress('0');
+}
+
+void TFrm_Main::magnifier1Click() {
+  FormKeyPress('v');
 }
 
 // ---- keys
@@ -684,7 +732,25 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
 bool TFrm_Main::event(QEvent* e) {
   const bool handled = QMainWindow::event(e);
   if (e->type() == QEvent::ScreenChangeInternal) FitControls(size());
+  // The frame shows as the window manager takes the window, which moves it.
+  if (frameOnDesk_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    const QRect frame = frameGeometry(), client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (!margins.isNull()) {
+      frameOnDesk_ = false;
+      setGeometry(desk_.marginsRemoved(margins));
+    }
+  }
   return handled;
+}
+
+void TFrm_Main::KeepFrameOnDesk() {
+  frameOnDesk_ = true;
+  // A window that no manager frames keeps the desk whole; a frame that comes later is the
+  // user's doing.
+  QTimer::singleShot(5000, this, [this] { frameOnDesk_ = false; });
 }
 
 void TFrm_Main::resizeEvent(QResizeEvent* e) {

@@ -10,6 +10,7 @@
 
 #include "app/errorbox.h"
 #include "app/opendialog.h"
+#include "app/recentfiles.h"
 #include "windows/formwindow.h"
 #include "windows/host.h"
 
@@ -64,6 +65,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void About1Click();
   void whole1Click();
   void side1Click();
+  void magnifier1Click();
   void fixture1Click();
   void ExportNailsClick();
   void ExportUncoveredClick();
@@ -92,6 +94,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
     writeFailed_ = std::move(report);
   }
   ErrorBox& errorBox() { return errorBox_; }
+  // Keeps the boards opened last in `store` from now on, and lists those it holds. Unset, the
+  // list lives as long as the window.
+  void SetRecentStore(std::unique_ptr<RecentStore> store);
+  const std::vector<std::string>& RecentFiles() const { return recent_; }
   // The files of the board on screen (the board file and its bottom file): nothing the program
   // writes may be either of them. Empty before a board was chosen.
   std::vector<std::string> BoardFiles() const;
@@ -99,6 +105,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // (for the tests).
   void SetBusyDelay(int ms) { busyDelayMs_ = ms; }
   const QString& LastBusyProgress() const { return lastBusyProgress_; }
+  // Once the window manager has framed the window, it shrinks so that the frame too lies within
+  // the desk, as a window that fills the desk does; for a few seconds after start.
+  void KeepFrameOnDesk();
   // True once the window was closed, which ends the program.
   bool closed() const { return closed_; }
   // The bitmaps the pictures are painted into; viewer().pictures points at these unless a
@@ -115,6 +124,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* open1;
+  QMenu* OpenRecent1;
   QAction* close1;
   QAction* ExportNails;
   QAction* ExportUncovered;
@@ -126,6 +136,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QMenu* View1;
   QAction* whole1;
   QAction* side1;
+  QAction* magnifier1;
   QAction* fixture1;
   QMenu* Help1;
   QAction* Content1;
@@ -212,6 +223,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // texts and the magnifier.
   void ShowViewer();
   void MakeViewMenu();
+  // "Open Recent": each board a command, those no longer there greyed.
+  void ShowRecentFiles();
   void MakeStatusBar();
   // The three status lines and the status bar's answer can be selected with the mouse, one at a
   // time, and copied with Ctrl+C; they never take the keyboard from the window.
@@ -250,6 +263,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::unique_ptr<OpenDialog> OpenDialog1;
   std::unique_ptr<SaveDialog> SaveDialog1;
   std::function<void(const std::string&, const std::string&)> writeFailed_;
+  std::unique_ptr<RecentStore> recentStore_;
+  std::vector<std::string> recent_;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
   struct Search {
     SearchDialog* dialog;
@@ -274,6 +289,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   };
   PictureDrag drag_;
   bool panRedrawDue_ = false;     // a pan waits for its redraw
+  bool frameOnDesk_ = false;      // the frame is still to be fitted to the desk
   bool fixtureShown_ = false;     // shown once: its place is the user's from then on
   bool fixtureWantsDock_ = true;  // docked where the band allows, unless the user floated it
   bool placingFixture_ = false;   // the program, not the user, docks or floats it

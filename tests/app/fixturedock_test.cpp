@@ -21,6 +21,7 @@
 
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
+#include "windows/tform8.h"
 #include "windows/tfrm_fixture.h"
 #include "windows/timage.h"
 
@@ -282,6 +283,12 @@ void FixtureDockTest::keysStayInTheDockedLists() {
   QTest::keyClick(nails, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(),
            QString("13\ttop\t8\t8\tVCC\tA LABEL LONGER THAN TWENTY CHARS\t1\n"));
+  // The view's keys shown in the menus are the box's letters in the filter.
+  QTest::keyClicks(s.w.Frm_Fixture->Filter, "v0 ");
+  QCOMPARE(s.w.Frm_Fixture->Filter->text(), QString("v0 "));
+  QVERIFY(!s.w.Form8->isVisible());
+  QVERIFY(!s.w.Image1->isHidden());
+  s.w.Frm_Fixture->Filter->clear();
   // A click on the picture, then the keys reach the view.
   QTest::mouseClick(s.w.Image1, Qt::RightButton, {}, QPoint(5, 5));
   QTest::keyClick(&s.w, Qt::Key_4);

@@ -122,6 +122,9 @@ class MainWindowTest : public QObject {
  private slots:
   void menuCommands_data();
   void menuCommands();
+  void menusShowTheirKeys_data();
+  void menusShowTheirKeys();
+  void viewMenuKeys();
   void layouts_data();
   void layouts();
   void formCreate_data();
@@ -191,6 +194,10 @@ void MainWindowTest::menuCommands_data() {
                           << "View1" << false << true;
   QTest::newRow("side1") << "Other side"
                          << "View1" << false << true;
+  QTest::newRow("magnifier1") << "Magnifier"
+                              << "View1" << false << true;
+  QTest::newRow("fixture1") << "Fixture"
+                            << "View1" << false << true;
   QTest::newRow("Help1") << "Help"
                          << "MainMenu1" << true << true;
   QTest::newRow("Content1") << "Content"
@@ -220,6 +227,46 @@ void MainWindowTest::menuCommands() {
   QVERIFY(a->isEnabled());
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(a->isEnabled(), enabledAtStart);
+}
+
+void MainWindowTest::menusShowTheirKeys_data() {
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("open1") << "Ctrl+O";
+  QTest::newRow("close1") << "Ctrl+W";
+  QTest::newRow("exit1") << "Ctrl+Q";
+  QTest::newRow("whole1") << "Home";
+  QTest::newRow("side1") << "0";
+  QTest::newRow("magnifier1") << "V";
+  QTest::newRow("fixture1") << "Ctrl+L";
+  QTest::newRow("Content1") << "F1";
+}
+
+// Each drop-down command shows its key beside it, as the menu draws it; the commands of the
+// menu bar itself name theirs in their tips.
+void MainWindowTest::menusShowTheirKeys() {
+  QFETCH(QString, shown);
+  Session s;
+  QAction* a = s.w.findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
+  QVERIFY(a);
+  QCOMPARE(a->shortcut().toString(QKeySequence::PortableText), shown);
+  QCOMPARE(s.w.Nail->toolTip(), QString("Nail (key N)"));
+  QCOMPARE(s.w.Comp->toolTip(), QString("Comp (key C)"));
+  QCOMPARE(s.w.parts->toolTip(), QString("Parts (key P)"));
+}
+
+// The keys a menu shows for the view's keys act there too, and "Magnifier" shows the window as
+// "v" does; typed on the window they reach its key handler as before.
+void MainWindowTest::viewMenuKeys() {
+  Session s;
+  s.Open(kFit);
+  QCOMPARE(s.Run("menu side1\n"), 0);
+  QVERIFY(s.w.Image1->isHidden());
+  s.w.magnifier1->trigger();
+  QVERIFY(s.w.Form8->isVisible());
+  QCOMPARE(s.Run("formkey Form8 v\nkey 0\n"), 0);
+  QVERIFY(!s.w.Image1->isHidden());
+  QVERIFY(!s.w.Form8->isVisible());
+  QCOMPARE(s.w.side1->shortcutContext(), Qt::WidgetShortcut);
 }
 
 void MainWindowTest::layouts_data() {
