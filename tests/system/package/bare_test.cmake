@@ -37,24 +37,14 @@ write_session(${SCRATCH}/built.script ${EXAMPLE} ${SCRATCH}/built)
 # The root lives only while the hooks run (mmdebstrap's null format); the session's output is
 # copied out of it.
 set(run_session "mkdir -p /tmp/zelmora-session && zelmora --script /tmp/bare.script \
->/tmp/zelmora-session/stdout 2>/tmp/zelmora-session/stderr; \
+>/tmp/zelmora-session/stdout 2>/tmp/zelmora-session/stderr
 echo $? >/tmp/zelmora-session/status")
-execute_process(
-  COMMAND ${mmdebstrap} --variant=minbase --include=${debs}
-          --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount
-          "--customize-hook=copy-in ${SCRATCH}/bare.script /tmp"
-          "--customize-hook=chroot \"$1\" sh -c '${run_session}'"
-          "--customize-hook=sync-out /tmp/zelmora-session ${SCRATCH}/bare"
-          ${suite} /dev/null ${sources}
-  OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc TIMEOUT 600)
-file(WRITE ${SCRATCH}/mmdebstrap.log "${log}")
-if(NOT rc EQUAL 0 OR NOT EXISTS ${SCRATCH}/bare/status)
-  message(FATAL_ERROR "mmdebstrap: ${rc} (log in ${SCRATCH}/mmdebstrap.log)\n${log}")
-endif()
-file(READ ${SCRATCH}/bare/status status)
+run_in_bare_root(${SCRATCH}/bare/status status 600 --include=${debs}
+                 "--customize-hook=copy-in ${SCRATCH}/bare.script /tmp"
+                 "--customize-hook=chroot \"$1\" sh -c '${run_session}'"
+                 "--customize-hook=sync-out /tmp/zelmora-session ${SCRATCH}/bare")
 file(READ ${SCRATCH}/bare/stdout out_bare)
 file(READ ${SCRATCH}/bare/stderr err_bare)
-string(STRIP "${status}" status)
 if(NOT status STREQUAL "0" OR NOT err_bare STREQUAL "")
   message(FATAL_ERROR "the installed program: exit status ${status}\n${out_bare}\n${err_bare}")
 endif()

@@ -47,3 +47,21 @@ if(NOT rc EQUAL 0)
   set(bare_skip "the package registry ${uri} is not reachable: ${rc}\n${out}")
   return()
 endif()
+
+# Makes a minimal root that lives only while its hooks run (mmdebstrap's null format), with the
+# extra options and hooks given, and reads the status the hooks copied out to `status_file`
+# into `status` (the hooks' commands hold no ";", which would part them). Fails, with mmdebstrap's log in SCRATCH/mmdebstrap.log, where no status came out.
+function(run_in_bare_root status_file status timeout)
+  execute_process(
+    COMMAND ${mmdebstrap} --variant=minbase
+            --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount ${ARGN} ${suite} /dev/null
+            ${sources}
+    OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc TIMEOUT ${timeout})
+  file(WRITE ${SCRATCH}/mmdebstrap.log "${log}")
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${status_file})
+    message(FATAL_ERROR "mmdebstrap: ${rc} (log in ${SCRATCH}/mmdebstrap.log)\n${log}")
+  endif()
+  file(READ ${status_file} text)
+  string(STRIP "${text}" text)
+  set(${status} "${text}" PARENT_SCOPE)
+endfunction()

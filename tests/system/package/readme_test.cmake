@@ -43,22 +43,12 @@ if(NOT rc EQUAL 0)
 endif()
 file(REMOVE_RECURSE ${SCRATCH}/zelmora)
 set(steps "mkdir -p /tmp/readme && cd /root && tar xf /tmp/zelmora.tar && \
-yes | env -u DISPLAY -u WAYLAND_DISPLAY sh /tmp/steps.sh >/tmp/readme/log 2>&1; \
+yes | env -u DISPLAY -u WAYLAND_DISPLAY sh /tmp/steps.sh >/tmp/readme/log 2>&1
 echo $? >/tmp/readme/status")
-execute_process(
-  COMMAND ${mmdebstrap} --variant=minbase
-          --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount
-          "--customize-hook=copy-in ${SCRATCH}/zelmora.tar ${SCRATCH}/steps.sh /tmp"
-          "--customize-hook=chroot \"$1\" sh -c '${steps}'"
-          "--customize-hook=sync-out /tmp/readme ${SCRATCH}/readme"
-          ${suite} /dev/null ${sources}
-  OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc TIMEOUT 1500)
-file(WRITE ${SCRATCH}/mmdebstrap.log "${log}")
-if(NOT rc EQUAL 0 OR NOT EXISTS ${SCRATCH}/readme/status)
-  message(FATAL_ERROR "mmdebstrap: ${rc} (log in ${SCRATCH}/mmdebstrap.log)")
-endif()
-file(READ ${SCRATCH}/readme/status status)
-string(STRIP "${status}" status)
+run_in_bare_root(${SCRATCH}/readme/status status 1500
+                 "--customize-hook=copy-in ${SCRATCH}/zelmora.tar ${SCRATCH}/steps.sh /tmp"
+                 "--customize-hook=chroot \"$1\" sh -c '${steps}'"
+                 "--customize-hook=sync-out /tmp/readme ${SCRATCH}/readme")
 if(NOT status STREQUAL "0")
   file(READ ${SCRATCH}/readme/log steps_log)
   message(FATAL_ERROR "the README's steps failed (${status}):\n${run}${install}\n${steps_log}")
