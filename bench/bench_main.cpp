@@ -312,7 +312,7 @@ void FilterKey(benchmark::State& s) {
 }
 
 // One click on a header, all rows shown: each step sorts by the next of the net (text), x
-// (number) and nail (text) columns, or back.
+// (number) and nail (by number) columns, or back.
 void SortClick(benchmark::State& s) {
   static constexpr std::pair<int, bool> kClicks[] = {{4, false}, {2, false}, {0, true}, {4, true}};
   std::size_t k = 0;

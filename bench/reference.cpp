@@ -475,7 +475,8 @@ void ReplayParts(RefViewer& v) {
 void MarkNet(RefViewer& v, bool top) {
   if (v.netText.empty()) return;
   const RefSide s = SideOf(v, top);
-  std::string netName, list;
+  std::string &netName = v.NetName, &list = v.NetPinList;
+  if (top) netName.clear(), list.clear();
   TextFile f(s.path);
   f.SkipTo("3 3 3 3");
   QPainter p(s.image);

@@ -43,6 +43,7 @@ struct RefViewer {
   // What the searches keep between events; the nail lists are kept per slot, as the viewer does.
   std::array<std::string, 3> NailNet, NailLabel, NailPinList;
   std::string PinNetName, PinLine4;
+  std::string NetName, NetPinList;  // the net search's line, begun by the top pass
   std::string QueryPinName, QueryNetName;
 };
 

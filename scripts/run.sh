@@ -4,10 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-echo "== build: the viewer and the board generator in build/release"
+echo "== build: the viewer, its manual page and changelog, and the board generator in build/release"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The board generator too, as the README's benchmark section uses it.
-cmake --build build/release -j "$(nproc)" --target zelmora boardgen
+# What the README's install steps install (the manual page and changelog are made files), and
+# the board generator, which its benchmark section uses.
+cmake --build build/release -j "$(nproc)" --target zelmora zelmora_docs boardgen
 example=examples/fixture-demo/demo.brd
 
 # A display that is set and there: a Wayland socket, a local X server's socket, or a remote X

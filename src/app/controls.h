@@ -34,7 +34,7 @@ inline constexpr Window kWindows[] = {
     {"frm_Net", {"Edit1"}, {"ok", "Button2"}},
     {kMagnifierWindow},
 };
-// Made after them, and not among the windows `state` prints.
+// Made after them, held by a dock of the main window; `state` prints its place apart from theirs.
 inline constexpr const char* kFixtureWindow = "Frm_Fixture";
 inline constexpr const char* kFixtureFilter = "Frm_Fixture.Filter";
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/commandline.h"
+#include "app/recentfiles.h"
 #include "app/scriptparser.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
@@ -177,7 +178,11 @@ int RunViewer(const CommandLine& o, char** argv) {
   const std::unique_ptr<QApplication> app = StartApplication(argv, ToQt);
   // So that the desktop matches the window to its installed entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.zelmora.Zelmora"));
-  zelmora::TFrm_Main main(QGuiApplication::primaryScreen()->size());
+  // The desk: the screen less the desktop's panels, which the window takes whole.
+  zelmora::TFrm_Main main(QGuiApplication::primaryScreen()->availableGeometry());
+  main.KeepFrameOnDesk();
+  // Only the viewer keeps the boards opened last: scripted sessions repeat exactly.
+  main.SetRecentStore(zelmora::UserSettingsStore());
   main.show();
   // Once the window is up, so that an error box has it to stand over.
   if (o.board) QTimer::singleShot(0, &main, [&main, board = *o.board] { main.OpenAtStart(board); });

@@ -270,6 +270,16 @@ Result ParseExport(const Line& l) {
   return {c, {}};
 }
 
+Result ParseSort(const Line& l) {
+  const char* why = "sort wants a COLUMN as an export's header names it, then asc or desc";
+  if (l.words.empty() || l.words.size() > 2 || !IsFixtureColumn(l.words[0])) return Fail(why);
+  const std::string_view order = l.words.size() == 2 ? l.words[1] : "asc";
+  if (order != "asc" && order != "desc") return Fail(why);
+  ScriptCommand c = Command(K::Sort, l.words[0]);
+  c.on = order == "desc";
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -287,7 +297,7 @@ constexpr struct {
                  {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
                  {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
                  {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport}};
+                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

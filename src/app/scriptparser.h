@@ -33,6 +33,7 @@ struct ScriptCommand {
     Tab,     // target: Frm_Fixture, text: the tab's name
     Pick,    // x: the row, from 1
     Export,  // target: nails or uncovered, text: PATH
+    Sort,    // target: the column's key, on: descending
   };
   enum class Button { Left, Right, Middle };
 

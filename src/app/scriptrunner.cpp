@@ -196,6 +196,15 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
     }
     all.Raw(name, one.Close());
   }
+  const QRect fixture = m.FixtureGeometry();
+  JsonObject place;
+  place.Bool("visible", m.Frm_Fixture->isVisible())
+      .Int("x", fixture.x())
+      .Int("y", fixture.y())
+      .Int("width", fixture.width())
+      .Int("height", fixture.height())
+      .Bool("docked", m.FixtureDocked());
+  all.Raw(controls::kFixtureWindow, place.Close());
   j.Raw("windows", all.Close());
 
   JsonObject boxes;
@@ -203,6 +212,13 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
     boxes.Text(name.c_str(), EditBytes(&widgets.Edit(name)));
   });
   j.Raw("edits", boxes.Close());
+
+  const TFrm_Fixture& f = *m.Frm_Fixture;
+  JsonObject lists;
+  lists.Text("tab", kFixtureTabNames[static_cast<std::size_t>(f.TabOnView())])
+      .Text("filter", EditBytes(f.Filter))
+      .Text("count", Bytes(f.Count->text()));
+  j.Raw("fixture", lists.Close());
   return j.Close();
 }
 
@@ -411,6 +427,11 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Pick:
       main_.Frm_Fixture->PickRow(c.x - 1);
+      break;
+    case K::Sort:
+      // As for a shot that cannot be written: said, and the session goes on.
+      if (!main_.Frm_Fixture->SortTabOnView(c.target, c.on))
+        complain_("line " + std::to_string(c.line) + ": the tab on view has no column " + c.target);
       break;
     case K::Export:
       saveDialog_->Answer(c.text);

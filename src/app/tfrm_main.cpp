@@ -1,8 +1,10 @@
 #include "app/tfrm_main.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -15,9 +17,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
@@ -70,9 +75,12 @@ void FitWidthToText(QLabel* label) {
 
 }  // namespace
 
-TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
+TFrm_Main::TFrm_Main(QSize screen, QWidget* parent) : TFrm_Main(QRect(QPoint(), screen), parent) {}
+
+TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
     : QMainWindow(parent),
-      screen_(screen),
+      screen_(desk.size()),
+      desk_(desk),
       errorBox_(this),
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return ChosenFile(); })),
       SaveDialog1(std::make_unique<FileSaveDialog>(
@@ -87,6 +95,7 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
   MakeTextsCopyable();
   FormCreate();
   MakeOtherWindows();
+  MakeFixtureDock();
   ConnectHandlers();
 }
 
@@ -116,6 +125,10 @@ void TFrm_Main::MakeMenu() {
   };
   File1 = dropDown(" File", "File1");
   open1 = command(File1, "Open", "open1");
+  OpenRecent1 = File1->addMenu(QStringLiteral("Open Recent"));
+  OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+  OpenRecent1->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
+  connect(OpenRecent1, &QMenu::aboutToShow, this, [this] { ShowRecentFiles(); });
   close1 = command(File1, "Close", "close1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
@@ -129,6 +142,24 @@ void TFrm_Main::MakeMenu() {
   close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
+  ShowRecentFiles();
+}
+
+void TFrm_Main::SetRecentStore(std::unique_ptr<RecentStore> store) {
+  recentStore_ = std::move(store);
+  recent_ = recentStore_ ? recentStore_->Load() : std::vector<std::string>();
+  ShowRecentFiles();
+}
+
+void TFrm_Main::ShowRecentFiles() {
+  OpenRecent1->clear();
+  for (const std::string& file : recent_) {
+    QAction* a = OpenRecent1->addAction(OnOneLine(DisplayName(file)));
+    std::error_code error;
+    a->setEnabled(std::filesystem::is_regular_file(file, error));
+    connect(a, &QAction::triggered, this, [this, file] { OpenChosen(file); });
+  }
+  OpenRecent1->setEnabled(!recent_.empty());
 }
 
 void TFrm_Main::MakeViewMenu() {
@@ -140,9 +171,20 @@ void TFrm_Main::MakeViewMenu() {
   whole1->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
   side1 = View1->addAction(QStringLiteral("Other side"));
   side1->setObjectName(QStringLiteral("side1"));
+  magnifier1 = View1->addAction(QStringLiteral("Magnifier"));
+  magnifier1->setObjectName(QStringLiteral("magnifier1"));
   fixture1 = View1->addAction(QStringLiteral("Fixture"));
   fixture1->setObjectName(QStringLiteral("fixture1"));
   fixture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  // The keys typed on the window show beside their commands; they stay the window's own (a
+  // digit or a letter typed in a box is the box's), so they act as shortcuts only while the
+  // menu itself has the keyboard.
+  const auto typedKeys = [](QAction* a, QList<QKeySequence> keys) {
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+  };
+  typedKeys(side1, {QKeySequence(Qt::Key_0), QKeySequence(Qt::Key_Space)});
+  typedKeys(magnifier1, {QKeySequence(Qt::Key_V)});
 }
 
 void TFrm_Main::MakeStatusBar() {
@@ -201,6 +243,12 @@ void TFrm_Main::MakeTextsCopyable() {
 }
 
 void TFrm_Main::CopySelectedText() {
+  // One Ctrl+C for the whole window: in the Fixture window it copies the rows selected there.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && Frm_Fixture->isAncestorOf(focus)) {
+    Frm_Fixture->CopySelection();
+    return;
+  }
   for (QLabel* l : {Label1, Label2, Label4, StatusAnswer}) {
     if (!l->hasSelectedText()) continue;
     QGuiApplication::clipboard()->setText(l->selectedText());
@@ -256,7 +304,7 @@ void TFrm_Main::FormCreate() {
   // the layout for the screen.
   FitControls(size());
   FitStatusBar();
-  move(0, 0);
+  move(desk_.topLeft());
   StartLayout();
   viewer_.DisplayMode = DisplayMode::NoBoard;
 }
@@ -296,6 +344,10 @@ Dialog* TFrm_Main::AddSearch(const char* caption, const char* name, char key, QA
   Dialog* dialog = AddWindow<Dialog>();
   auto* action = new QAction(QString::fromUtf8(caption), MainMenu1);
   action->setObjectName(QString::fromLatin1(name));
+  // A command of the menu bar itself has no room beside it for its key: its tip names it.
+  if (key)
+    action->setToolTip(QStringLiteral("%1 (key %2)")
+                           .arg(QString::fromUtf8(caption).trimmed(), QChar(key).toUpper()));
   action->setEnabled(false);  // until a board is shown
   MainMenu1->insertAction(View1->menuAction(), action);
   connect(action, &QAction::triggered, this,
@@ -355,15 +407,18 @@ void TFrm_Main::ConnectHandlers() {
   command(About1, &TFrm_Main::About1Click);
   command(whole1, &TFrm_Main::whole1Click);
   command(side1, &TFrm_Main::side1Click);
+  command(magnifier1, &TFrm_Main::magnifier1Click);
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    KeysToTheView();
     PictureDragStart(b, x, y);
     Guarded([&] { Image1MouseDown(b, x, y); });
   };
   Image2->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+    KeysToTheView();
     PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
@@ -457,7 +512,8 @@ void TFrm_Main::ShowStatusBar() {
   }
   StatusPoint->setText(point);
   StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
-  StatusAnswer->setText(StatusText(viewer_.answer));
+  const bool exported = !viewer_.answer.empty() && viewer_.answer == exportAnswerBytes_;
+  StatusAnswer->setText(exported ? exportAnswer_ : StatusText(viewer_.answer));
 }
 
 void TFrm_Main::ShowTitle() {
@@ -522,10 +578,14 @@ void TFrm_Main::open1Click() {
   FitAndDraw(viewer_);
   FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
+  // A board that opened is one to come back to.
+  recent_ = WithOpened(std::move(recent_), *chosen);
+  if (recentStore_) recentStore_->Save(recent_);
+  ShowRecentFiles();
 }
 
 void TFrm_Main::close1Click() {
-  move(0, 0);
+  move(desk_.topLeft());
   StartLayout();
   viewer_.magnifier.visible = false;
   // No board is shown, so none of its bytes are kept; it stays chosen.
@@ -573,12 +633,16 @@ void TFrm_Main::About1Click() {
 }
 
 void TFrm_Main::whole1Click() {
-  if (viewer_.DisplayMode == DisplayMode::NoBoard) return;
-  if (WholeBoard(viewer_.vs)) RedrawView();
+  ShowWholeBoard(viewer_);
+  FollowFixture();
 }
 
 void TFrm_Main::side1Click() {
   FormKeyPress('0');
+}
+
+void TFrm_Main::magnifier1Click() {
+  FormKeyPress('v');
 }
 
 // ---- keys
@@ -616,11 +680,8 @@ bool TFrm_Main::FormKeyPress(char Key) {
       return true;
     case '0':
     case ' ':
-      // With no board there is no other side to show.
-      if (viewer_.DisplayMode == DisplayMode::NoBoard) return true;
-      viewer_.Image1Visible = !viewer_.Image1Visible;
-      if (viewer_.DisplayMode != DisplayMode::PointQuery) viewer_.ClearStatus();
-      RedrawView();
+      SwitchSides(viewer_);
+      FollowFixture();
       return true;
     case '/':
       ResetToPlainBoard(viewer_);
@@ -673,13 +734,32 @@ void TFrm_Main::keyPressEvent(QKeyEvent* e) {
 bool TFrm_Main::event(QEvent* e) {
   const bool handled = QMainWindow::event(e);
   if (e->type() == QEvent::ScreenChangeInternal) FitControls(size());
+  // The frame shows as the window manager takes the window, which moves it.
+  if (frameOnDesk_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    const QRect frame = frameGeometry(), client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (!margins.isNull()) {
+      frameOnDesk_ = false;
+      setGeometry(desk_.marginsRemoved(margins));
+    }
+  }
   return handled;
+}
+
+void TFrm_Main::KeepFrameOnDesk() {
+  frameOnDesk_ = true;
+  // A window that no manager frames keeps the desk whole; a frame that comes later is the
+  // user's doing.
+  QTimer::singleShot(5000, this, [this] { frameOnDesk_ = false; });
 }
 
 void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
   FitStatusBar();
+  if (FixtureDock && FixtureDock->isVisible()) PlaceFixture();
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
@@ -745,6 +825,11 @@ void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
     }
     if (zoomed) RedrawView();
   });
+}
+
+void TFrm_Main::KeysToTheView() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window() == this && Frm_Fixture->isAncestorOf(focus)) focus->clearFocus();
 }
 
 void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
@@ -828,8 +913,112 @@ void TFrm_Main::FollowFixture() {
 }
 
 void TFrm_Main::fixture1Click() {
-  ShowWindow(Frm_Fixture);
+  ShowFixture();
   FollowFixture();
+}
+
+void TFrm_Main::MakeFixtureDock() {
+  FixtureDock = new QDockWidget(Frm_Fixture->windowTitle(), this);
+  FixtureDock->setObjectName(QStringLiteral("FixtureDock"));
+  FixtureDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                           QDockWidget::DockWidgetFloatable);
+  FixtureDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  FixtureDock->setWidget(Frm_Fixture);
+  addDockWidget(Qt::RightDockWidgetArea, FixtureDock);
+  FixtureDock->hide();
+  FixtureDock->installEventFilter(this);
+  connect(FixtureDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+    if (placingFixture_) return;
+    // The user docked or floated it: so it stays while the program runs.
+    fixtureWantsDock_ = !floating;
+    PlaceFixture();
+  });
+}
+
+bool TFrm_Main::FixtureDocked() const {
+  return FixtureDock->isVisible() && !FixtureDock->isFloating();
+}
+
+QRect TFrm_Main::FixtureGeometry() const {
+  if (fixtureShown_)
+    return {FixtureDock->isWindow() ? FixtureDock->pos() : FixtureDock->mapToGlobal(QPoint()),
+            FixtureDock->size()};
+  // Not yet shown: where it will open.
+  if (FixtureBand() < kFixtureBand) return FloatingFixturePlace(FloatingFixtureSize());
+  const int width = DockedFixtureWidth();
+  const QRect client = centralWidget()->geometry();
+  return {mapToGlobal(QPoint(this->width() - width, client.top())), QSize(width, client.height())};
+}
+
+int TFrm_Main::DockedFixtureWidth() const {
+  // The band whole, its separator included, never more: the pictures keep their place.
+  return FixtureBand() - style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+}
+
+QSize TFrm_Main::FloatingFixtureSize() const {
+  return Frm_Fixture->sizeHint().expandedTo({640, 480});
+}
+
+int TFrm_Main::FixtureBand() const {
+  constexpr int kDesignMargin = 5;  // left of the pictures
+  return width() - (Image2->geometry().right() + 1) - ratio_(kDesignMargin);
+}
+
+bool TFrm_Main::eventFilter(QObject* watched, QEvent* e) {
+  // Its place and size as the user left them, for the next time it floats.
+  if (watched == FixtureDock && FixtureDock->isFloating() && !placingFixture_ &&
+      (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+    fixtureFloating_ = QRect(FixtureDock->pos(), FixtureDock->size());
+  return QMainWindow::eventFilter(watched, e);
+}
+
+QRect TFrm_Main::FloatingFixturePlace(QSize size) const {
+  const QRect main = frameGeometry();
+  const int top = std::clamp(main.top(), desk_.top(),
+                             std::max(desk_.top(), desk_.bottom() + 1 - size.height()));
+  if (main.right() + 1 + size.width() <= desk_.right() + 1)
+    return {QPoint(main.right() + 1, top), size};
+  if (main.left() - size.width() >= desk_.left())
+    return {QPoint(main.left() - size.width(), top), size};
+  return {QPoint(desk_.right() + 1 - size.width(), top), size};
+}
+
+void TFrm_Main::ShowFixture() {
+  // Escape may have hidden it within its dock.
+  Frm_Fixture->show();
+  if (!fixtureShown_) {
+    fixtureShown_ = true;
+    fixtureWantsDock_ = true;
+  }
+  if (!FixtureDock->isVisible()) {
+    PlaceFixture();
+    FixtureDock->show();
+  }
+  FixtureDock->raise();
+  if (FixtureDock->isFloating()) FixtureDock->activateWindow();
+}
+
+void TFrm_Main::PlaceFixture() {
+  const int band = FixtureBand();
+  const bool room = band >= kFixtureBand;
+  placingFixture_ = true;
+  FixtureDock->setAllowedAreas(room ? Qt::RightDockWidgetArea : Qt::NoDockWidgetArea);
+  if (fixtureWantsDock_ && room) {
+    if (FixtureDock->isFloating()) FixtureDock->setFloating(false);
+    FixtureDock->setFixedWidth(DockedFixtureWidth());
+  } else {
+    FixtureDock->setMinimumWidth(0);
+    FixtureDock->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (!FixtureDock->isFloating()) {
+      FixtureDock->setFloating(true);
+      // Placed by its frame, as the user moves it.
+      const QRect place = fixtureFloating_.isValid() ? fixtureFloating_
+                                                     : FloatingFixturePlace(FloatingFixtureSize());
+      FixtureDock->resize(place.size());
+      FixtureDock->move(place.topLeft());
+    }
+  }
+  placingFixture_ = false;
 }
 
 // As typed into the dialog with OK clicked: the nails into the slots in order, the others empty.
@@ -880,9 +1069,9 @@ void TFrm_Main::Export(FixtureTab tab) {
   const FixtureTable& t = Frm_Fixture->Synced(tab);
   const auto csv = [&](const Put& put) {
     if (tab == FixtureTab::Nails)
-      WriteTableCsv(t, "nail,side,x,y,net,label,net_pins", {0, 1, 2, 3, 4, 5, 6}, put);
+      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
     else
-      WriteTableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2}, put);
+      WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
   };
   const std::vector<std::string> board = BoardFiles();
   if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {
@@ -890,7 +1079,18 @@ void TFrm_Main::Export(FixtureTab tab) {
       writeFailed_(*path, *reason);
     else
       errorBox_.Show("Cannot write " + *path + ": " + *reason, {}, 0);
+    return;
   }
+  const std::size_t rows = t.shown().size();
+  const bool nails = tab == FixtureTab::Nails;
+  const QString what = nails ? (rows == 1 ? QStringLiteral("nail") : QStringLiteral("nails"))
+                             : (rows == 1 ? QStringLiteral("net without a nail")
+                                          : QStringLiteral("nets without a nail"));
+  exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")
+                      .arg(QString::fromStdString(GroupedNumber(rows)), what,
+                           OnOneLine(QFileInfo(DisplayName(*path)).fileName()));
+  exportAnswerBytes_ = exportAnswer_.toLatin1().toStdString();
+  viewer_.answer = exportAnswerBytes_;
 }
 
 void TFrm_Main::ExportNailsClick() {

@@ -10,10 +10,12 @@
 
 #include "app/errorbox.h"
 #include "app/opendialog.h"
+#include "app/recentfiles.h"
 #include "windows/formwindow.h"
 #include "windows/host.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -40,6 +42,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  public:
   // `screen` is the desktop the window fits itself to at creation.
   explicit TFrm_Main(QSize screen, QWidget* parent = nullptr);
+  // `desk`: the screen's area that windows may take (without the desktop's panels), where the
+  // window stands and which it fills at creation.
+  explicit TFrm_Main(QRect desk, QWidget* parent = nullptr);
   ~TFrm_Main() override;
 
   // WindowHost.
@@ -60,6 +65,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void About1Click();
   void whole1Click();
   void side1Click();
+  void magnifier1Click();
   void fixture1Click();
   void ExportNailsClick();
   void ExportUncoveredClick();
@@ -88,6 +94,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
     writeFailed_ = std::move(report);
   }
   ErrorBox& errorBox() { return errorBox_; }
+  // Keeps the boards opened last in `store` from now on, and lists those it holds. Unset, the
+  // list lives as long as the window.
+  void SetRecentStore(std::unique_ptr<RecentStore> store);
+  const std::vector<std::string>& RecentFiles() const { return recent_; }
   // The files of the board on screen (the board file and its bottom file): nothing the program
   // writes may be either of them. Empty before a board was chosen.
   std::vector<std::string> BoardFiles() const;
@@ -97,6 +107,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // (for the tests).
   void SetBusyDelay(int ms) { busyDelayMs_ = ms; }
   const QString& LastBusyProgress() const { return lastBusyProgress_; }
+  // Once the window manager has framed the window, it shrinks so that the frame too lies within
+  // the desk, as a window that fills the desk does; for a few seconds after start.
+  void KeepFrameOnDesk();
   // True once the window was closed, which ends the program.
   bool closed() const { return closed_; }
   // The bitmaps the pictures are painted into; viewer().pictures points at these unless a
@@ -104,10 +117,16 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Pictures PaintedPictures() const;
   // The main window and the other seven, in the order they are made.
   std::vector<QWidget*> Windows();
+  // The Fixture window sits in the band beside the pictures where that is at least this wide.
+  static constexpr int kFixtureBand = 320;
+  bool FixtureDocked() const;
+  // Where the Fixture window is, in screen pixels: its dock, docked or floating.
+  QRect FixtureGeometry() const;
 
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* open1;
+  QMenu* OpenRecent1;
   QAction* close1;
   QAction* ExportNails;
   QAction* ExportUncovered;
@@ -119,6 +138,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QMenu* View1;
   QAction* whole1;
   QAction* side1;
+  QAction* magnifier1;
   QAction* fixture1;
   QMenu* Help1;
   QAction* Content1;
@@ -148,10 +168,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Tfrm_Net* frm_Net = nullptr;
   TForm8* Form8 = nullptr;
   TFrm_Fixture* Frm_Fixture = nullptr;
+  // Holds the Fixture window: docked beside the pictures, or floating as a tool window.
+  QDockWidget* FixtureDock = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   // A move to a screen of another device-pixel ratio draws the pictures for it.
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -164,6 +187,17 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void MakeControls();
   // The Fixture window follows the board's files while it is shown.
   void FollowFixture();
+  void MakeFixtureDock();
+  void ShowFixture();
+  // Docks the shown Fixture window where the band allows and the user has not floated it, else
+  // floats it beside the main window.
+  void PlaceFixture();
+  // The width right of the pictures, less the margin the design keeps left of them.
+  int FixtureBand() const;
+  int DockedFixtureWidth() const;
+  // Beside the main window where the desk has room, else at the desk's right edge.
+  QRect FloatingFixturePlace(QSize size) const;
+  QSize FloatingFixtureSize() const;
   void Pick(FixtureTab tab, const std::vector<std::string>& names);
   void Export(FixtureTab tab);
   void FormCreate();
@@ -191,6 +225,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // texts and the magnifier.
   void ShowViewer();
   void MakeViewMenu();
+  // "Open Recent": each board a command, those no longer there greyed.
+  void ShowRecentFiles();
   void MakeStatusBar();
   // The three status lines and the status bar's answer can be selected with the mouse, one at a
   // time, and copied with Ctrl+C; they never take the keyboard from the window.
@@ -204,6 +240,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void ShowTitle();
   // The wheel on a picture at pixel (x, y): each whole notch zooms about that pixel.
   void PictureWheel(int angleDelta, int x, int y);
+  // A press on a picture takes the keyboard from a list docked beside it, so that the typed keys
+  // reach the view again.
+  void KeysToTheView();
   // A left drag on a picture pans both sides with the pointer once it is past the drag distance.
   void PictureDragStart(Qt::MouseButton button, int x, int y);
   void PictureDragMove(TImage* image, int x, int y);
@@ -220,11 +259,14 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   LayoutRatio ratio_;           // the one the controls stand at
 
   QSize screen_;
+  QRect desk_;
   Viewer viewer_;
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
   std::unique_ptr<SaveDialog> SaveDialog1;
   std::function<void(const std::string&, const std::string&)> writeFailed_;
+  std::unique_ptr<RecentStore> recentStore_;
+  std::vector<std::string> recent_;
   std::vector<std::unique_ptr<QWidget>> otherWindows_;
   struct Search {
     SearchDialog* dialog;
@@ -237,6 +279,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QString lastBusyProgress_;
   QAction* copy1 = nullptr;
   QString boardName_;  // the file name the title shows, once its board is drawn
+  // An export's answer names its file as the file system does, which the viewer's answer (the
+  // board's single bytes) may not hold: shown while the answer is still the one it stands for.
+  QString exportAnswer_;
+  std::string exportAnswerBytes_;
   int wheelRest_ = 0;  // what a high-resolution wheel turned short of a notch
   struct PictureDrag {
     bool held = false;     // the left button went down on a picture and is not yet up
@@ -244,7 +290,12 @@ class TFrm_Main : public QMainWindow, public WindowHost {
     QPoint from, last;
   };
   PictureDrag drag_;
-  bool panRedrawDue_ = false;  // a pan waits for its redraw
+  bool panRedrawDue_ = false;     // a pan waits for its redraw
+  bool frameOnDesk_ = false;      // the frame is still to be fitted to the desk
+  bool fixtureShown_ = false;     // shown once: its place is the user's from then on
+  bool fixtureWantsDock_ = true;  // docked where the band allows, unless the user floated it
+  bool placingFixture_ = false;   // the program, not the user, docks or floats it
+  QRect fixtureFloating_;         // where it floated last
 };
 
 }  // namespace zelmora

@@ -175,6 +175,15 @@ bool DoubleClickZoom(ViewState& vs, SideKind side) {
   return true;
 }
 
+void KeepCentreForSide(ViewState& vs, SideKind to) {
+  const bool bottom = to == SideKind::Bottom;
+  const std::int32_t x = bottom ? vs.TopOffsetX : vs.BottomOffsetX;
+  const std::int32_t y =
+      SatAdd(2 * view::kCentreY, -std::int64_t{bottom ? vs.TopOffsetY : vs.BottomOffsetY});
+  (bottom ? vs.BottomOffsetX : vs.TopOffsetX) = x;
+  (bottom ? vs.BottomOffsetY : vs.TopOffsetY) = y;
+}
+
 void RestoreHome(ViewState& vs) {
   for (const auto& [value, home] : kHomeCopies) vs.*value = vs.*home;
 }

@@ -104,6 +104,9 @@ bool WheelZoom(ViewState& vs, bool forward, std::int32_t x, std::int32_t y);
 // false (nothing changed) for a box without extent.
 bool WholeBoard(ViewState& vs);
 bool DoubleClickZoom(ViewState& vs, SideKind side);
+// Before the side switch to `to`: that side takes the offsets that put the board point at the
+// view's centre on the other side at the same pixel (the bottom is the top turned over about x).
+void KeepCentreForSide(ViewState& vs, SideKind to);
 void RestoreHome(ViewState& vs);  // the home values, ZoomLevel untouched
 void GoHome(ViewState& vs);       // the home values and zoom level 0
 

@@ -39,7 +39,7 @@ std::string PinAnswer(const Viewer& v) {
   const std::string sides = Sides(v.finds.pin);
   if (sides.empty()) return text + ": no such pin";
   // The net as the search read it, from the last side that has the pin.
-  return text + ": " + sides + ", net " + v.pin.PinNetName;
+  return text + ": " + sides + ", net " + v.finds.pinNet;
 }
 
 std::string PartAnswer(const Viewer& v) {
@@ -58,7 +58,7 @@ std::string NetAnswer(const Viewer& v) {
   // Counted on both sides.
   const std::size_t pins = v.finds.netPins[0] + v.finds.netPins[1];
   if (pins == 0) return "no such net";
-  return "Net " + v.finds.netName + ": " + std::to_string(pins) + (pins == 1 ? " pin" : " pins");
+  return "Net " + v.net.NetName + ": " + std::to_string(pins) + (pins == 1 ? " pin" : " pins");
 }
 
 std::string QueryAnswer(const Viewer& v, SideKind side) {

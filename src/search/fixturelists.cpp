@@ -120,16 +120,28 @@ std::vector<std::string> FixtureLists::Matching(Names names, std::string_view ty
                                                 std::size_t most) const {
   std::string folded(typed);
   for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
-  std::vector<std::string> out;
-  // Stops once `most` are found.
+  // The best `most` so far, in order: every name is seen, but only these are kept.
+  struct Offered {
+    bool inside;  // holds the text but does not begin with it
+    std::string name;
+  };
+  const auto before = [](bool inside, std::string_view name, const Offered& b) {
+    if (inside != b.inside) return b.inside;
+    return NaturalLess(name, b.name) || (!NaturalLess(b.name, name) && name < b.name);
+  };
+  std::vector<Offered> best;
   const auto offer = [&](std::string_view name) {
-    if (!HoldsFolded(name, folded)) return true;
-    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
-    return out.size() < most;
+    if (most == 0 || !HoldsFolded(name, folded)) return;
+    const bool inside = !HoldsFolded(name.substr(0, folded.size()), folded);
+    if (best.size() == most && !before(inside, name, best.back())) return;
+    const auto at = std::partition_point(
+        best.begin(), best.end(), [&](const Offered& o) { return !before(inside, name, o); });
+    if (at != best.begin() && std::prev(at)->name == name) return;  // each name once
+    best.insert(at, Offered{inside, std::string(name)});
+    if (best.size() > most) best.pop_back();
   };
   const auto column = [&](const FixtureTable& t) {
-    for (std::size_t row = 0; row < t.rows(); ++row)
-      if (!offer(t.Cell(row, 0))) return;
+    for (std::size_t row = 0; row < t.rows(); ++row) offer(t.Cell(row, 0));
   };
   switch (names) {
     case Names::Nails:
@@ -146,19 +158,19 @@ std::vector<std::string> FixtureLists::Matching(Names names, std::string_view ty
       // to where the lists' reading stopped, as it read them.
       for (int s = 0; s < 2; ++s) {
         if (!pinsRead_[s] || !versions_[s]) continue;
-        bool going = true;
         try {
           versions_[s]->ForEachPinRun([&](std::span<const PinRecord> run) {
-            for (const PinRecord& p : run)
-              if (!(going = offer(p.name.substr(p.name.starts_with(' ') ? 1 : 0)))) break;
-            return going;
+            for (const PinRecord& p : run) offer(p.name.substr(p.name.starts_with(' ') ? 1 : 0));
+            return true;
           });
         } catch (const BoardError&) {
         }
-        if (!going) return out;
       }
       break;
   }
+  std::vector<std::string> out;
+  out.reserve(best.size());
+  for (Offered& o : best) out.push_back(std::move(o.name));
   return out;
 }
 

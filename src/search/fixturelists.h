@@ -19,18 +19,44 @@ namespace zelmora {
 enum class FixtureTab { Nails, Uncovered, Nets, Parts };
 inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts"};
 
+namespace fixturecolumns {
+using Order = FixtureTable::Order;
+inline constexpr FixtureTable::Column kNails[] = {{"Nail", "nail", Order::Natural},
+                                                  {"Side", "side", Order::Text},
+                                                  {"X", "x", Order::Number},
+                                                  {"Y", "y", Order::Number},
+                                                  {"Net", "net", Order::Text},
+                                                  {"Label", "label", Order::Text},
+                                                  {"Net pins", "net_pins", Order::Number}};
+inline constexpr FixtureTable::Column kUncovered[] = {
+    {"Net", "net", Order::Text},
+    {"Top pins", "top_pins", Order::Number},
+    {"Bottom pins", "bottom_pins", Order::Number}};
+inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
+                                                 {"Top pins", "top_pins", Order::Number},
+                                                 {"Bottom pins", "bottom_pins", Order::Number},
+                                                 {"Nails", "nails", Order::Number}};
+inline constexpr FixtureTable::Column kParts[] = {
+    {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
+}  // namespace fixturecolumns
+
+// Whether some tab has a column of that key.
+constexpr bool IsFixtureColumn(std::string_view key) {
+  using namespace fixturecolumns;
+  const auto in = [key](const auto& columns) {
+    for (const FixtureTable::Column& c : columns)
+      if (key == c.key) return true;
+    return false;
+  };
+  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts);
+}
+
 // The four lists of the board on screen, from the file versions read last.
 struct FixtureLists {
-  FixtureTable nails{{{"Nail", false},
-                      {"Side", false},
-                      {"X", true},
-                      {"Y", true},
-                      {"Net", false},
-                      {"Label", false},
-                      {"Net pins", true}}};
-  FixtureTable uncovered{{{"Net", false}, {"Top pins", true}, {"Bottom pins", true}}};
-  FixtureTable nets{{{"Net", false}, {"Top pins", true}, {"Bottom pins", true}, {"Nails", true}}};
-  FixtureTable parts{{{"Part", false}, {"Side", false}, {"Pins", true}}};
+  FixtureTable nails{fixturecolumns::kNails};
+  FixtureTable uncovered{fixturecolumns::kUncovered};
+  FixtureTable nets{fixturecolumns::kNets};
+  FixtureTable parts{fixturecolumns::kParts};
   std::size_t coveredNets = 0;  // nets with a nail on either side
 
   FixtureTable& Table(FixtureTab tab);
@@ -48,8 +74,8 @@ struct FixtureLists {
   void Clear();
 
   // What the search dialogs offer as the user types: up to `most` names that contain `typed`
-  // with ASCII case ignored, each once, in the order of the lists. Pins are named as typed for
-  // the pin search, without their leading blank.
+  // with ASCII case ignored, each once: those that begin with it first, then the others, each in
+  // natural order. Pins are named as typed for the pin search, without their leading blank.
   enum class Names { Nails, Pins, Parts, Nets };
   std::vector<std::string> Matching(Names names, std::string_view typed, std::size_t most) const;
 

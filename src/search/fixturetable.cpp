@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "board/compare.h"
 #include "board/decimal.h"
@@ -104,17 +105,78 @@ void FixtureTable::Show() {
 
 namespace {
 
-// A text's first eight bytes as a number, the first byte highest and missing bytes 0: a smaller
-// number is a text that sorts first byte by byte, and only texts with equal numbers need to be
-// compared whole.
+// A text's first eight bytes, ASCII letters in lower case, as a number, the first byte highest
+// and missing bytes 0: a smaller number is a text that sorts first, and only texts with equal
+// numbers need to be compared whole.
 std::uint64_t Head8(std::string_view text) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i)
-    head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    head = head << 8 | (i < text.size() ? kFold[static_cast<unsigned char>(text[i])] : 0u);
   return head;
 }
 
+bool FoldedLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = kFold[static_cast<unsigned char>(a[i])];
+    const unsigned char y = kFold[static_cast<unsigned char>(b[i])];
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A text of at most 18 digits as its value.
+std::optional<std::uint64_t> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::uint64_t v = 0;
+  for (const char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return v;
+}
+
 }  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      // Leading zeros aside, the longer run is the larger number, else the first digit that
+      // differs tells.
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && IsDigit(a[ei])) ++ei;
+      while (ej < b.size() && IsDigit(b[ej])) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j;
+      for (; i < ei; ++i, ++j)
+        if (a[i] != b[j]) return a[i] < b[j];
+      continue;
+    }
+    const unsigned char x = kFold[static_cast<unsigned char>(a[i])];
+    const unsigned char y = kFold[static_cast<unsigned char>(b[j])];
+    if (x != y) return x < y;
+    ++i, ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+int FixtureTable::ColumnOf(std::string_view key) const {
+  for (std::size_t c = 0; c < columns_.size(); ++c)
+    if (key == columns_[c].key) return static_cast<int>(c);
+  return -1;
+}
+
+std::string FixtureTable::Header() const {
+  std::string header;
+  for (const Column& c : columns_) header.append(header.empty() ? "" : ",").append(c.key);
+  return header;
+}
 
 void FixtureTable::SortBy(int column, bool descending) {
   sortColumn_ = column;
@@ -124,18 +186,39 @@ void FixtureTable::SortBy(int column, bool descending) {
     const std::size_t c = static_cast<std::size_t>(column);
     order_.resize(rows());
     for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    if (columns_[c].numeric) {
+    const auto sortByKey = [&](const auto& key) {
+      std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return descending ? key[b] < key[a] : key[a] < key[b];
+      });
+    };
+    // Names that are all whole numbers, as nails are, sort by their values at once.
+    std::vector<std::uint64_t> wholes;
+    if (columns_[c].order == Order::Natural) {
+      wholes.reserve(rows());
+      for (std::size_t i = 0; i < rows(); ++i) {
+        const std::optional<std::uint64_t> v = WholeNumber(Cell(i, c));
+        if (!v) break;
+        wholes.push_back(*v);
+      }
+    }
+    if (columns_[c].order == Order::Number) {
       // Texts that are no number (an empty token at the end of a file) go first.
       std::vector<double> key(rows());
       for (std::size_t i = 0; i < rows(); ++i) {
         double v = 0;
         key[i] = ParseDecimal(Cell(i, c), v) ? v : -HUGE_VAL;
       }
+      sortByKey(key);
+    } else if (wholes.size() == rows() && !wholes.empty()) {
+      sortByKey(wholes);
+    } else if (columns_[c].order == Order::Natural) {
+      std::vector<std::string_view> text(rows());
+      for (std::size_t i = 0; i < rows(); ++i) text[i] = Cell(i, c);
       std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return descending ? key[b] < key[a] : key[a] < key[b];
+        return descending ? NaturalLess(text[b], text[a]) : NaturalLess(text[a], text[b]);
       });
     } else {
-      // Sorted as pairs of each text's first eight bytes (as a number that orders as they do)
+      // Sorted as pairs of each text's first sixteen bytes (as numbers that order as they do)
       // and its row, moved together: most comparisons then read no text, which for the nails
       // lies far apart in the files. Equal heads compare whole.
       struct Keyed {
@@ -151,7 +234,7 @@ void FixtureTable::SortBy(int column, bool descending) {
       }
       const auto less = [&](const Keyed& a, const Keyed& b) {
         if (a.head != b.head) return a.head < b.head;
-        return a.next != b.next ? a.next < b.next : text[a.row] < text[b.row];
+        return a.next != b.next ? a.next < b.next : FoldedLess(text[a.row], text[b.row]);
       };
       std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         return descending ? less(b, a) : less(a, b);

@@ -26,11 +26,18 @@ class FixtureTable {
     virtual void Mark(std::string_view needle, std::vector<bool>& match) const = 0;
   };
 
+  // How a column sorts: texts with ASCII case ignored, as the filter compares; numbers by value;
+  // names by their digit runs' values and the rest as texts (1, 2, 10; U2 before U10).
+  enum class Order { Text, Number, Natural };
   struct Column {
     const char* title;
-    bool numeric;  // sorted by value, else byte by byte
+    const char* key;  // its name in an export's header and in scripts
+    Order order;
+    bool numeric() const { return order == Order::Number; }
   };
   explicit FixtureTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+  template <std::size_t N>
+  explicit FixtureTable(const Column (&columns)[N]) : columns_(columns, columns + N) {}
 
   void AddRow(std::initializer_list<std::string_view> cells);
   // Takes its rows from `rows` from now on, in place of any added.
@@ -51,6 +58,10 @@ class FixtureTable {
   const std::string& filter() const { return filter_; }
   // Stable: rows that compare equal stay in file order. A column of -1 is file order.
   void SortBy(int column, bool descending);
+  // The column of that key; -1 for none.
+  int ColumnOf(std::string_view key) const;
+  // The keys of the columns, comma-separated, for an export's header.
+  std::string Header() const;
   int sortColumn() const { return sortColumn_; }
   bool descending() const { return descending_; }
 
@@ -69,6 +80,9 @@ class FixtureTable {
   int sortColumn_ = -1;
   bool descending_ = false;
 };
+
+// Natural order, ASCII case ignored: runs of digits compare by value (U2 before U10).
+bool NaturalLess(std::string_view a, std::string_view b);
 
 // Whole numbers with a comma between each group of three digits: 4,146.
 std::string GroupedNumber(std::uint64_t n);

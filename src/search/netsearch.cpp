@@ -11,8 +11,13 @@ void MarkNet(Viewer& v, SideKind kind) {
   const std::string& text = v.texts.net;
   if (text.empty()) return;
   const Side side = v.SideOf(kind);
-  std::string netName;
-  TextList list;
+  // The top pass starts the line; the bottom pass goes on with it.
+  std::string& netName = v.net.NetName;
+  TextList& list = v.net.NetPinList;
+  if (kind == SideKind::Top) {
+    netName.clear();
+    list.Clear();
+  }
   const std::shared_ptr<const SideVersion> version = side.Now();
   const TextHome home = version->Home();
   Canvas& c = *side.canvas;
@@ -30,8 +35,8 @@ void MarkNet(Viewer& v, SideKind kind) {
     }
     return true;
   });
-  if (pins) v.finds.netName = netName;
   SetJoinedLine(v.status[0], {netName, "  "}, list, " ", "");
+  if (kind == SideKind::Bottom) list.Clear();
 }
 
 void NetSearch(Viewer& v) {

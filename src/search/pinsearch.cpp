@@ -49,6 +49,7 @@ void MarkPin(Viewer& v, SideKind kind, bool switchSide) {
                    colours::kRed, pin.nameLine);
   v.pin.PinNetName.assign(Head(pin.net, 20));
   v.pin.PinLine4.assign(Head(pin.fourth, 20));
+  v.finds.pinNet = pin.net;
   if (switchSide) v.Image1Visible = side.top();
 
   side.Now()->ForEachPartNamed(partName, [&](std::string_view, const BoardBox& b) {
@@ -84,6 +85,7 @@ void PinSearch(Viewer& v) {
   // The status tells of the pin this search found, never of the one before.
   v.pin.PinNetName.clear();
   v.pin.PinLine4.clear();
+  v.finds.pinNet.clear();
   MarkPin(v, SideKind::Top, true);
   CentreOnPin(v, SideKind::Bottom);
   MarkPin(v, SideKind::Bottom, true);
@@ -96,6 +98,11 @@ void ReplayPinOverlay(Viewer& v) {
   CentreOnPin(v, SideKind::Top);
   MarkPin(v, SideKind::Top, false);
   CentreOnPin(v, SideKind::Bottom);
+  MarkPin(v, SideKind::Bottom, false);
+}
+
+void ReplayPinMarks(Viewer& v) {
+  MarkPin(v, SideKind::Top, false);
   MarkPin(v, SideKind::Bottom, false);
 }
 

@@ -15,5 +15,7 @@ void ShowPinStatus(Viewer& v);
 // OK of the component pin dialog, up to setting the mode.
 void PinSearch(Viewer& v);
 void ReplayPinOverlay(Viewer& v);
+// The pin overlay's marks where the view stands, without centring on the pin.
+void ReplayPinMarks(Viewer& v);
 
 }  // namespace zelmora

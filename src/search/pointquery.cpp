@@ -61,7 +61,11 @@ bool QueryPoint(Viewer& v, SideKind kind, std::int32_t px, std::int32_t py) {
   if (v.DisplayMode == DisplayMode::NoBoard) return false;
   const Side side = v.SideOf(kind);
   const std::optional<PinHit> hit = PinUnder(side, px, py);
-  if (!hit) return false;
+  if (!hit) {
+    // The marks stay; only the answer tells that the click found nothing.
+    v.answer = "No pin here";
+    return false;
+  }
   DrawBase(side);
   v.texts.nail = {};
   CirclePinAndName(side, colours::kWhite, Round(hit->x), Round(hit->y), colours::kRed, hit->name,

@@ -19,6 +19,7 @@ void FitAndDraw(Viewer& v) {
   // Nor do the nail lists a failed search left hold the last board's bytes (no line reads
   // them before a top pin pass empties them).
   for (TextList& list : v.nail.NailPinList) list.Clear();
+  v.net.NetPinList.Clear();
   try {
     const OutlineBox box = ReadOutlineBox(*v.board->Source(SideKind::Top).Now());
     ViewState fitted = v.vs;
@@ -49,6 +50,11 @@ void RedrawView(Viewer& v) {
       DrawBase(v.BottomSide());
       ReplayPinOverlay(v);
       break;
+    case DisplayMode::PinMarks:
+      DrawBase(v.TopSide());
+      DrawBase(v.BottomSide());
+      ReplayPinMarks(v);
+      break;
     case DisplayMode::PartOverlay:
       ReplayPartOverlay(v);
       break;
@@ -63,8 +69,24 @@ void RedrawView(Viewer& v) {
   }
 }
 
+void SwitchSides(Viewer& v) {
+  if (v.DisplayMode == DisplayMode::NoBoard) return;
+  KeepCentreForSide(v.vs, v.Image1Visible ? SideKind::Bottom : SideKind::Top);
+  v.Image1Visible = !v.Image1Visible;
+  if (v.DisplayMode != DisplayMode::PointQuery) v.ClearStatus();
+  RedrawView(v);
+}
+
+void ShowWholeBoard(Viewer& v) {
+  if (v.DisplayMode == DisplayMode::NoBoard) return;
+  if (v.DisplayMode == DisplayMode::PinOverlay) v.DisplayMode = DisplayMode::PinMarks;
+  if (WholeBoard(v.vs)) RedrawView(v);
+}
+
 void ResetToPlainBoard(Viewer& v) {
   GoHome(v.vs);
+  // The answer goes with the marks it told of.
+  v.answer.clear();
   if (v.DisplayMode == DisplayMode::NoBoard) {
     // Nothing is open to draw: only the view goes home and the status lines empty.
     v.ClearStatus();

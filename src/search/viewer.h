@@ -44,6 +44,14 @@ struct PinState {
   std::string PinLine4;
 };
 
+// What the net search's two passes share: the top pass starts them empty, the bottom pass goes
+// on with them, so that status line 1 lists the net on both sides (the bottom pass lets the list
+// go once its line is made).
+struct NetState {
+  std::string NetName;  // as the file spells it, from the last match on either side
+  TextList NetPinList;
+};
+
 struct QueryState {
   std::string QueryPinName;
   std::string QueryNetName;
@@ -76,7 +84,7 @@ struct SearchFinds {
   std::array<bool, 2> pin{};
   std::array<std::array<bool, 2>, 3> parts{};  // per slot
   std::array<std::size_t, 2> netPins{};
-  std::string netName;  // as the file spells it, from the last side with a pin on the net
+  std::string pinNet;  // the found pin's net whole, from the last side that has the pin
 };
 inline int SideIndex(SideKind kind) {
   return kind == SideKind::Top ? 0 : 1;
@@ -88,6 +96,8 @@ enum class DisplayMode : std::int32_t {
   PlainBoard = 1,
   NailOverlay = 2,
   PinOverlay = 3,
+  // The pin's marks without centring on it: "Whole board" in the pin overlay frees the view.
+  PinMarks = 4,
   PartOverlay = 5,
   NetOverlay = 6,
   PointQuery = 7,
@@ -108,6 +118,7 @@ struct Viewer {
   SearchTexts texts;
   NailState nail;
   PinState pin;
+  NetState net;
   QueryState query;
   MagnifierWindow magnifier;
   Pictures pictures;

@@ -6,7 +6,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStringListModel>
+#include <algorithm>
 
 #include "windows/formwindow.h"
 
@@ -19,6 +21,7 @@ NameCompleter::NameCompleter(QLineEdit* edit, Match match)
   // The names are chosen here, by the board's rules; the completer only shows them.
   completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   completer_->setMaxVisibleItems(10);
+  completer_->popup()->setTextElideMode(Qt::ElideNone);
   completer_->setWidget(edit);
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), edit,
           [edit](const QString& name) { edit->setText(name); });
@@ -36,10 +39,19 @@ void NameCompleter::Offer() {
     for (const std::string& n : match_(typed))
       names << QString::fromLatin1(n.data(), qsizetype(n.size()));
   model_->setStringList(names);
-  if (names.isEmpty())
+  if (names.isEmpty()) {
     completer_->popup()->hide();
-  else
-    completer_->complete();
+    return;
+  }
+  // As wide as the longest name, so that each shows whole, and never narrower than the box.
+  QAbstractItemView* list = completer_->popup();
+  int widest = 0;
+  for (const QString& n : names)
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(n));
+  const int width = widest + 2 * list->frameWidth() +
+                    list->verticalScrollBar()->sizeHint().width() +
+                    list->fontMetrics().averageCharWidth() * 2;
+  completer_->complete(QRect(0, 0, std::max(width, edit_->width()), edit_->height()));
 }
 
 bool NameCompleter::eventFilter(QObject* watched, QEvent* event) {

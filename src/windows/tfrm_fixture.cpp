@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,6 +28,12 @@ constexpr FixtureTab kTabs[] = {FixtureTab::Nails, FixtureTab::Uncovered, Fixtur
                                 FixtureTab::Parts};
 const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts"};
 
+// The columns of names and labels, whose texts run long: they take the width the others leave.
+bool IsNameColumn(const FixtureTable::Column& c) {
+  const std::string_view key = c.key;
+  return key == "net" || key == "label" || key == "part";
+}
+
 }  // namespace
 
 FixtureModel::FixtureModel(FixtureLists& lists, FixtureTab tab, QObject* parent)
@@ -45,9 +51,10 @@ QVariant FixtureModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const FixtureTable& t = table();
   const auto column = static_cast<std::size_t>(index.column());
-  if (role == Qt::DisplayRole)
+  // A name or label too long for its column shows whole as the cell's tool tip.
+  if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && IsNameColumn(t.columns()[column])))
     return Latin1(t.Cell(t.shown()[static_cast<std::size_t>(index.row())], column));
-  if (role == Qt::TextAlignmentRole && t.columns()[column].numeric)
+  if (role == Qt::TextAlignmentRole && t.columns()[column].numeric())
     return int(Qt::AlignRight | Qt::AlignVCenter);
   return {};
 }
@@ -78,9 +85,6 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   Filter->setObjectName(QStringLiteral("Filter"));
   Filter->setPlaceholderText(QStringLiteral("Filter"));
   layout->addWidget(Filter);
-  Coverage = new QLabel(this);
-  Coverage->setObjectName(QStringLiteral("Coverage"));
-  layout->addWidget(Coverage);
   Tabs = new QTabWidget(this);
   Tabs->setObjectName(QStringLiteral("Tabs"));
   layout->addWidget(Tabs, 1);
@@ -94,7 +98,18 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   layout->addLayout(bottom);
 
   for (std::size_t i = 0; i < 4; ++i) {
-    auto* view = new QTableView(this);
+    // Each tab a page of its own, so that the tab bar stands in one place on every tab; the
+    // coverage line heads the page of the nets without a nail.
+    auto* page = new QWidget(Tabs);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    if (kTabs[i] == FixtureTab::Uncovered) {
+      Coverage = new QLabel(page);
+      Coverage->setObjectName(QStringLiteral("Coverage"));
+      pageLayout->addWidget(Coverage);
+    }
+    auto* view = new QTableView(page);
+    pageLayout->addWidget(view, 1);
     view->setObjectName(QString::fromLatin1(kFixtureTabNames[i]));
     models_[i] = new FixtureModel(lists_, kTabs[i], view);
     view->setModel(models_[i]);
@@ -106,21 +121,27 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // The names and labels share the width that the other columns, each as wide as its texts
+    // on view, leave.
+    QHeaderView* header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    const std::vector<FixtureTable::Column>& columns = lists_.Table(kTabs[i]).columns();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      header->setSectionResizeMode(static_cast<int>(c), IsNameColumn(columns[c])
+                                                            ? QHeaderView::Stretch
+                                                            : QHeaderView::Interactive);
     // File order until a header is clicked.
-    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     view->installEventFilter(this);
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { PickSelected(); });
     Tables[i] = view;
-    Tabs->addTab(view, QString::fromLatin1(kTabCaptions[i]));
+    Tabs->addTab(page, QString::fromLatin1(kTabCaptions[i]));
   }
+  Filter->installEventFilter(this);
   connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
   connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
   connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
-  auto* copyKey = new QShortcut(QKeySequence::Copy, this);
-  connect(copyKey, &QShortcut::activated, this, [this] { CopySelection(); });
   Shown();
 }
 
@@ -159,9 +180,13 @@ const FixtureTable& TFrm_Fixture::Synced(FixtureTab tab) {
 
 void TFrm_Fixture::Shown() {
   Synced(TabOnView());
+  // The table measures the rows on view only, however many there are.
+  QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
+  const std::vector<FixtureTable::Column>& columns = lists_.Table(TabOnView()).columns();
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    if (!IsNameColumn(columns[c])) view->resizeColumnToContents(static_cast<int>(c));
   Count->setText(Latin1(lists_.CountLine(TabOnView())));
   Coverage->setText(Latin1(lists_.CoverageLine()));
-  Coverage->setVisible(TabOnView() == FixtureTab::Uncovered);
 }
 
 bool TFrm_Fixture::Follow() {
@@ -203,6 +228,16 @@ void TFrm_Fixture::Empty() {
   Shown();
 }
 
+bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
+  const FixtureTab tab = TabOnView();
+  const int column = lists_.Table(tab).ColumnOf(key);
+  if (column < 0) return false;
+  // As header clicks do: the view's indicator and the model's order together.
+  Tables[static_cast<std::size_t>(tab)]->sortByColumn(
+      column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  return true;
+}
+
 void TFrm_Fixture::PickRow(int n) {
   QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
   if (n < 0 || n >= view->model()->rowCount()) return;
@@ -241,15 +276,39 @@ void TFrm_Fixture::CopySelection() {
 }
 
 bool TFrm_Fixture::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  const bool table = std::find(Tables.begin(), Tables.end(), watched) != Tables.end();
+  // Home and End move in the list and the box, also where the main window's commands would
+  // take them (the window docked in it, or floating beside it).
+  if (event->type() == QEvent::ShortcutOverride && (table || watched == Filter)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        !(key->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier))) {
+      event->accept();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::KeyPress && table) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        std::find(Tables.begin(), Tables.end(), watched) != Tables.end()) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       PickSelected();
       return true;
     }
   }
   return FormWindow::eventFilter(watched, event);
+}
+
+void TFrm_Fixture::keyPressEvent(QKeyEvent* e) {
+  // Docked, the window is its dock: Escape closes that.
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) {
+      dock->close();
+      return;
+    }
+  }
+  FormWindow::keyPressEvent(e);
+  // The keys the window has no use for stay with it: docked, they would reach the main window's
+  // view keys from a list the user is typing in.
+  e->accept();
 }
 
 }  // namespace zelmora

@@ -61,19 +61,23 @@ class TFrm_Fixture : public FormWindow {
   // Shows the tab of that name (kFixtureTabNames); false for none.
   bool ShowTab(std::string_view name);
   FixtureTab TabOnView() const;
+  // Sorts the tab on view by the column of that key (an export header's name) as header clicks
+  // do; false where the tab has no such column.
+  bool SortTabOnView(std::string_view key, bool descending);
   // Picks the n-th row on view (from 0), as a double-click does; nothing beyond the rows.
   void PickRow(int n);
   void CopySelection();
 
   QLineEdit* Filter;
   QTabWidget* Tabs;
-  QLabel* Coverage;
+  QLabel* Coverage = nullptr;  // heads the page of the nets without a nail
   QLabel* Count;
   QPushButton* Copy;
   std::array<QTableView*, 4> Tables{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void FilterChanged();

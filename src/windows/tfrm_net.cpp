@@ -7,7 +7,7 @@ namespace zelmora {
 Tfrm_Net::Tfrm_Net(WindowHost& host, QWidget* parent)
     : OneBoxSearchDialog(host, parent,
                          {.name = "frm_Net",
-                          .caption = QStringLiteral("frm_Net"),
+                          .caption = QStringLiteral("Search Net"),
                           .size = {273, 251},
                           .fixedAt = QPoint(406, 246),
                           .panel = {24, 32, 225, 121},

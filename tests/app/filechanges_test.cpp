@@ -163,10 +163,10 @@ class FileChangesTest : public QObject {
     main_->Guarded([&] { main_->NetsClick(); });
     main_->frm_Net->Edit1->setText("gnd");
     main_->frm_Net->okClick();
-    QCOMPARE(QString::fromStdString(main_->viewer().status[0]), QString("GND    U1.1"));
+    QCOMPARE(QString::fromStdString(main_->viewer().status[0]), QString("GND    U1.1  U1.1"));
     Write(dir_ / "jet.CON", Board(10, " U1.9\n5 5\ngnd\nX\n"));
     Key("8");
-    QCOMPARE(QString::fromStdString(main_->viewer().status[0]), QString("gnd    U1.1  U1.9"));
+    QCOMPARE(QString::fromStdString(main_->viewer().status[0]), QString("gnd    U1.1  U1.1  U1.9"));
   }
 };
 

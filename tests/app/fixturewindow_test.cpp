@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,6 +34,7 @@
 #include "windows/tfrm_fixture.h"
 #include "windows/tfrm_nail.h"
 #include "windows/tfrm_net.h"
+#include "windows/tfrm_parts.h"
 
 using namespace zelmora;
 
@@ -101,6 +104,7 @@ class FixtureWindowTest : public QObject {
   void copyPutsTheSelectedRowsOnTheClipboard();
   void listsFollowTheFilesAndTheBoardOnScreen();
   void searchBoxesOfferTheBoardsNames();
+  void offeredNamesAreSortedAndWhole();
   void enterThroughTheListRunsTheSearch();
   void atMostFiftyNamesAreOffered();
 };
@@ -125,7 +129,7 @@ void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch_data() {
 }
 
 // The same search, picked in the window or typed by hand in a session of its own: the same
-// state, and the Fixture window stays open.
+// state but for the tab and filter the window shows, and the Fixture window stays open.
 void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch() {
   QFETCH(QString, picked);
   QFETCH(QString, typed);
@@ -135,7 +139,12 @@ void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch() {
   QCOMPARE(b.Run(open + typed.toStdString() + "state\n"), 0);
   QCOMPARE(a.Lines("error"), std::vector<std::string>());
   QCOMPARE(a.Lines("state").size(), std::size_t(1));
-  QCOMPARE(Q(a.Lines("state")[0]), Q(b.Lines("state")[0]));
+  const auto search = [](const std::string& line) {
+    QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(line.substr(6))).object();
+    state.remove("fixture");
+    return state;
+  };
+  QCOMPARE(search(a.Lines("state")[0]), search(b.Lines("state")[0]));
   QVERIFY(a.w.Frm_Fixture->isVisible());
 }
 
@@ -160,14 +169,14 @@ void FixtureWindowTest::filterTabsAndCounts() {
   QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
   TFrm_Fixture* f = s.w.Frm_Fixture;
   QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
-  QVERIFY(f->Coverage->isHidden());
+  QVERIFY(!f->Coverage->isVisible());
   QCOMPARE(s.Run("edit Frm_Fixture.Filter bottom\n"), 0);
   QCOMPARE(Text(f->Count), QString("2 of 4 nails"));
   QCOMPARE(f->Tables[0]->model()->rowCount(), 2);
   // The filter follows the tab shown.
   QCOMPARE(s.Run("tab Frm_Fixture uncovered\n"), 0);
   QCOMPARE(Text(f->Count), QString("0 of 1 nets"));
-  QVERIFY(!f->Coverage->isHidden());
+  QVERIFY(f->Coverage->isVisible());
   QCOMPARE(Text(f->Coverage), QString("2 of 3 nets have a nail (66.6 %)"));
   QCOMPARE(s.Run("edit Frm_Fixture.Filter\ntab Frm_Fixture nets\n"), 0);
   QCOMPARE(Text(f->Count), QString("3 of 3 nets"));
@@ -202,9 +211,13 @@ void FixtureWindowTest::exportWritesOnlyWhereTheDialogSays() {
   QVERIFY(Q(s.complaints[0]).startsWith(Q("line 5: cannot write " + folder + ": ")));
   QCOMPARE(s.output.back(), std::string("on"));
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+  // The status bar tells of the last export written, by the file's name.
+  QCOMPARE(s.w.StatusAnswer->text(), QString("Exported 1 net without a nail to uncovered.csv"));
   // A cancelled dialog writes nothing.
   s.w.ExportNails->trigger();
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+  QCOMPARE(s.Run("export nails " + dir.filePath("nägel.csv").toStdString() + "\n"), 0);
+  QCOMPARE(s.w.StatusAnswer->text(), QString("Exported 4 nails to nägel.csv"));
 }
 
 void FixtureWindowTest::exportNeverWritesTheBoard_data() {
@@ -364,6 +377,32 @@ void FixtureWindowTest::searchBoxesOfferTheBoardsNames() {
 
 // Enter in the open list: the search runs as the Enter in the box runs it, with the name
 // chosen in the list taken first; the dialog and its list go.
+// Names that begin with the text first, then those that hold it, each in natural order; a long
+// name shows whole in a list wider than its box.
+void FixtureWindowTest::offeredNamesAreSortedAndWhole() {
+  QTemporaryDir dir;
+  const std::string longName = "XU_CONNECTOR_FOR_THE_SECOND_FIXTURE_PLATE";
+  std::string parts;
+  for (const std::string& p : {std::string("U10"), std::string("xu3"), std::string("U2"), longName,
+                               std::string("u1"), std::string("R1")})
+    parts += p + "\n1 2 1 2\n";
+  const std::string board =
+      "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n" + parts + "2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n";
+  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
+  QVERIFY(top.open(QIODevice::WriteOnly) && top.write(board.c_str()) > 0);
+  QVERIFY(bottom.open(QIODevice::WriteOnly) && bottom.write(board.c_str()) > 0);
+  top.close(), bottom.close();
+  Session s;
+  QCOMPARE(s.Run("open " + top.fileName().toStdString() + "\nmenu parts\ntype Frm_Parts.Edit1 u\n"),
+           0);
+  QCOMPARE(Offered(s.w.Frm_Parts->Edit1),
+           QStringList({"u1", "U2", "U10", "xu3", longName.c_str()}));
+  QAbstractItemView* list = CompleterOf(s.w.Frm_Parts->Edit1)->popup();
+  QVERIFY(list->isVisible());
+  QVERIFY(list->width() > s.w.Frm_Parts->Edit1->width());
+  QVERIFY(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(longName.c_str()));
+}
+
 void FixtureWindowTest::enterThroughTheListRunsTheSearch() {
   for (const bool choose : {false, true}) {
     Session s;

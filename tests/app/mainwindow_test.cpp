@@ -122,6 +122,9 @@ class MainWindowTest : public QObject {
  private slots:
   void menuCommands_data();
   void menuCommands();
+  void menusShowTheirKeys_data();
+  void menusShowTheirKeys();
+  void viewMenuKeys();
   void layouts_data();
   void layouts();
   void formCreate_data();
@@ -191,6 +194,10 @@ void MainWindowTest::menuCommands_data() {
                           << "View1" << false << true;
   QTest::newRow("side1") << "Other side"
                          << "View1" << false << true;
+  QTest::newRow("magnifier1") << "Magnifier"
+                              << "View1" << false << true;
+  QTest::newRow("fixture1") << "Fixture"
+                            << "View1" << false << true;
   QTest::newRow("Help1") << "Help"
                          << "MainMenu1" << true << true;
   QTest::newRow("Content1") << "Content"
@@ -220,6 +227,46 @@ void MainWindowTest::menuCommands() {
   QVERIFY(a->isEnabled());
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(a->isEnabled(), enabledAtStart);
+}
+
+void MainWindowTest::menusShowTheirKeys_data() {
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("open1") << "Ctrl+O";
+  QTest::newRow("close1") << "Ctrl+W";
+  QTest::newRow("exit1") << "Ctrl+Q";
+  QTest::newRow("whole1") << "Home";
+  QTest::newRow("side1") << "0";
+  QTest::newRow("magnifier1") << "V";
+  QTest::newRow("fixture1") << "Ctrl+L";
+  QTest::newRow("Content1") << "F1";
+}
+
+// Each drop-down command shows its key beside it, as the menu draws it; the commands of the
+// menu bar itself name theirs in their tips.
+void MainWindowTest::menusShowTheirKeys() {
+  QFETCH(QString, shown);
+  Session s;
+  QAction* a = s.w.findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
+  QVERIFY(a);
+  QCOMPARE(a->shortcut().toString(QKeySequence::PortableText), shown);
+  QCOMPARE(s.w.Nail->toolTip(), QString("Nail (key N)"));
+  QCOMPARE(s.w.Comp->toolTip(), QString("Comp (key C)"));
+  QCOMPARE(s.w.parts->toolTip(), QString("Parts (key P)"));
+}
+
+// The keys a menu shows for the view's keys act there too, and "Magnifier" shows the window as
+// "v" does; typed on the window they reach its key handler as before.
+void MainWindowTest::viewMenuKeys() {
+  Session s;
+  s.Open(kFit);
+  QCOMPARE(s.Run("menu side1\n"), 0);
+  QVERIFY(s.w.Image1->isHidden());
+  s.w.magnifier1->trigger();
+  QVERIFY(s.w.Form8->isVisible());
+  QCOMPARE(s.Run("formkey Form8 v\nkey 0\n"), 0);
+  QVERIFY(!s.w.Image1->isHidden());
+  QVERIFY(!s.w.Form8->isVisible());
+  QCOMPARE(s.w.side1->shortcutContext(), Qt::WidgetShortcut);
 }
 
 void MainWindowTest::layouts_data() {
@@ -413,7 +460,15 @@ void MainWindowTest::resizeLaysOutFromTheDesign() {
                  "resize 800 600\nstate\n"),
            0);
   QCOMPARE(s.output.size(), std::size_t(2));
-  QCOMPARE(s.output[1], s.output[0]);
+  // All but where the Fixture window would open, which goes with the window's size.
+  const auto view = [](const std::string& line) {
+    QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(line.substr(6))).object();
+    QJsonObject windows = state["windows"].toObject();
+    windows.remove("Frm_Fixture");
+    state["windows"] = windows;
+    return state;
+  };
+  QCOMPARE(view(s.output[1]), view(s.output[0]));
   const auto layout = [](TFrm_Main& w) {
     QStringList out;
     for (const QWidget* c : w.centralWidget()->findChildren<QWidget*>())
@@ -496,6 +551,12 @@ void MainWindowTest::statusBarAnswers_data() {
   QTest::newRow("pin found") << fit << pin("U1.1") << "U1.1: top, net GND";
   QTest::newRow("pin on the bottom") << fit << pin("C1.1") << "C1.1: bottom, net GND";
   QTest::newRow("pin missing") << fit << pin("U37.99") << "U37.99: no such pin";
+  // A net name is whole, however long (status line 1 shows its first 20 characters).
+  QTest::newRow("pin on a long net")
+      << "long_net" << pin("u2.1") << "u2.1: top, net VCC_3V3_AUX_SEQUENCED_RAIL";
+  QTest::newRow("click on a long net") << "long_net"
+                                       << "press left 237 311\n"
+                                       << "U2.1: top, net VCC_3V3_AUX_SEQUENCED_RAIL";
   QTest::newRow("part found") << fit << parts("U1") << "Part U1: top";
   QTest::newRow("part missing") << fit << parts("J_SOM") << "J_SOM: no such part";
   QTest::newRow("two parts") << both << parts("C3", "U1") << "Part C3: bottom; Part U1: top";
@@ -503,15 +564,19 @@ void MainWindowTest::statusBarAnswers_data() {
   QTest::newRow("net found") << both << net("gnd") << "Net GND: 3 pins";
   QTest::newRow("a fourth line is no net") << fit << net("X") << "no such net";
   QTest::newRow("net missing") << fit << net("NOPE") << "no such net";
-  // A click that names a pin answers as the pin search does; a click beside every pin changes
-  // nothing.
+  // A click that names a pin answers as the pin search does; a click beside every pin leaves
+  // the marks and says so.
   QTest::newRow("click on a pin") << fit << "press left 237 311\n"
                                   << "U1.1: top, net GND";
   QTest::newRow("click beside") << fit << pin("C1.1") + "press left 5 5\n"
-                                << "C1.1: bottom, net GND";
-  // Opening a board forgets the last answer.
+                                << "No pin here";
+  // The answer goes with the marks: opening a board, the reset and closing forget it.
   QTest::newRow("open forgets") << fit << nails("12") + "open " + Q(kFit) + "\n"
                                 << "";
+  QTest::newRow("reset forgets") << fit << nails("12") + "key /\n"
+                                 << "";
+  QTest::newRow("close forgets") << fit << pin("U1.1") + "menu close1\n"
+                                 << "";
 }
 
 void MainWindowTest::statusBarAnswers() {
@@ -537,10 +602,12 @@ void MainWindowTest::statusBarView() {
   // U1.1 at (2.5, 3.5) is drawn at (237, 311) on the top side.
   QCOMPARE(s.Run("move 237 311\n"), 0);
   QCOMPARE(fields(), (QStringList{"Top", "2.50, 3.50", "Scale 62"}));
+  // The bottom shows the same place turned over about the view's middle line (y = 245): under
+  // (237, 311) lies what the top showed under (237, 179).
   QCOMPARE(s.Run("key 0\n"), 0);
-  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 62"}));
+  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 5.63", "Scale 62"}));
   QCOMPARE(s.Run("wheel 237 311 1\n"), 0);
-  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 4.50", "Scale 102"}));
+  QCOMPARE(fields(), (QStringList{"Bottom", "2.50, 5.63", "Scale 102"}));
   QCOMPARE(s.Run("menu close1\n"), 0);
   QCOMPARE(fields(), (QStringList{"", "", ""}));
 }
@@ -1006,14 +1073,18 @@ void MainWindowTest::stateMembers() {
                        "Label3Visible",
                        "menu",
                        "windows",
-                       "edits"};
+                       "edits",
+                       "fixture"};
   expected.sort();
   QCOMPARE(o.keys(), expected);
   QCOMPARE(o["menu"].toObject().keys(), (QStringList{"Comp", "Nail", "Nets", "parts"}));
   QStringList windows{"Frm_Nail",  "Frm_Comp", "Frm_Parts", "frm_content",
-                      "Frm_About", "frm_Net",  "Form8"};
+                      "Frm_About", "frm_Net",  "Form8",     "Frm_Fixture"};
   windows.sort();
   QCOMPARE(o["windows"].toObject().keys(), windows);
+  QCOMPARE(o["windows"]["Frm_Fixture"].toObject().keys(),
+           (QStringList{"docked", "height", "visible", "width", "x", "y"}));
+  QCOMPARE(o["fixture"].toObject().keys(), (QStringList{"count", "filter", "tab"}));
   QCOMPARE(o["windows"]["Form8"].toObject().keys(), (QStringList{"picture", "visible", "x", "y"}));
   QCOMPARE(o["windows"]["Frm_Nail"].toObject().keys(), (QStringList{"visible", "x", "y"}));
   QCOMPARE(o["edits"].toObject().size(), 8);

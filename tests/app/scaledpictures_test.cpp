@@ -173,7 +173,8 @@ void ScaledPicturesTest::everyModeIsItsShapesDrawnLarger_data() {
   QTest::newRow("component pin") << "key c\ntype Frm_Comp.Edit1 u1.1\\r\n" << 3;
   QTest::newRow("parts") << "key p\nedit Frm_Parts.Edit1 U1\nclick Frm_Parts.ok\n" << 5;
   QTest::newRow("net") << "menu Nets\nedit frm_Net.Edit1 +3V3\nclick frm_Net.ok\n" << 6;
-  QTest::newRow("point query") << "key 0\npress left 164 221\n" << 7;
+  // TP3.1 on the bottom side at the home view.
+  QTest::newRow("point query") << "key 0\nkey /\npress left 164 221\n" << 7;
 }
 
 void ScaledPicturesTest::everyModeIsItsShapesDrawnLarger() {

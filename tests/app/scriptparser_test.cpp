@@ -62,6 +62,8 @@ std::string Describe(const ScriptCommand& c) {
       return "pick " + std::to_string(c.x);
     case K::Export:
       return "export " + c.target + text;
+    case K::Sort:
+      return "sort " + c.target + (c.on ? " desc" : " asc");
   }
   return "?";
 }
@@ -158,6 +160,16 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"export nets n.csv", "line 1: export wants nails or uncovered"},
       {"export nails", "line 1: export wants a PATH"},
       {"export", "line 1: export wants nails or uncovered and a PATH"},
+      {"sort nail", "sort nail asc"},
+      {"sort net_pins desc", "sort net_pins desc"},
+      {"sort bottom_pins asc", "sort bottom_pins asc"},
+      {"sort pins  desc", "sort pins desc"},
+      {"sort Nail", "line 1: sort wants a COLUMN as an export's header names it, then asc or desc"},
+      {"sort net down",
+       "line 1: sort wants a COLUMN as an export's header names it, then asc or desc"},
+      {"sort net asc 2",
+       "line 1: sort wants a COLUMN as an export's header names it, then asc or desc"},
+      {"sort", "line 1: sort wants a COLUMN as an export's header names it, then asc or desc"},
       {"shot Form8.Image2 a b.png", R"(shot Form8.Image2 "a b.png")"},
       {"shot Frm_Main main.png", R"(shot Frm_Main "main.png")"},
       {"shot Form8 m.png", R"(shot Form8 "m.png")"},

@@ -164,16 +164,24 @@ void ExpectLists(const std::string& top, const std::string& bottom, const std::s
     lists.nails.SetFilter(filter);
     EXPECT_EQ(Shown(lists.nails), matching) << what << ", filter " << filter;
   }
-  // The pin names offered, with or without a parsed form to take them from.
-  for (const std::string typed : {"", "u1", "\xc9", ".2"}) {
+  // The pin names offered, with or without a parsed form to take them from: each once, those
+  // that begin with the text first, each part in natural order, the first 50.
+  for (const std::string typed : {"", "u1", "\xc9", ".2", "1"}) {
     std::vector<std::string> offered;
     for (const bool onBottom : {false, true})
       for (const auto& pin : ReadPlain(onBottom ? bottom : top, onBottom).pins) {
         const std::string bare = pin.first.substr(pin.first.starts_with(' ') ? 1 : 0);
         if (Fold(bare).find(Fold(typed)) != std::string::npos &&
-            std::find(offered.begin(), offered.end(), bare) == offered.end() && offered.size() < 50)
+            std::find(offered.begin(), offered.end(), bare) == offered.end())
           offered.push_back(bare);
       }
+    const auto rank = [&](const std::string& n) { return Fold(n).rfind(Fold(typed), 0) != 0; };
+    std::sort(offered.begin(), offered.end(), [&](const std::string& a, const std::string& b) {
+      if (rank(a) != rank(b)) return rank(b);
+      if (NaturalLess(a, b) != NaturalLess(b, a)) return NaturalLess(a, b);
+      return a < b;
+    });
+    offered.resize(std::min<std::size_t>(offered.size(), 50));
     EXPECT_EQ(lists.Matching(FixtureLists::Names::Pins, typed, 50), offered)
         << what << ", typed " << typed;
   }
@@ -314,7 +322,8 @@ std::vector<std::string> Column(const FixtureTable& t, std::size_t c) {
 }
 
 TEST(FixtureTable, FiltersWithinOneTextIgnoringAsciiCase) {
-  FixtureTable t({{"Name", false}, {"Count", true}});
+  FixtureTable t({{"Name", "name", FixtureTable::Order::Text},
+                  {"Count", "count", FixtureTable::Order::Number}});
   t.AddRow({"GND", "12"});
   t.AddRow({"gnd2", "3"});
   t.AddRow({"\xc9N", "100"});
@@ -338,37 +347,90 @@ TEST(FixtureTable, FiltersWithinOneTextIgnoringAsciiCase) {
   }
 }
 
-TEST(FixtureTable, SortsStablyByNumberOrBytesAndKeepsTheFilter) {
-  FixtureTable t({{"Name", false}, {"Count", true}});
+TEST(FixtureTable, SortsStablyByNumberOrTextAndKeepsTheFilter) {
+  FixtureTable t({{"Name", "name", FixtureTable::Order::Text},
+                  {"Count", "count", FixtureTable::Order::Number}});
   for (const auto& [name, count] : {std::pair{"b", "10"}, {"a", "9"}, {"B", "10"}, {"c", "-1e1"}})
     t.AddRow({name, count});
   t.SortBy(1, false);
   EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"c", "a", "b", "B"}));
   t.SortBy(1, true);
   EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"b", "B", "a", "c"}));
+  // ASCII case ignored, as the filter compares: "b" and "B" are equal and keep the file's order.
   t.SortBy(0, false);
-  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"B", "a", "b", "c"}));
+  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"a", "b", "B", "c"}));
+  t.SortBy(0, true);
+  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"c", "b", "B", "a"}));
   t.SetFilter("b");
-  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"B", "b"}));
+  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"b", "B"}));
   t.SortBy(-1, false);
   EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"b", "B"}));
 }
 
-// Texts sort byte by byte as unsigned bytes, whatever their first sixteen bytes share: texts
-// alike up to 8 and 16 bytes and beyond, one text the start of another, a 0 byte against the
-// text's end, bytes past ASCII; equal texts keep the file's order both ways.
+// Names by their numbers: nails 1, 2, 10, not 1, 10, 100; parts U2 before U10.
+TEST(FixtureTable, NamesSortInNaturalOrder) {
+  const struct {
+    const char* name;
+    std::vector<std::string> texts, sorted;
+  } kCases[] = {
+      {"nail numbers", {"100", "10", "2", "1", "007"}, {"1", "2", "007", "10", "100"}},
+      {"part names", {"U10", "u2", "U1", "R10", "r9"}, {"r9", "R10", "U1", "u2", "U10"}},
+      {"digits inside", {"J1.10", "J1.9", "J10.1", "J1.1"}, {"J1.1", "J1.9", "J1.10", "J10.1"}},
+      {"numbers and names", {"TP3", "12", "TP", "3"}, {"3", "12", "TP", "TP3"}},
+      {"long numbers",
+       {"99999999999999999999", "100000000000000000000", "7"},
+       {"7", "99999999999999999999", "100000000000000000000"}},
+  };
+  for (const auto& c : kCases) {
+    FixtureTable t({{"Name", "name", FixtureTable::Order::Natural}});
+    for (const std::string& text : c.texts) t.AddRow({text});
+    t.SortBy(0, false);
+    EXPECT_EQ(Column(t, 0), c.sorted) << c.name;
+    t.SortBy(0, true);
+    EXPECT_EQ(Column(t, 0), std::vector<std::string>(c.sorted.rbegin(), c.sorted.rend())) << c.name;
+  }
+}
+
+TEST(FixtureTable, HeaderAndColumnsByKey) {
+  FixtureLists lists;
+  EXPECT_EQ(lists.nails.Header(), "nail,side,x,y,net,label,net_pins");
+  EXPECT_EQ(lists.uncovered.Header(), "net,top_pins,bottom_pins");
+  EXPECT_EQ(lists.nails.ColumnOf("net_pins"), 6);
+  EXPECT_EQ(lists.parts.ColumnOf("net_pins"), -1);
+  EXPECT_TRUE(IsFixtureColumn("pins"));
+  EXPECT_FALSE(IsFixtureColumn("Nail"));
+}
+
+// Texts sort byte by byte as unsigned bytes, ASCII letters folded, whatever their first sixteen
+// bytes share: texts alike up to 8 and 16 bytes and beyond, one text the start of another, a 0
+// byte against the text's end, bytes past ASCII, letters in either case; equal texts keep the
+// file's order both ways.
 TEST(FixtureTable, SortsTextsByEveryByte) {
-  const std::string l8(8, 'k'), l16(16, 'k');
+  const std::string l8(8, 'k'), l16(16, 'k'), L16(16, 'K');
   const std::vector<std::string> texts = {
-      l16 + "b", l8 + "b", l16 + "a", l16,       "", std::string("a\0", 2),     "a",
-      "\xe9",    l8 + "a", "\x7f",    l16 + "a", l8, l8 + std::string("\0", 1), "a"};
-  FixtureTable t({{"Text", false}, {"Row", true}});
+      l16 + "b", l8 + "b", l16 + "a", l16,       "",    std::string("a\0", 2),     "a",
+      "\xe9",    l8 + "a", "\x7f",    l16 + "a", l8,    l8 + std::string("\0", 1), "a",
+      L16 + "A", "_",      "Z",       "[",       "\xc9"};
+  const auto fold = [](std::string t) {
+    for (char& c : t)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return t;
+  };
+  FixtureTable t(
+      {{"Text", "text", FixtureTable::Order::Text}, {"Row", "row", FixtureTable::Order::Number}});
   for (std::size_t i = 0; i < texts.size(); ++i) t.AddRow({texts[i], std::to_string(i)});
   std::vector<std::size_t> expected(texts.size());
   for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
   for (const bool descending : {false, true}) {
     std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-      return descending ? texts[b] < texts[a] : texts[a] < texts[b];
+      const auto less = [](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+              return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+            });
+      };
+      return descending ? less(fold(texts[b]), fold(texts[a]))
+                        : less(fold(texts[a]), fold(texts[b]));
     });
     t.SortBy(0, descending);
     std::vector<std::string> rows;

@@ -16,18 +16,22 @@ std::size_t Yellow(const RecordingCanvas& c) {
   return n;
 }
 
+// Status line 1 lists the net's pins of both sides: the top pass begins the line, the bottom
+// pass goes on with it, and the net name is the last match's on either side.
 TEST(NetSearch, MarksEveryPinOfTheNetOnBothSides) {
   struct Case {
     const char* net;
     std::size_t top, bottom;
-    std::string topLine, finalLine;
+    std::string topLine, finalLine, answer;
   };
   const Case cases[] = {
-      // The net name shown is the last match's; the bottom pass writes last.
-      {"gnd", 2, 1, "gnd    U1.1  R7.1", "GND    C3.1"},
-      {"VCC", 1, 0, "VCC    U1.2", "  "},
-      {"GND ", 1, 0, "GND     R7.2", "  "},
-      {"NOSUCH", 0, 0, "  ", "  "},
+      {"gnd", 2, 1, "gnd    U1.1  R7.1", "GND    U1.1  R7.1  C3.1", "Net GND: 3 pins"},
+      {"GnD", 2, 1, "gnd    U1.1  R7.1", "GND    U1.1  R7.1  C3.1", "Net GND: 3 pins"},
+      // On the top only: the bottom pass leaves the top's line as it stands.
+      {"VCC", 1, 0, "VCC    U1.2", "VCC    U1.2", "Net VCC: 1 pin"},
+      {"vcc", 1, 0, "VCC    U1.2", "VCC    U1.2", "Net VCC: 1 pin"},
+      {"GND ", 1, 0, "GND     R7.2", "GND     R7.2", "Net GND : 1 pin"},
+      {"NOSUCH", 0, 0, "  ", "  ", "no such net"},
   };
   for (const Case& c : cases) {
     SearchViewer t;
@@ -40,7 +44,21 @@ TEST(NetSearch, MarksEveryPinOfTheNetOnBothSides) {
     EXPECT_EQ(Yellow(t.image1), c.top) << c.net;
     EXPECT_EQ(Yellow(t.image2), c.bottom) << c.net;
     EXPECT_EQ(t.v.status[0], c.finalLine) << c.net;
+    EXPECT_EQ(t.v.answer, c.answer) << c.net;
   }
+}
+
+// A net on the bottom only: the top pass finds nothing and the bottom's pins make the line.
+TEST(NetSearch, ANetOnTheBottomOnly) {
+  const std::string bottom =
+      test::Lines({"B", "0 0", "20 10", "1 1 1 1", "2 2 2 2", "3 3 3 3", " Q1.1", "1 1", "SENSE",
+                   "x", " Q1.2", "2 2", "sense", "x", "4 4 4 4", "5 5 5 5"});
+  TestViewer t(test::SearchTop(), bottom);
+  t.Open();
+  t.v.texts.net = "Sense";
+  NetSearch(t.v);
+  EXPECT_EQ(t.v.status[0], "sense    Q1.1  Q1.2");
+  EXPECT_EQ(t.v.answer, "Net sense: 2 pins");
 }
 
 TEST(NetSearch, EmptyBoxKeepsTheStatusAndRedrawsRewriteIt) {
@@ -54,7 +72,7 @@ TEST(NetSearch, EmptyBoxKeepsTheStatusAndRedrawsRewriteIt) {
   t.ClearTraces();
   RedrawView(t.v);
   RedrawView(t.v);
-  EXPECT_EQ(t.v.status[0], "GND    C3.1") << "each pass starts from an empty list";
+  EXPECT_EQ(t.v.status[0], "GND    U1.1  R7.1  C3.1") << "each redraw's top pass begins anew";
   EXPECT_EQ(Yellow(t.image1), 4u);
 }
 

@@ -110,8 +110,9 @@ void WindowsTest::windows_data() {
                            << "Content" << QSize(549, 473) << false;
   QTest::newRow("about") << "Frm_About"
                          << "About" << QSize(501, 404) << false;
+  // Its title says what it is, as the other dialogs' do.
   QTest::newRow("net") << "frm_Net"
-                       << "frm_Net" << QSize(273, 251) << false;
+                       << "Search Net" << QSize(273, 251) << false;
   QTest::newRow("form8") << "Form8"
                          << "Form8" << QSize(292, 219) << true;
 }

@@ -9,50 +9,12 @@
 #         -DEXAMPLE=<example board> -P bare_test.cmake
 cmake_minimum_required(VERSION 3.25)
 string(TIMESTAMP started "%s")
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT uid STREQUAL "0")
-  message("SKIPPED: not root, and mmdebstrap needs root to make the Debian root")
+include(${CMAKE_CURRENT_LIST_DIR}/bareroot.cmake)
+if(bare_skip)
+  message("SKIPPED: ${bare_skip}")
   return()
 endif()
-find_program(mmdebstrap mmdebstrap)
-find_program(apt_helper apt-helper PATHS /usr/lib/apt NO_DEFAULT_PATH)
-if(NOT mmdebstrap OR NOT apt_helper)
-  message(FATAL_ERROR "mmdebstrap or apt's apt-helper is not installed (scripts/setup.sh "
-                      "installs them)")
-endif()
-
-# This machine's release and apt sources, as they are.
-set(suite)
-if(EXISTS /etc/os-release)
-  file(STRINGS /etc/os-release codename REGEX "^VERSION_CODENAME=")
-  string(REGEX REPLACE "^VERSION_CODENAME=\"?([^\"]*)\"?$" "\\1" suite "${codename}")
-endif()
-file(GLOB sources /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
-if(EXISTS /etc/apt/sources.list)
-  list(PREPEND sources /etc/apt/sources.list)
-endif()
-set(uri)
-foreach(f IN LISTS sources)
-  file(READ ${f} text)
-  if(NOT uri AND text MATCHES "(^|\n)URIs: *([^ \n]+)")
-    set(uri ${CMAKE_MATCH_2})
-  elseif(NOT uri AND text MATCHES "(^|\n)deb +(\\[[^]]*\\] +)?([^ \n]+)")
-    set(uri ${CMAKE_MATCH_3})
-  endif()
-endforeach()
-if(suite STREQUAL "" OR NOT uri)
-  message("SKIPPED: not a Debian release with apt sources (release '${suite}', sources ${sources})")
-  return()
-endif()
-file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/bare ${SCRATCH}/built)
-execute_process(COMMAND ${apt_helper} download-file ${uri}/dists/${suite}/InRelease
-                        ${SCRATCH}/InRelease
-                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc TIMEOUT 20)
-if(NOT rc EQUAL 0)
-  message("SKIPPED: the package registry ${uri} is not reachable: ${rc}\n${out}")
-  return()
-endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/builddeb.cmake)
 
@@ -75,24 +37,14 @@ write_session(${SCRATCH}/built.script ${EXAMPLE} ${SCRATCH}/built)
 # The root lives only while the hooks run (mmdebstrap's null format); the session's output is
 # copied out of it.
 set(run_session "mkdir -p /tmp/zelmora-session && zelmora --script /tmp/bare.script \
->/tmp/zelmora-session/stdout 2>/tmp/zelmora-session/stderr; \
+>/tmp/zelmora-session/stdout 2>/tmp/zelmora-session/stderr
 echo $? >/tmp/zelmora-session/status")
-execute_process(
-  COMMAND ${mmdebstrap} --variant=minbase --include=${debs}
-          --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount
-          "--customize-hook=copy-in ${SCRATCH}/bare.script /tmp"
-          "--customize-hook=chroot \"$1\" sh -c '${run_session}'"
-          "--customize-hook=sync-out /tmp/zelmora-session ${SCRATCH}/bare"
-          ${suite} /dev/null ${sources}
-  OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc TIMEOUT 600)
-file(WRITE ${SCRATCH}/mmdebstrap.log "${log}")
-if(NOT rc EQUAL 0 OR NOT EXISTS ${SCRATCH}/bare/status)
-  message(FATAL_ERROR "mmdebstrap: ${rc} (log in ${SCRATCH}/mmdebstrap.log)\n${log}")
-endif()
-file(READ ${SCRATCH}/bare/status status)
+run_in_bare_root(${SCRATCH}/bare/status status 600 --include=${debs}
+                 "--customize-hook=copy-in ${SCRATCH}/bare.script /tmp"
+                 "--customize-hook=chroot \"$1\" sh -c '${run_session}'"
+                 "--customize-hook=sync-out /tmp/zelmora-session ${SCRATCH}/bare")
 file(READ ${SCRATCH}/bare/stdout out_bare)
 file(READ ${SCRATCH}/bare/stderr err_bare)
-string(STRIP "${status}" status)
 if(NOT status STREQUAL "0" OR NOT err_bare STREQUAL "")
   message(FATAL_ERROR "the installed program: exit status ${status}\n${out_bare}\n${err_bare}")
 endif()

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -169,10 +171,10 @@ struct Xvfb {
 };
 
 // Starts Xvfb on a display number it finds free itself, or says why not.
-std::optional<QString> StartXvfb(Xvfb& x) {
+std::optional<QString> StartXvfb(Xvfb& x, QSize screen = {800, 600}) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  x.server.start(xvfb,
-                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
+  const QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
+  x.server.start(xvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
   if (!x.server.waitForStarted(5000)) return "Xvfb does not start";
   QByteArray number;
   QElapsedTimer t;
@@ -293,6 +295,176 @@ void Maximise(const QString& zelmora, const QString& script, const QByteArray& w
               maximised.width(), maximised.height());
 }
 
+struct Stopped {
+  QProcess& p;
+  ~Stopped() {
+    p.terminate();
+    if (!p.waitForFinished(3000)) p.kill();
+    p.waitForFinished();
+  }
+};
+
+// A window's client area on the screen, as xwininfo tells it, and its frame's extents.
+struct Placed {
+  QRect client;
+  QMargins frame;
+};
+std::optional<Placed> PlacedWindow(const QString& id, const QProcessEnvironment& env) {
+  const Run info = Execute("xwininfo", {"-id", id}, env);
+  const auto number = [&](const char* label) {
+    const int at = info.out.indexOf(label);
+    return at < 0 ? -1
+                  : info.out.mid(at + int(strlen(label))).split('\n').front().trimmed().toInt();
+  };
+  const int x = number("Absolute upper-left X:"), y = number("Absolute upper-left Y:");
+  const int w = number("Width:"), h = number("Height:");
+  const Run extents = Execute("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}, env);
+  const int eq = extents.out.indexOf('=');
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || eq < 0) return std::nullopt;
+  const QList<QByteArray> e = extents.out.mid(eq + 1).split(',');
+  if (e.size() != 4) return std::nullopt;
+  return Placed{QRect(x, y, w, h), QMargins(e[0].trimmed().toInt(), e[2].trimmed().toInt(),
+                                            e[1].trimmed().toInt(), e[3].trimmed().toInt())};
+}
+
+// One step at the desk: keys as X events, and the same step of a scripted session.
+struct DeskStep {
+  const char* name;
+  const char* keys;  // xdotool key names
+  const char* script;
+};
+const DeskStep kDeskSteps[] = {
+    {"Ctrl+L", "ctrl+l", "menu fixture1"}, {"key +", "plus", "key +"},
+    {"Home", "Home", "menu whole1"},       {"key + again", "plus", "key +"},
+    {"Ctrl+0", "ctrl+0", "menu whole1"},   {"key 0", "0", "key 0"},
+};
+
+// A screen with a window manager on it, as at a technician's desk: the viewer starts within
+// the screen's area, frame and all; Ctrl+L docks the Fixture window in the band beside the
+// pictures; the keys and shortcuts then act on the view, each step as a scripted session of the
+// same size shows it, the Fixture window docked there too.
+void Desk(const QString& zelmora, const QString& board, const QString& work, QSize screen,
+          const QProcessEnvironment& base) {
+  const QString tag = QString("%1x%2").arg(screen.width()).arg(screen.height());
+  Xvfb x;
+  if (const std::optional<QString> why = StartXvfb(x, screen)) Fail(tag + ": " + *why);
+  QProcessEnvironment env = base;
+  env.insert("DISPLAY", x.display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  // No test keeps the user's settings: the viewer's recent boards go to the scratch folder.
+  env.insert("XDG_CONFIG_HOME", work + "/config-" + tag);
+  for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                              "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+    env.remove(scaling);
+  QProcess wm;
+  wm.setProcessEnvironment(env);
+  wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  wm.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {"--sm-disable"});
+  if (!wm.waitForStarted(5000)) Fail("openbox does not start");
+  Stopped stopWm{wm};
+  QElapsedTimer t;
+  for (t.start(); Execute("wmctrl", {"-m"}, env).status != 0; QThread::msleep(100))
+    if (t.elapsed() > 10000) Fail(tag + ": openbox did not start managing within 10 s");
+
+  QProcess viewer;
+  viewer.setProcessEnvironment(env);
+  viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  viewer.start(zelmora, {board});
+  if (!viewer.waitForStarted(5000)) Fail("the viewer does not start");
+  Stopped stopViewer{viewer};
+  const Run found =
+      Execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelmora - demo\\.brd"},
+              env, {}, 15000);
+  const QString id = QString::fromLatin1(found.out.split('\n').front().trimmed());
+  if (found.status != 0 || id.isEmpty()) Fail(tag + ": no window of the board");
+
+  // Framed and fitted: the frame takes the whole screen (openbox keeps no panel), nothing of it
+  // beyond the screen's edges.
+  std::optional<Placed> placed;
+  for (t.restart(); t.elapsed() < 10000; QThread::msleep(100)) {
+    placed = PlacedWindow(id, env);
+    if (placed && placed->client.marginsAdded(placed->frame) == QRect(QPoint(), screen)) break;
+  }
+  if (!placed || placed->client.marginsAdded(placed->frame) != QRect(QPoint(), screen))
+    Fail(QString("%1: the window's frame is not the screen's area: client %2,%3 %4x%5")
+             .arg(tag)
+             .arg(placed ? placed->client.x() : -1)
+             .arg(placed ? placed->client.y() : -1)
+             .arg(placed ? placed->client.width() : -1)
+             .arg(placed ? placed->client.height() : -1));
+  const QSize client = placed->client.size();
+  std::printf("%-20s %s: the window %d x %d and its frame fill the screen\n", "start-up",
+              qPrintable(tag), client.width(), client.height());
+
+  // The reference: a scripted session of the window's size, step by step.
+  QString script = "open " + board + "\n";
+  for (std::size_t i = 0; i < std::size(kDeskSteps); ++i)
+    script += QString("%1\nshot Frm_Main %2/desk-%3-%4.png\nstate\n")
+                  .arg(kDeskSteps[i].script, work, tag)
+                  .arg(i);
+  QFile file(work + "/desk-" + tag + ".script");
+  if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
+    Fail("cannot write the script");
+  file.close();
+  const Run reference = Execute(zelmora,
+                                {"--script", file.fileName(), "--screen",
+                                 QString("%1x%2").arg(client.width()).arg(client.height())},
+                                base);
+  if (reference.status != 0) Fail(tag + ": the scripted session failed: " + reference.err);
+  std::vector<QJsonObject> states;
+  for (const QByteArray& line : reference.out.split('\n'))
+    if (line.startsWith("state ")) states.push_back(QJsonDocument::fromJson(line.mid(6)).object());
+  if (states.size() != std::size(kDeskSteps))
+    Fail(tag + ": the scripted session printed " + reference.out);
+  const QJsonObject dock = states[0]["windows"].toObject()["Frm_Fixture"].toObject();
+  if (!dock["docked"].toBool())
+    Fail(tag + ": the scripted session did not dock the Fixture window");
+
+  Execute("xdotool", {"windowfocus", "--sync", id}, env);
+  const QRect picture = Fitted(kPicture, client.width(), client.height());
+  // The band's size as the scripted session docked the window.
+  const QSize band(dock["width"].toInt(), dock["height"].toInt());
+  for (std::size_t i = 0; i < std::size(kDeskSteps); ++i) {
+    const Run key = Execute("xdotool", {"key", "--clearmodifiers", kDeskSteps[i].keys}, env);
+    if (key.status != 0) Fail(QString("xdotool key %1: %2").arg(kDeskSteps[i].keys, key.err));
+    const QImage expected = LoadPng(QString("%1/desk-%2-%3.png").arg(work, tag).arg(i));
+    long long pictureDiff = -1, bandDiff = -1;
+    QImage shown;
+    for (t.restart(); t.elapsed() < kRepaintMs; QThread::msleep(50)) {
+      const std::optional<QImage> captured =
+          FromXwd(Execute("xwd", {"-silent", "-id", id}, env).out);
+      if (!captured) Fail("xwd gave no picture of the window");
+      shown = captured->convertToFormat(QImage::Format_RGB32);
+      const int top = ClientTop(shown), want = ClientTop(expected);
+      if (top < 0 || want < 0) continue;
+      pictureDiff = Differing(shown.copy(picture.translated(0, top)),
+                              expected.copy(picture.translated(0, want)));
+      // Docked: the band at the window's right edge is the Fixture window's, not the teal
+      // client area.
+      const QImage b =
+          shown.copy(QRect(client.width() - band.width(), top, band.width(), band.height() / 2));
+      bandDiff = 0;
+      for (int yy = 0; yy < b.height(); yy += 7)
+        for (int xx = 0; xx < b.width(); xx += 7) bandDiff += b.pixel(xx, yy) == kTeal;
+      if (pictureDiff == 0 && bandDiff == 0) break;
+    }
+    if (pictureDiff != 0 || bandDiff != 0) {
+      shown.save(QString("%1/desk-%2-%3-xvfb.png").arg(work, tag).arg(i));
+      Fail(QString("%1, %2: %3 pixels of the picture differ from the scripted session and %4 "
+                   "samples of the band beside it are the bare client area (captured in "
+                   "%5/desk-%1-%6-xvfb.png)")
+               .arg(tag, kDeskSteps[i].name)
+               .arg(pictureDiff)
+               .arg(bandDiff)
+               .arg(work)
+               .arg(i));
+    }
+    std::printf("%-20s %s: the same as the scripted session, the Fixture window docked\n",
+                kDeskSteps[i].name, qPrintable(tag));
+    QThread::msleep(200);
+  }
+}
+
 }  // namespace
 
 int Session(int argc, char** argv) {
@@ -334,7 +506,7 @@ int Session(int argc, char** argv) {
     Fail("the drag of the scripted session did not pan by its way");
 
   // A tool that is not there fails the test: only a server that cannot start skips it.
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "wmctrl"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
       Fail(QString("%1 is not installed (scripts/setup.sh installs it)").arg(tool));
   }
@@ -427,6 +599,8 @@ int Session(int argc, char** argv) {
   if (title.out.trimmed() != "Zelmora - demo.brd (bottom)") Fail("the title became " + title.out);
   std::printf("status line 1: %s\n", qPrintable(states.back()["Label1"].toString()));
   Maximise(zelmora, script, window, env, base, work);
+  for (const QSize screen : {QSize(1920, 1080), QSize(2560, 1080), QSize(3840, 2160)})
+    Desk(zelmora, board, work, screen, base);
   return 0;
 }
 
