@@ -33,6 +33,7 @@ struct ScriptCommand {
     Tab,     // target: Frm_Fixture, text: the tab's name
     Pick,    // x: the row, from 1
     Export,  // target: nails or uncovered, text: PATH
+    Pdf,     // target: top, bottom or both, text: PATH, on: fitted to the page
   };
   enum class Button { Left, Right, Middle };
 

@@ -13,16 +13,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
+#include "print/boardpages.h"
+#include "search/baseboard.h"
 #include "search/pointquery.h"
 #include "search/redraw.h"
 #include "windows/formwindow.h"
@@ -74,7 +79,9 @@ TFrm_Main::TFrm_Main(QSize screen, QWidget* parent)
       errorBox_(this),
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return viewer_.BoardFile; })),
       SaveDialog1(std::make_unique<FileSaveDialog>(
-          this, [this] { return viewer_.BoardFile; }, [this] { return BoardFiles(); })) {
+          this, [this] { return viewer_.BoardFile; }, [this] { return BoardFiles(); })),
+      PageDialog1(std::make_unique<PageOptionsAsker>(this)),
+      PrintDialog1(std::make_unique<PlatformPrintDialog>(this)) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -115,6 +122,8 @@ void TFrm_Main::MakeMenu() {
   File1 = dropDown(" File", "File1");
   open1 = command(File1, "Open", "open1");
   close1 = command(File1, "Close", "close1");
+  print1 = command(File1, "Print...", "print1");
+  pdf1 = command(File1, "Export PDF...", "pdf1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
   exit1 = command(File1, "Exit", "exit1");
@@ -125,6 +134,7 @@ void TFrm_Main::MakeMenu() {
   About1 = command(Help1, "About", "About1");
   open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
 }
@@ -357,6 +367,8 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
+  command(print1, &TFrm_Main::print1Click);
+  command(pdf1, &TFrm_Main::pdf1Click);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
     PictureDragStart(b, x, y);
@@ -484,6 +496,9 @@ void TFrm_Main::ShowViewer() {
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
   for (const Search& s : searches_) s.command->setEnabled(enabled);
+  // Nor is there anything to put on paper before a board is chosen.
+  print1->setEnabled(enabled);
+  pdf1->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -879,12 +894,15 @@ void TFrm_Main::Export(FixtureTab tab) {
       WriteTableCsv(t, "net,top_pins,bottom_pins", {0, 1, 2}, put);
   };
   const std::vector<std::string> board = BoardFiles();
-  if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {
-    if (writeFailed_)
-      writeFailed_(*path, *reason);
-    else
-      errorBox_.Show("Cannot write " + *path + ": " + *reason, {}, 0);
-  }
+  if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board))
+    WriteFailed(*path, *reason);
+}
+
+void TFrm_Main::WriteFailed(const std::string& path, const std::string& reason) {
+  if (writeFailed_)
+    writeFailed_(path, reason);
+  else
+    errorBox_.Show("Cannot write " + path + ": " + reason, {}, 0);
 }
 
 void TFrm_Main::ExportNailsClick() {
@@ -892,6 +910,66 @@ void TFrm_Main::ExportNailsClick() {
 }
 void TFrm_Main::ExportUncoveredClick() {
   Export(FixtureTab::Uncovered);
+}
+
+}  // namespace zelmora
+
+namespace zelmora {
+
+std::unique_ptr<PageDialog> TFrm_Main::SetPageDialog(std::unique_ptr<PageDialog> dialog) {
+  return std::exchange(PageDialog1, std::move(dialog));
+}
+
+std::unique_ptr<PrintDialog> TFrm_Main::SetPrintDialog(std::unique_ptr<PrintDialog> dialog) {
+  return std::exchange(PrintDialog1, std::move(dialog));
+}
+
+void TFrm_Main::WritePdf(const std::string& path, const PageRequest& request,
+                         const std::optional<QPageLayout>& paper) {
+  const auto pdf = [&](const Put& put) { WriteBoardPdf(viewer_, request, put, paper); };
+  const std::vector<std::string> board = BoardFiles();
+  if (const std::optional<std::string> reason = ReplaceFile(path, pdf, board))
+    WriteFailed(path, *reason);
+}
+
+void TFrm_Main::pdf1Click() {
+  RequireBoard(viewer_);
+  const std::optional<PageRequest> request = PageDialog1->Execute();
+  if (!request) return;
+  const QString name = QFileInfo(DisplayName(viewer_.BoardFile)).completeBaseName();
+  const std::optional<std::string> path =
+      SaveDialog1->Execute((name + QStringLiteral(".pdf")).toStdString());
+  if (path) WritePdf(*path, *request, std::nullopt);
+}
+
+void TFrm_Main::print1Click() {
+  RequireBoard(viewer_);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QFileInfo(DisplayName(viewer_.BoardFile)).fileName());
+  printer.setPageOrientation(
+      BoardPages(viewer_, {}, Today()).BestOrientation(printer.pageLayout(), printer.resolution()));
+  std::optional<PageRequest> request = PrintDialog1->Execute(printer);
+  if (!request) return;
+  if (printer.printRange() == QPrinter::PageRange) {
+    request->first = printer.fromPage();
+    request->last = printer.toPage();
+  }
+  // Printed into a file, the pages are written as every file the program writes is.
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    WritePdf(NativeName(printer.outputFileName()), *request, printer.pageLayout());
+    return;
+  }
+  BoardPages pages(viewer_, *request, Today());
+  QPainter painter;
+  if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be used");
+  try {
+    pages.Draw(printer, painter);
+  } catch (...) {
+    // Nothing of a print that failed halfway reaches the printer.
+    printer.abort();
+    throw;
+  }
+  painter.end();
 }
 
 }  // namespace zelmora

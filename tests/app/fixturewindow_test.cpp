@@ -232,11 +232,12 @@ void FixtureWindowTest::exportNeverWritesTheBoard() {
   const std::string path = dir.filePath(target).toStdString();
   Session s;
   QCOMPARE(s.Run("open " + board.toStdString() + "\nexport nails " + path + "\nexport uncovered " +
-                 path + "\nkey +\nstate\n"),
+                 path + "\npdf " + path + "\nkey +\nstate\n"),
            0);
   QCOMPARE(s.complaints,
            (std::vector<std::string>{"line 2: cannot write " + path + ": " + kBoardOnScreen,
-                                     "line 3: cannot write " + path + ": " + kBoardOnScreen}));
+                                     "line 3: cannot write " + path + ": " + kBoardOnScreen,
+                                     "line 4: cannot write " + path + ": " + kBoardOnScreen}));
   QVERIFY(ReadAll(board) == top);
   QVERIFY(ReadAll(bottom) == under);
   QCOMPARE(s.Lines("error"), std::vector<std::string>());
