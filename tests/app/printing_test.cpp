@@ -16,6 +16,7 @@
 #include "app/replacefile.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
+#include "support/scriptsession.h"
 #include "windows/pageoptions.h"
 
 using namespace zelmora;
@@ -24,25 +25,7 @@ namespace {
 
 const std::string kExample = std::string(ZELMORA_EXAMPLES) + "/fixture-demo/demo.brd";
 
-struct Session {
-  Session() : w(QSize(800, 600)) {
-    w.show();
-    QCoreApplication::processEvents();
-    runner = std::make_unique<ScriptRunner>(
-        w, [this](std::string_view line) { out.emplace_back(line); },
-        [this](std::string_view line) { err.emplace_back(line); });
-  }
-  int Run(const std::string& script) { return runner->Run(script); }
-  std::vector<std::string> Lines(const std::string& head) const {
-    std::vector<std::string> lines;
-    for (const std::string& l : out)
-      if (l.rfind(head, 0) == 0) lines.push_back(l);
-    return lines;
-  }
-  TFrm_Main w;
-  std::vector<std::string> out, err;
-  std::unique_ptr<ScriptRunner> runner;
-};
+using Session = test::ScriptSession;
 
 // The text of a PDF's pages, one string a page, as pdftotext reads it.
 std::vector<QString> PagesOf(const QString& pdf) {
@@ -144,7 +127,7 @@ void PrintingTest::pdfShowsTheSidesAndScaleTheScriptAsks() {
   Session s;
   QCOMPARE(s.Run("open " + kExample + "\npdf " + pdf.toStdString() + words.toStdString() + "\n"),
            0);
-  QCOMPARE(s.err, std::vector<std::string>());
+  QCOMPARE(s.complaints, std::vector<std::string>());
   QCOMPARE(s.Lines("error"), std::vector<std::string>());
   const std::vector<QString> pages = PagesOf(pdf);
   QCOMPARE(int(pages.size()), int(sides.size()));
@@ -220,9 +203,9 @@ void PrintingTest::printIntoAFileIsWrittenAsAnyFileIs() {
   s.w.SetPrintDialog(std::make_unique<PrintIntoAFile>(QString::fromStdString(board),
                                                       PageRequest{PageSides::Both, true}));
   s.w.print1->trigger();
-  QCOMPARE(s.err.size(), std::size_t(1));
-  QVERIFY(QString::fromStdString(s.err[0]).endsWith(
-      QString::fromStdString(": cannot write " + board + ": " + kBoardOnScreen)));
+  QCOMPARE(s.complaints.size(), std::size_t(1));
+  QVERIFY(QString::fromStdString(s.complaints[0])
+              .endsWith(QString::fromStdString(": cannot write " + board + ": " + kBoardOnScreen)));
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), before);
 }
