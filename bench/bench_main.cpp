@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_print.h"
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
 #include "search/fixturelists.h"
@@ -547,6 +548,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
   sized(benchmark::RegisterBenchmark("Impl/FixtureFilterKey", FilterKey));
   sized(benchmark::RegisterBenchmark("Impl/FixtureSortClick", SortClick));
   sized(benchmark::RegisterBenchmark("Marks/Redraw2Nails", NailMarks));
+  RegisterPdf(sized);
 }
 
 }  // namespace

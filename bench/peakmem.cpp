@@ -1,7 +1,9 @@
 // Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
 // after a net search that parses every pin and indexes them by net, after the Fixture window's
 // lists, and after opening a second board (--then), with the
-// two files' sizes. The pair is generated in a child process, so that the generator's
+// two files' sizes; with --pdf instead, after the open and after the script's `pdf` at its
+// defaults (both sides at true scale; the bytes counted, not written). The
+// pair is generated in a child process, so that the generator's
 // own memory does not count. With --short-lines, the pair is one of very short lines instead
 // (a nail section of empty lines, or minimal pin records on GND), MB megabytes a file, and a
 // part, nail and pin search and a point query follow the net search.
@@ -19,6 +21,7 @@
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
 #include "formats/formats.h"
+#include "print/boardpages.h"
 #include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -57,7 +60,7 @@ bool WriteShortLines(const std::string& kind, std::int64_t mb, const std::string
 int main(int argc, char** argv) {
   using namespace zelmora;
   std::int64_t pins = 100000, mb = 300;
-  bool reference = false;
+  bool reference = false, pdf = false;
   std::string board, then, shortLines;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -79,13 +82,15 @@ int main(int argc, char** argv) {
       then = argv[++i];
     } else if (a == "--reference") {
       reference = true;
+    } else if (a == "--pdf") {
+      pdf = true;
     } else if (!a.empty() && a[0] != '-' && board.empty()) {
       board = a;
     } else {
       std::fprintf(
           stderr,
           "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB]]\n"
-          "                       [--reference] [--then BOARD2.brd] [BOARD.brd]\n");
+          "                       [--reference | --pdf] [--then BOARD2.brd] [BOARD.brd]\n");
       return 1;
     }
   }
@@ -152,6 +157,16 @@ int main(int argc, char** argv) {
       v.pictures.Form8Image2 = &m2;
       FitAndDraw(v);
       report("viewer open");
+      if (pdf) {
+        const long open = bench::PeakMemoryKb();
+        std::uint64_t bytes = 0;
+        WriteBoardPdf(v, {}, [&](std::string_view piece) { bytes += piece.size(); });
+        report("then pdf, both sides at true scale");
+        std::printf("the PDF: %ju bytes; +%ld kB over the open board\n", std::uintmax_t(bytes),
+                    bench::PeakMemoryKb() - open);
+        if (!scratch.empty()) std::filesystem::remove_all(scratch);
+        return 0;
+      }
       // A net search reads every pin record of both files: the whole parsed board is held.
       v.texts.net = "GND";
       NetSearch(v);

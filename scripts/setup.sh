@@ -7,11 +7,11 @@ set -euo pipefail
 packages=(
   # the build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev libfontconfig-dev
+  qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev libfontconfig-dev libssl-dev
   # the faces the pictures are drawn with, as the package depends on them
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
-  # the tests, the sanitizer and fuzzing builds, the style check
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # the tests (poppler-utils reads the PDFs back), the sanitizer and fuzzing builds, the style check
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   clang libclang-rt-14-dev clang-format git
   xvfb xauth xdotool x11-apps openbox wmctrl
   # the desktop files' validators, the Debian package (dpkg-shlibdeps needs file) and its checks

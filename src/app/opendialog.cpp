@@ -25,11 +25,15 @@ std::optional<std::string> FileOpenDialog::Execute() {
 std::optional<std::string> FileSaveDialog::Execute(const std::string& suggested) {
   const QString board = DisplayName(board_ ? board_() : std::string());
   const QString folder = board.isEmpty() ? QString() : QFileInfo(board).path();
-  QFileDialog dialog(parent_, QString(), folder, QStringLiteral("CSV (*.csv)"));
+  const QString name = QString::fromUtf8(suggested.data(), qsizetype(suggested.size()));
+  // The files of the kind the suggested name is.
+  const QString suffix = QFileInfo(name).suffix();
+  QFileDialog dialog(parent_, QString(), folder,
+                     QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.selectFile(QString::fromUtf8(suggested.data(), qsizetype(suggested.size())));
+  dialog.setDefaultSuffix(suffix);
+  dialog.selectFile(name);
   // Asked again until the answer is a file that may be written, or none: a native dialog gives
   // no say before it closes.
   for (;;) {

@@ -52,8 +52,9 @@ class SaveDialog {
   virtual std::optional<std::string> Execute(const std::string& suggested) = 0;
 };
 
-// The desktop's save dialog, in the folder of the board on screen; it asks before replacing a
-// file, and refuses a file of the board on screen (`untouchable`), saying so and asking again.
+// The desktop's save dialog, in the folder of the board on screen, showing the files of the
+// suggested name's kind (its extension); it asks before replacing a file, and refuses a file of
+// the board on screen (`untouchable`), saying so and asking again.
 class FileSaveDialog : public SaveDialog {
  public:
   FileSaveDialog(QWidget* parent, std::function<std::string()> board,

@@ -280,6 +280,31 @@ Result ParseSort(const Line& l) {
   return {c, {}};
 }
 
+// PATH [top|bottom|both] [true|fit]: the words are taken from the end, so that the PATH is the
+// rest, blanks and all.
+Result ParsePdf(const Line& l) {
+  std::string_view path = l.rest.value_or("");
+  // The last word, taken off `path`, if it is one of `words`.
+  const auto last = [&path](std::initializer_list<std::string_view> words) {
+    const std::size_t blank = path.rfind(' ');
+    if (blank == std::string_view::npos) return std::string_view();
+    const std::string_view word = path.substr(blank + 1);
+    for (std::string_view w : words)
+      if (word == w) {
+        path = path.substr(0, blank);
+        return word;
+      }
+    return std::string_view();
+  };
+  const std::string_view scale = last({"true", "fit"});
+  const std::string_view sides = last({"top", "bottom", "both"});
+  if (path.empty()) return Fail("pdf wants a PATH, then top, bottom or both, then true or fit");
+  ScriptCommand c = Command(K::Pdf, sides.empty() ? "both" : sides);
+  c.text.assign(path);
+  c.on = scale == "fit";
+  return {c, {}};
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -297,7 +322,8 @@ constexpr struct {
                  {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
                  {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
                  {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort}};
+                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
+                 {"pdf", ParsePdf}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

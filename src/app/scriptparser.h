@@ -34,6 +34,7 @@ struct ScriptCommand {
     Pick,    // x: the row, from 1
     Export,  // target: nails or uncovered, text: PATH
     Sort,    // target: the column's key, on: descending
+    Pdf,     // target: top, bottom or both, text: PATH, on: fitted to the page
   };
   enum class Button { Left, Right, Middle };
 

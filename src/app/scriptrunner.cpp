@@ -264,6 +264,9 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
   auto save = std::make_unique<AnsweringSaveDialog>();
   saveDialog_ = save.get();
   previousSaveDialog_ = main_.SetSaveDialog(std::move(save));
+  auto pages = std::make_unique<AnsweringPageDialog>();
+  pageDialog_ = pages.get();
+  previousPageDialog_ = main_.SetPageDialog(std::move(pages));
   // As a shot that cannot be written: on standard error, and the session goes on.
   main_.OnWriteFailed([this](const std::string& path, const std::string& reason) {
     complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
@@ -275,6 +278,7 @@ ScriptRunner::~ScriptRunner() {
   trace_.Off();
   main_.errorBox().PrintTo({});
   main_.OnWriteFailed({});
+  main_.SetPageDialog(std::move(previousPageDialog_));
   main_.SetSaveDialog(std::move(previousSaveDialog_));
   main_.SetOpenDialog(std::move(previousDialog_));
 }
@@ -437,6 +441,15 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       saveDialog_->Answer(c.text);
       (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
       break;
+    case K::Pdf: {
+      const PageSides sides = c.target == "top"      ? PageSides::Top
+                              : c.target == "bottom" ? PageSides::Bottom
+                                                     : PageSides::Both;
+      pageDialog_->Answer(PageRequest{sides, c.on});
+      saveDialog_->Answer(c.text);
+      main_.pdf1->trigger();
+      break;
+    }
     case K::Resize:
       // As a border drag or a maximise: the window manager sets the size, the layout follows.
       main_.resize(c.x, c.y);

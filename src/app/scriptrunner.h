@@ -9,6 +9,7 @@
 
 #include "app/opendialog.h"
 #include "app/picturetrace.h"
+#include "app/printdialog.h"
 #include "app/scriptparser.h"
 
 class QAbstractButton;
@@ -94,6 +95,8 @@ class ScriptRunner {
   std::unique_ptr<OpenDialog> previousDialog_;
   AnsweringSaveDialog* saveDialog_;
   std::unique_ptr<SaveDialog> previousSaveDialog_;
+  AnsweringPageDialog* pageDialog_;
+  std::unique_ptr<PageDialog> previousPageDialog_;
   int line_ = 0;  // of the command running
   PictureTrace trace_;
   std::string problem_;

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,12 +25,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <stdexcept>
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
 #include "formats/formats.h"
+#include "print/boardpages.h"
+#include "search/baseboard.h"
 #include "search/pointquery.h"
 #include "search/redraw.h"
 #include "search/tabletext.h"
@@ -84,7 +89,9 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
       errorBox_(this),
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return ChosenFile(); })),
       SaveDialog1(std::make_unique<FileSaveDialog>(
-          this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })) {
+          this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })),
+      PageDialog1(std::make_unique<PageOptionsAsker>(this)),
+      PrintDialog1(std::make_unique<PlatformPrintDialog>(this)) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -130,6 +137,8 @@ void TFrm_Main::MakeMenu() {
   OpenRecent1->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
   connect(OpenRecent1, &QMenu::aboutToShow, this, [this] { ShowRecentFiles(); });
   close1 = command(File1, "Close", "close1");
+  print1 = command(File1, "Print...", "print1");
+  pdf1 = command(File1, "Export PDF...", "pdf1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
   exit1 = command(File1, "Exit", "exit1");
@@ -140,6 +149,7 @@ void TFrm_Main::MakeMenu() {
   About1 = command(Help1, "About", "About1");
   open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Content1->setShortcut(QKeySequence(Qt::Key_F1));
   ShowRecentFiles();
@@ -411,6 +421,8 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
+  command(print1, &TFrm_Main::print1Click);
+  command(pdf1, &TFrm_Main::pdf1Click);
 
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
     KeysToTheView();
@@ -541,6 +553,9 @@ void TFrm_Main::ShowViewer() {
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
   for (const Search& s : searches_) s.command->setEnabled(enabled);
+  // Nor is there anything to put on paper before a board is chosen.
+  print1->setEnabled(enabled);
+  pdf1->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -1075,10 +1090,7 @@ void TFrm_Main::Export(FixtureTab tab) {
   };
   const std::vector<std::string> board = BoardFiles();
   if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {
-    if (writeFailed_)
-      writeFailed_(*path, *reason);
-    else
-      errorBox_.Show("Cannot write " + *path + ": " + *reason, {}, 0);
+    WriteFailed(*path, *reason);
     return;
   }
   const std::size_t rows = t.shown().size();
@@ -1093,11 +1105,78 @@ void TFrm_Main::Export(FixtureTab tab) {
   viewer_.answer = exportAnswerBytes_;
 }
 
+void TFrm_Main::WriteFailed(const std::string& path, const std::string& reason) {
+  if (writeFailed_)
+    writeFailed_(path, reason);
+  else
+    errorBox_.Show("Cannot write " + path + ": " + reason, {}, 0);
+}
+
 void TFrm_Main::ExportNailsClick() {
   Export(FixtureTab::Nails);
 }
 void TFrm_Main::ExportUncoveredClick() {
   Export(FixtureTab::Uncovered);
+}
+
+}  // namespace zelmora
+
+namespace zelmora {
+
+std::unique_ptr<PageDialog> TFrm_Main::SetPageDialog(std::unique_ptr<PageDialog> dialog) {
+  return std::exchange(PageDialog1, std::move(dialog));
+}
+
+std::unique_ptr<PrintDialog> TFrm_Main::SetPrintDialog(std::unique_ptr<PrintDialog> dialog) {
+  return std::exchange(PrintDialog1, std::move(dialog));
+}
+
+void TFrm_Main::WritePdf(const std::string& path, const PageRequest& request,
+                         const std::optional<QPageLayout>& paper) {
+  const auto pdf = [&](const Put& put) { WriteBoardPdf(viewer_, request, put, paper); };
+  const std::vector<std::string> board = BoardFiles();
+  if (const std::optional<std::string> reason = ReplaceFile(path, pdf, board))
+    WriteFailed(path, *reason);
+}
+
+void TFrm_Main::pdf1Click() {
+  RequireBoard(viewer_);
+  const std::optional<PageRequest> request = PageDialog1->Execute();
+  if (!request) return;
+  const QString name = QFileInfo(DisplayName(ChosenFile())).completeBaseName();
+  const std::optional<std::string> path =
+      SaveDialog1->Execute((name + QStringLiteral(".pdf")).toStdString());
+  if (path) WritePdf(*path, *request, std::nullopt);
+}
+
+void TFrm_Main::print1Click() {
+  RequireBoard(viewer_);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QFileInfo(DisplayName(ChosenFile())).fileName());
+  printer.setPageOrientation(
+      BoardPages(viewer_, {}, Today()).BestOrientation(printer.pageLayout(), printer.resolution()));
+  std::optional<PageRequest> request = PrintDialog1->Execute(printer);
+  if (!request) return;
+  if (printer.printRange() == QPrinter::PageRange) {
+    request->first = printer.fromPage();
+    request->last = printer.toPage();
+  }
+  // Printed into a file, the pages are written as every file the program writes is.
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    WritePdf(NativeName(printer.outputFileName()), *request, printer.pageLayout());
+    return;
+  }
+  BoardPages pages(viewer_, *request, Today());
+  QPainter painter;
+  if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be used");
+  try {
+    pages.Draw(printer, painter);
+  } catch (...) {
+    // Nothing of a print that failed halfway reaches the printer.
+    printer.abort();
+    throw;
+  }
+  painter.end();
 }
 
 }  // namespace zelmora

@@ -11,6 +11,7 @@
 #include "app/errorbox.h"
 #include "app/opendialog.h"
 #include "app/recentfiles.h"
+#include "app/printdialog.h"
 #include "windows/formwindow.h"
 #include "windows/host.h"
 
@@ -69,6 +70,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void fixture1Click();
   void ExportNailsClick();
   void ExportUncoveredClick();
+  void print1Click();
+  void pdf1Click();
   // True when the key is consumed.
   bool FormKeyPress(char Key);
   void Image1DblClick();
@@ -88,6 +91,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
   // Replaces the dialog the exports ask for their file, and returns the one it held.
   std::unique_ptr<SaveDialog> SetSaveDialog(std::unique_ptr<SaveDialog> dialog);
+  // Likewise the dialogs that ask what the PDF's pages show and where a print goes.
+  std::unique_ptr<PageDialog> SetPageDialog(std::unique_ptr<PageDialog> dialog);
+  std::unique_ptr<PrintDialog> SetPrintDialog(std::unique_ptr<PrintDialog> dialog);
   // Where an export that cannot write its file says so, with the file's name and the reason;
   // unset, the error box says it.
   void OnWriteFailed(std::function<void(const std::string&, const std::string&)> report) {
@@ -128,6 +134,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* open1;
   QMenu* OpenRecent1;
   QAction* close1;
+  QAction* print1;
+  QAction* pdf1;
   QAction* ExportNails;
   QAction* ExportUncovered;
   QAction* exit1;
@@ -200,6 +208,11 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QSize FloatingFixtureSize() const;
   void Pick(FixtureTab tab, const std::vector<std::string>& names);
   void Export(FixtureTab tab);
+  // The board's pages as a PDF into `path`, on `paper` or the PDF's own.
+  void WritePdf(const std::string& path, const PageRequest& request,
+                const std::optional<QPageLayout>& paper);
+  // A file that could not be written: to the session's report, else the error box.
+  void WriteFailed(const std::string& path, const std::string& reason);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
@@ -264,6 +277,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
   std::unique_ptr<SaveDialog> SaveDialog1;
+  std::unique_ptr<PageDialog> PageDialog1;
+  std::unique_ptr<PrintDialog> PrintDialog1;
   std::function<void(const std::string&, const std::string&)> writeFailed_;
   std::unique_ptr<RecentStore> recentStore_;
   std::vector<std::string> recent_;

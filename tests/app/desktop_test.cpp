@@ -358,8 +358,8 @@ void DesktopTest::shotFailures_data() {
                              << "Permission denied";
 }
 
-// A file that cannot be written, by a shot or by an export alike: said on standard error with its
-// name and the system's reason, nothing else changed, and the session goes on.
+// A file that cannot be written, by a shot, an export or a PDF alike: said on standard error with
+// its name and the system's reason, nothing else changed, and the session goes on.
 void DesktopTest::shotFailures() {
   QFETCH(QString, target);
   QFETCH(QString, file);
@@ -368,7 +368,8 @@ void DesktopTest::shotFailures() {
   std::filesystem::create_symlink(scratch.root + "/loop", scratch.root + "/loop");
   QVERIFY(::mkfifo((scratch.root + "/fifo").c_str(), 0600) == 0);
   if (file.contains("%1")) file = file.arg(QString::fromStdString(scratch.root));
-  for (const std::string& write : {"shot " + target.toStdString(), std::string("export nails")}) {
+  for (const std::string& write :
+       {"shot " + target.toStdString(), std::string("export nails"), std::string("pdf")}) {
     Session s;
     QCOMPARE(s.Run("open " + kFit + "\n" + write + " " + file.toStdString() + "\necho after\n"), 0);
     QCOMPARE(s.err.size(), std::size_t(1));
@@ -425,13 +426,16 @@ void DesktopTest::exportToAFullDisk() {
     for (int i = 0; i < 64 && fill; ++i) fill << block;
   }
   Session s;
-  QCOMPARE(s.Run("open " + kFit + "\nexport nails " + disk + "/nails.csv\n"), 0);
+  QCOMPARE(
+      s.Run("open " + kFit + "\nexport nails " + disk + "/nails.csv\npdf " + disk + "/board.pdf\n"),
+      0);
   std::vector<std::string> entries;
   for (const auto& e : std::filesystem::directory_iterator(disk))
     entries.push_back(e.path().filename().string());
   ::umount(disk.c_str());
-  QCOMPARE(s.err, std::vector<std::string>{"line 2: cannot write " + disk +
-                                           "/nails.csv: No space left on device"});
+  QCOMPARE(s.err, (std::vector<std::string>{
+                      "line 2: cannot write " + disk + "/nails.csv: No space left on device",
+                      "line 3: cannot write " + disk + "/board.pdf: No space left on device"}));
   QCOMPARE(entries, std::vector<std::string>{"fill"});
 }
 

@@ -30,6 +30,7 @@
 #include "app/replacefile.h"
 #include "app/scriptrunner.h"
 #include "app/tfrm_main.h"
+#include "support/scriptsession.h"
 #include "windows/tfrm_comp.h"
 #include "windows/tfrm_fixture.h"
 #include "windows/tfrm_nail.h"
@@ -42,27 +43,7 @@ namespace {
 
 const std::string kBoard = std::string(ZELMORA_TEST_DATA) + "/search_fixture/board.brd";
 
-struct Session {
-  Session() : w({800, 600}) {
-    w.show();
-    QCoreApplication::processEvents();
-    runner = std::make_unique<ScriptRunner>(
-        w, [this](std::string_view line) { output.emplace_back(line); },
-        [this](std::string_view line) { complaints.emplace_back(line); });
-  }
-  int Run(const std::string& script) { return runner->Run(script); }
-  // The lines printed that start with `prefix`.
-  std::vector<std::string> Lines(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const std::string& l : output)
-      if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-  }
-
-  TFrm_Main w;
-  std::vector<std::string> output, complaints;
-  std::unique_ptr<ScriptRunner> runner;
-};
+using Session = test::ScriptSession;
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
@@ -245,11 +226,12 @@ void FixtureWindowTest::exportNeverWritesTheBoard() {
   const std::string path = dir.filePath(target).toStdString();
   Session s;
   QCOMPARE(s.Run("open " + board.toStdString() + "\nexport nails " + path + "\nexport uncovered " +
-                 path + "\nkey +\nstate\n"),
+                 path + "\npdf " + path + "\nkey +\nstate\n"),
            0);
   QCOMPARE(s.complaints,
            (std::vector<std::string>{"line 2: cannot write " + path + ": " + kBoardOnScreen,
-                                     "line 3: cannot write " + path + ": " + kBoardOnScreen}));
+                                     "line 3: cannot write " + path + ": " + kBoardOnScreen,
+                                     "line 4: cannot write " + path + ": " + kBoardOnScreen}));
   QVERIFY(ReadAll(board) == top);
   QVERIFY(ReadAll(bottom) == under);
   QCOMPARE(s.Lines("error"), std::vector<std::string>());

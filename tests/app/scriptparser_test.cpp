@@ -64,6 +64,8 @@ std::string Describe(const ScriptCommand& c) {
       return "export " + c.target + text;
     case K::Sort:
       return "sort " + c.target + (c.on ? " desc" : " asc");
+    case K::Pdf:
+      return "pdf " + c.target + (c.on ? " fit" : " true") + text;
   }
   return "?";
 }
@@ -170,6 +172,17 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"sort net asc 2",
        "line 1: sort wants a COLUMN as an export's header names it, then asc or desc"},
       {"sort", "line 1: sort wants a COLUMN as an export's header names it, then asc or desc"},
+      {"pdf map.pdf", R"(pdf both true "map.pdf")"},
+      {"pdf map.pdf bottom", R"(pdf bottom true "map.pdf")"},
+      {"pdf map.pdf fit", R"(pdf both fit "map.pdf")"},
+      {"pdf out dir/map.pdf top fit", R"(pdf top fit "out dir/map.pdf")"},
+      {"pdf map.pdf both true", R"(pdf both true "map.pdf")"},
+      // The words in the other order, or twice: the first of them belongs to the PATH.
+      {"pdf map.pdf fit top", R"(pdf top true "map.pdf fit")"},
+      {"pdf map.pdf top top", R"(pdf top true "map.pdf top")"},
+      {"pdf both", R"(pdf both true "both")"},
+      {"pdf  fit", "line 1: pdf wants a PATH, then top, bottom or both, then true or fit"},
+      {"pdf", "line 1: pdf wants a PATH, then top, bottom or both, then true or fit"},
       {"shot Form8.Image2 a b.png", R"(shot Form8.Image2 "a b.png")"},
       {"shot Frm_Main main.png", R"(shot Frm_Main "main.png")"},
       {"shot Form8 m.png", R"(shot Form8 "m.png")"},

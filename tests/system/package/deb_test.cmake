@@ -32,11 +32,12 @@ field(Depends depends)
 if(NOT package STREQUAL "zelmora" OR NOT version STREQUAL VERSION)
   message(FATAL_ERROR "package ${package} ${version}, expected zelmora ${VERSION}")
 endif()
-# Worked out from the binary (the Qt libraries), and the pictures' fonts named.
+# Worked out from the binary (the Qt libraries, print support among them, and libcrypto's
+# libssl3 for the files' hashes), and the pictures' fonts named.
 string(REGEX REPLACE " \\([^)]*\\)" "" names "${depends}")
 string(REPLACE ", " ";" names "${names}")
-foreach(dep libqt6widgets6 libqt6gui6 libstdc++6 libc6 fonts-liberation2 fonts-dejavu-core
-            fonts-dejavu-extra)
+foreach(dep libqt6widgets6 libqt6gui6 libqt6printsupport6 libssl3 libstdc++6 libc6
+            fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra)
   if(NOT dep IN_LIST names)
     message(FATAL_ERROR "Depends lacks ${dep}: ${depends}")
   endif()

@@ -1,0 +1,151 @@
+// The canvas of paper: the pictures' operations at the page's dots, in the paper's colours, cut
+// to the part of the picture the page shows, and drawn in runs.
+
+#include "print/pagecanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/guiapp.h"
+
+namespace zelmora {
+namespace {
+
+// At 254 dots an inch a pen's unit is one dot.
+constexpr int kDpi = 254;
+constexpr QRgb kUntouched = 0xffff00ff;
+
+class PageCanvasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::StartGuiApplication(); }
+
+  // Draws with `draw` the part (100, 100) to (200, 180) of a picture, placed at (10, 20) of a
+  // 300 x 300 page.
+  QImage Page(const std::function<void(Canvas&)>& draw) {
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(kUntouched);
+    QPainter painter(&image);
+    {
+      PageCanvas c(painter, kDpi, {100, 100, 200, 180}, {10, 20});
+      draw(c);
+    }
+    painter.end();
+    return image;
+  }
+  static Rgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffff; }
+  // Whether any pixel outside the part's place was drawn.
+  static bool Outside(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((x < 10 || x >= 110 || y < 20 || y >= 100) && image.pixel(x, y) != kUntouched)
+          return true;
+    return false;
+  }
+};
+
+TEST_F(PageCanvasTest, ThePicturesColoursStandOnPaper) {
+  const struct {
+    Rgb screen, paper;
+  } cases[] = {{colours::kBlack, colours::kWhite},
+               {colours::kWhite, colours::kBlack},
+               {colours::kYellow, 0xb08800},
+               {colours::kRed, colours::kRed},
+               {colours::kOlive, colours::kOlive},
+               {colours::kActiveCaption, 0x0054e3},
+               {0xff000000u | colours::kWhite, colours::kBlack}};
+  for (const auto& c : cases) EXPECT_EQ(PaperColour(c.screen), c.paper) << std::hex << c.screen;
+}
+
+TEST_F(PageCanvasTest, ShapesLandAtThePagesDotsInPaperColoursAndNoFurther) {
+  const QImage page = Page([](Canvas& c) {
+    c.SetBrush(colours::kBlack);
+    c.FillRect(0, 0, c.Width(), c.Height());
+    c.SetPen(colours::kOlive, 1);
+    c.Rectangle(120, 130, 141, 151);
+    // Across the part's right edge: cut there.
+    c.Rectangle(190, 110, 260, 120);
+    c.SetPen(colours::kRed, 1);
+    c.MoveTo(150, 90);
+    c.LineTo(150, 170);
+  });
+  EXPECT_FALSE(Outside(page));
+  // The ground is the paper's white over the whole part.
+  EXPECT_EQ(At(page, 10, 20), colours::kWhite);
+  EXPECT_EQ(At(page, 109, 99), colours::kWhite);
+  // The box's rim at picture (120, 130): page (30, 50); its inside stays white.
+  EXPECT_EQ(At(page, 30, 55), colours::kOlive);
+  EXPECT_EQ(At(page, 50, 55), colours::kOlive);
+  EXPECT_EQ(At(page, 40, 50), colours::kOlive);
+  EXPECT_EQ(At(page, 40, 60), colours::kWhite);
+  EXPECT_EQ(At(page, 105, 30), colours::kOlive);
+  // The line at picture x 150 runs over the whole height of the part, no further.
+  EXPECT_EQ(At(page, 60, 20), colours::kRed);
+  EXPECT_EQ(At(page, 60, 60), colours::kRed);
+  EXPECT_EQ(At(page, 60, 89), colours::kRed);
+  EXPECT_EQ(At(page, 60, 90), colours::kWhite);
+}
+
+TEST_F(PageCanvasTest, ADotIsARimInThePensColourRoundTheBrushs) {
+  const QImage page = Page([](Canvas& c) {
+    c.SetPen(colours::kActiveCaption, 1);
+    c.SetBrush(colours::kBlack);
+    c.Dots(std::vector<PixelPoint>{{130, 140}, {170, 140}}, 10);
+    c.SetPen(colours::kWhite, 1);
+    c.Ellipse(140, 160, 160, 180);  // a circle, as the marks draw them
+  });
+  for (const int x : {40, 80}) {
+    EXPECT_EQ(At(page, x, 60), colours::kWhite) << x;  // the centre: the brush on paper
+    EXPECT_EQ(At(page, x, 50), 0x0054e3u) << x;        // the rim, just inside the box
+    EXPECT_EQ(At(page, x + 9, 60), 0x0054e3u) << x;
+    EXPECT_EQ(At(page, x, 51), colours::kWhite) << x;
+    EXPECT_EQ(At(page, x, 48), kUntouched & 0xffffff) << x;  // outside the box
+  }
+  EXPECT_EQ(At(page, 60, 80), colours::kBlack);
+  EXPECT_EQ(At(page, 60, 85), colours::kWhite);
+}
+
+TEST_F(PageCanvasTest, ATextIsItsLettersOnABoxOfTheBrush) {
+  const QImage page = Page([](Canvas& c) {
+    c.SetBrush(colours::kBlack);
+    c.SetFont("Arial", 20, colours::kRed);
+    c.TextOut(105, 105, "HH");
+  });
+  int red = 0, white = 0, other = 0;
+  for (int y = 25; y < 55; ++y)
+    for (int x = 15; x < 45; ++x) {
+      const Rgb p = At(page, x, y);
+      (p == colours::kRed ? red : p == colours::kWhite ? white : other) += 1;
+    }
+  EXPECT_GT(red, 50);
+  EXPECT_GT(white, 100);
+  // The box begins where the text does.
+  EXPECT_EQ(At(page, 14, 30), kUntouched & 0xffffff);
+  EXPECT_EQ(At(page, 15, 26), colours::kWhite);
+}
+
+// Coordinates at the ends of the 32-bit range, and a text of a megabyte: cut to the part the
+// page shows before any work.
+TEST_F(PageCanvasTest, ShapesFarOffThePageCostNothingAndDrawOnlyWhatShows) {
+  const std::string longText(std::size_t{1} << 20, 'W');
+  const QImage page = Page([&](Canvas& c) {
+    c.SetPen(colours::kRed, 1);
+    c.MoveTo(INT_MIN, 140);
+    c.LineTo(INT_MAX, 140);
+    c.SetBrush(colours::kWhite);
+    c.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    c.Dots(std::vector<PixelPoint>(100000, PixelPoint{INT_MAX, INT_MIN}), 5);
+    c.SetFont("Arial", 10, colours::kRed);
+    c.TextOut(INT_MIN / 2, 150, longText);
+  });
+  EXPECT_FALSE(Outside(page));
+  EXPECT_EQ(At(page, 50, 30), colours::kBlack);  // the box's inside: the white brush on paper
+}
+
+}  // namespace
+}  // namespace zelmora
