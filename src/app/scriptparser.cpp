@@ -316,14 +316,17 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
-                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
-                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
-                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
-                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
-                 {"pdf", ParsePdf}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},
+                 {"key", ParseKey},           {"echo", ParseEcho},
+                 {"press", ParsePress},       {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},
+                 {"drag", ParseDrag},         {"edit", ParseEdit},
+                 {"type", ParseType},         {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},
+                 {"shot", ParseShot},         {"trace", ParseTrace},
+                 {"resize", ParseResize},     {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport},
+                 {"sort", ParseSort},         {"pdf", ParsePdf}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);
