@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
