@@ -10,8 +10,8 @@
 
 #include "app/errorbox.h"
 #include "app/opendialog.h"
-#include "app/recentfiles.h"
 #include "app/printdialog.h"
+#include "app/recentfiles.h"
 #include "windows/formwindow.h"
 #include "windows/host.h"
 

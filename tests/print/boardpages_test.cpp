@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "board/recordingcanvas.h"
-#include "print/nailmarks.h"
 #include "formats/formats.h"
+#include "print/nailmarks.h"
 #include "print/pdfpages.h"
 #include "search/redraw.h"
 #include "support/guiapp.h"
