@@ -20,6 +20,8 @@
 #include "bench/bench_print.h"
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
+#include "formats/formats.h"
+#include "search/changes.h"
 #include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -276,6 +278,30 @@ void FirstUse(benchmark::State& s, First what) {
       s.ResumeTiming();
     }
     if (what == First::Lists) s.counters["rows"] = static_cast<double>(rows);
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
+
+// Another revision compared with the board on screen: its files read afresh, both revisions' pins
+// and nails matched, the changes listed.
+void Compare(benchmark::State& s) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    const std::string& revised = RevisedPair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 1);
+    const RevisionSides now{h.v.board->Source(SideKind::Top).Now(),
+                            h.v.board->Source(SideKind::Bottom).Now()};
+    std::size_t changes = 0;
+    for (auto _ : s) {
+      const std::unique_ptr<OpenedBoard> old = OpenBoard(revised);
+      const RevisionSides before{old->Source(SideKind::Top).Now(),
+                                 old->Source(SideKind::Bottom).Now()};
+      changes = CompareRevisions(now, before).changes.size();
+    }
+    s.counters["changes"] = static_cast<double>(changes);
     Counters(s, p);
   } catch (const std::exception& e) {
     s.SkipWithError(e.what());
@@ -548,6 +574,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
   sized(benchmark::RegisterBenchmark("Impl/FixtureFilterKey", FilterKey));
   sized(benchmark::RegisterBenchmark("Impl/FixtureSortClick", SortClick));
   sized(benchmark::RegisterBenchmark("Marks/Redraw2Nails", NailMarks));
+  sized(benchmark::RegisterBenchmark("Impl/Compare", Compare));
   RegisterPdf(sized);
 }
 

@@ -37,6 +37,9 @@ struct BenchPair {
 BenchPair WriteBenchPair(std::int64_t pins, const std::string& dir);
 // The pair of that size, written on first use into a scratch folder removed at exit.
 const BenchPair& Pair(std::int64_t pins);
+// Another revision of that pair: a pin in a hundred moved by 0.01 in, another in a hundred on
+// another net (the nails move with their pins); its board file, written on first use.
+const std::string& RevisedPair(std::int64_t pins);
 
 struct ImplHarness {
   explicit ImplHarness(const BenchPair& p);

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 
 #include "board/compare.h"
 #include "board/decimal.h"
@@ -63,9 +62,9 @@ struct OldPins {
     taken.assign(byName->groups(), 0);
     matched.assign(pins.size(), false);
   }
-  // The old pin the next new pin of `name` meets; kNone for none.
-  std::uint32_t Meet(std::string_view name) {
-    const std::uint32_t g = byName->Find(name);
+  // The old pin the next new pin of `name` meets; kNone for none. `key` is the name's.
+  std::uint32_t Meet(const NetIndex::Key& key) {
+    const std::uint32_t g = byName->Find(key);
     if (g == NetIndex::kNone || taken[g] == byName->Count(g)) return NetIndex::kNone;
     const std::uint32_t i = byName->Records(g)[taken[g]++];
     matched[i] = true;
@@ -158,15 +157,27 @@ class Comparison {
            std::fabs(newY - oldY - out_.dy) > tolerance_;
   }
 
-  // Each new pin's old one (kNone for a pin added), and the shifts of those matched.
+  // Each new pin's old one (kNone for a pin added), and the shifts of those matched. The old
+  // pins' table is far larger than the caches: each name's place in it is asked for some pins
+  // ahead.
   void MatchPins() {
+    constexpr std::size_t kAhead = 16;
     for (int s = 0; s < 2; ++s) {
       OldPins& old = *oldPins_[s];
       now_[s]->ForEachPinRun([&](std::span<const PinRecord> run) {
-        for (const PinRecord& p : run) {
-          const std::uint32_t i = old.Meet(Bare(p.name));
-          meet_[s].push_back(i);
-          if (i != NetIndex::kNone) moves_.push_back({p.x - old.pins[i].x, p.y - old.pins[i].y});
+        std::array<NetIndex::Key, kAhead> keys;
+        const auto ask = [&](std::size_t i) {
+          keys[i % kAhead] = NetIndex::KeyOf(Bare(run[i].name));
+          old.byName->Prefetch(keys[i % kAhead]);
+        };
+        for (std::size_t i = 0; i < std::min(kAhead, run.size()); ++i) ask(i);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+          const NetIndex::Key key = keys[i % kAhead];
+          if (i + kAhead < run.size()) ask(i + kAhead);
+          const PinRecord& p = run[i];
+          const std::uint32_t k = old.Meet(key);
+          meet_[s].push_back(k);
+          if (k != NetIndex::kNone) moves_.push_back({p.x - old.pins[k].x, p.y - old.pins[k].y});
         }
         return true;
       });
@@ -222,34 +233,43 @@ class Comparison {
     const SideVersion& before = *before_[s];
     Kept kept(before);
     std::vector<OldNail> old;
-    std::unordered_map<std::string_view, std::vector<std::uint32_t>> byNumber;
     before.ForEachNailRun([&](std::span<const PlacedNail> run) {
       for (const PlacedNail& p : run) {
         const NailRecord& n = p.record;
         OldNail o{kept(n.nail), kept(n.x), kept(n.y), kept(n.net), 0, 0};
         ParseDecimal(o.x, o.xValue);
         ParseDecimal(o.y, o.yValue);
-        byNumber[o.number].push_back(static_cast<std::uint32_t>(old.size()));
         old.push_back(o);
-        oldNailNets_.emplace_back(old.back().net);
+        oldNailNets_.emplace_back(o.net);
       }
       return true;
     });
-    std::unordered_map<std::string_view, std::size_t> taken;
+    // The old nails by number, each number's in their order: the k-th nail of a number meets the
+    // k-th of the new revision, found by halving.
+    std::vector<std::uint32_t> byNumber(old.size());
+    for (std::uint32_t i = 0; i < byNumber.size(); ++i) byNumber[i] = i;
+    std::stable_sort(byNumber.begin(), byNumber.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return old[a].number < old[b].number;
+    });
+    std::vector<std::uint32_t> taken(byNumber.size(), 0);  // at each number's first place
     std::vector<bool> matched(old.size(), false);
+    const auto meet = [&](std::string_view number) -> const OldNail* {
+      const auto at =
+          std::lower_bound(byNumber.begin(), byNumber.end(), number,
+                           [&](std::uint32_t i, std::string_view n) { return old[i].number < n; });
+      if (at == byNumber.end() || old[*at].number != number) return nullptr;
+      const std::size_t first = static_cast<std::size_t>(at - byNumber.begin());
+      const std::size_t k = first + taken[first];
+      if (k == byNumber.size() || old[byNumber[k]].number != number) return nullptr;
+      ++taken[first];
+      matched[byNumber[k]] = true;
+      return &old[byNumber[k]];
+    };
     now_[s]->ForEachNailRun([&](std::span<const PlacedNail> run) {
       for (const PlacedNail& p : run) {
         const NailRecord& n = p.record;
         newNailNets_.emplace_back(n.net);
-        const auto it = byNumber.find(n.nail);
-        const OldNail* o = nullptr;
-        if (it != byNumber.end()) {
-          std::size_t& next = taken[it->first];
-          if (next < it->second.size()) {
-            matched[it->second[next]] = true;
-            o = &old[it->second[next++]];
-          }
-        }
+        const OldNail* o = meet(n.nail);
         if (!o) {
           Add(NailChange(ChangeKind::Added, s, n.nail, nullptr, &n));
           continue;
