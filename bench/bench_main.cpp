@@ -308,6 +308,32 @@ void Compare(benchmark::State& s) {
   }
 }
 
+// One key typed into the Changes tab's filter, over the changes of the revised pair.
+void ChangesFilterKey(benchmark::State& s) {
+  static constexpr const char* kKeys[] = {"m", "mo", "mov", "mo", "n", "ne", "net", "ne"};
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 1);
+    const std::unique_ptr<OpenedBoard> old = OpenBoard(RevisedPair(s.range(0)));
+    const RevisionChanges changes = CompareRevisions(
+        {h.v.board->Source(SideKind::Top).Now(), h.v.board->Source(SideKind::Bottom).Now()},
+        {old->Source(SideKind::Top).Now(), old->Source(SideKind::Bottom).Now()});
+    FixtureTable table{fixturecolumns::kChanges};
+    ListChanges(table, changes);
+    std::size_t k = 0, seen = 0;
+    for (auto _ : s) {
+      table.SetFilter(kKeys[k++ % std::size(kKeys)]);
+      seen += table.shown().size();
+    }
+    benchmark::DoNotOptimize(seen);
+    s.counters["rows"] = static_cast<double>(table.rows());
+    Counters(s, p);
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
+
 // A step on the Fixture window's largest list (the nails), read from a drawn board: `step(nails)`
 // is timed and returns a number that the step's result gives, kept from being optimised away.
 template <typename Step>
@@ -575,6 +601,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
   sized(benchmark::RegisterBenchmark("Impl/FixtureSortClick", SortClick));
   sized(benchmark::RegisterBenchmark("Marks/Redraw2Nails", NailMarks));
   sized(benchmark::RegisterBenchmark("Impl/Compare", Compare));
+  sized(benchmark::RegisterBenchmark("Impl/ChangesFilterKey", ChangesFilterKey));
   RegisterPdf(sized);
 }
 

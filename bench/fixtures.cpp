@@ -102,25 +102,26 @@ const BenchPair& Pair(std::int64_t pins) {
   return *slot;
 }
 
+std::string WriteRevisedPair(std::int64_t pins, const std::string& dir) {
+  boardgen::Board b = boardgen::GenerateBoard(PairOptions(pins));
+  const auto nets = static_cast<std::int32_t>(b.nets.size());
+  std::size_t k = 0;
+  for (boardgen::Part& part : b.parts)
+    for (boardgen::Pad& pad : part.pads) {
+      if (pad.net == boardgen::kNoNet) continue;
+      if (k % 100 == 0) pad.at.x += boardgen::kInch / 100;
+      if (k % 100 == 50) pad.net = (pad.net + 1) % nets;
+      ++k;
+    }
+  boardgen::WritePair(boardgen::Render(std::move(b)), dir, "board");
+  return dir + "/board.brd";
+}
+
 const std::string& RevisedPair(std::int64_t pins) {
   static Scratch scratch;
   static std::map<std::int64_t, std::string> boards;
   std::string& board = boards[pins];
-  if (board.empty()) {
-    boardgen::Board b = boardgen::GenerateBoard(PairOptions(pins));
-    const auto nets = static_cast<std::int32_t>(b.nets.size());
-    std::size_t k = 0;
-    for (boardgen::Part& part : b.parts)
-      for (boardgen::Pad& pad : part.pads) {
-        if (pad.net == boardgen::kNoNet) continue;
-        if (k % 100 == 0) pad.at.x += boardgen::kInch / 100;
-        if (k % 100 == 50) pad.net = (pad.net + 1) % nets;
-        ++k;
-      }
-    const std::string dir = scratch.path() + "/" + std::to_string(pins);
-    boardgen::WritePair(boardgen::Render(std::move(b)), dir, "board");
-    board = dir + "/board.brd";
-  }
+  if (board.empty()) board = WriteRevisedPair(pins, scratch.path() + "/" + std::to_string(pins));
   return board;
 }
 

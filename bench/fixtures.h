@@ -40,6 +40,8 @@ const BenchPair& Pair(std::int64_t pins);
 // Another revision of that pair: a pin in a hundred moved by 0.01 in, another in a hundred on
 // another net (the nails move with their pins); its board file, written on first use.
 const std::string& RevisedPair(std::int64_t pins);
+// Writes that revision into `dir`; its board file.
+std::string WriteRevisedPair(std::int64_t pins, const std::string& dir);
 
 struct ImplHarness {
   explicit ImplHarness(const BenchPair& p);

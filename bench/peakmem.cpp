@@ -1,4 +1,6 @@
 // Peak memory of opening a board: VmHWM before and after FitAndDraw (or the reference's open),
+// with --compare, after a revision of the generated pair (bench fixtures' RevisedPair) is opened
+// and read whole too, and after the two are compared;
 // after a net search that parses every pin and indexes them by net, after the Fixture window's
 // lists, and after opening a second board (--then), with the
 // two files' sizes; with --pdf instead, after the open and after the script's `pdf` at its
@@ -22,6 +24,7 @@
 #include "board/viewstate.h"
 #include "formats/formats.h"
 #include "print/boardpages.h"
+#include "search/changes.h"
 #include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -60,7 +63,7 @@ bool WriteShortLines(const std::string& kind, std::int64_t mb, const std::string
 int main(int argc, char** argv) {
   using namespace zelmora;
   std::int64_t pins = 100000, mb = 300;
-  bool reference = false, pdf = false;
+  bool reference = false, pdf = false, compare = false;
   std::string board, then, shortLines;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -84,13 +87,16 @@ int main(int argc, char** argv) {
       reference = true;
     } else if (a == "--pdf") {
       pdf = true;
+    } else if (a == "--compare") {
+      compare = true;
     } else if (!a.empty() && a[0] != '-' && board.empty()) {
       board = a;
     } else {
       std::fprintf(
           stderr,
           "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB]]\n"
-          "                       [--reference | --pdf] [--then BOARD2.brd] [BOARD.brd]\n");
+          "                       [--reference | --pdf | --compare] [--then BOARD2.brd] "
+          "[BOARD.brd]\n");
       return 1;
     }
   }
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
       try {
         if (shortLines.empty()) {
           bench::WriteBenchPair(pins, scratch);
+          if (compare) bench::WriteRevisedPair(pins, scratch + "/old");
         } else if (!WriteShortLines(shortLines, mb, scratch)) {
           std::fprintf(stderr, "zelmora_peakmem: cannot write %s\n", shortLines.c_str());
           ::_exit(1);
@@ -171,6 +178,27 @@ int main(int argc, char** argv) {
       v.texts.net = "GND";
       NetSearch(v);
       report("viewer open and net search");
+      if (compare) {
+        if (scratch.empty()) throw std::invalid_argument("--compare compares a generated pair");
+        // The old revision read whole as the board on screen is, then the two compared.
+        const std::unique_ptr<OpenedBoard> old = OpenBoard(scratch + "/old/board.brd");
+        std::size_t records = 0;
+        RevisionSides now, before;
+        for (SideKind kind : {SideKind::Top, SideKind::Bottom}) {
+          records += old->Source(kind).Now()->PinNets().pins;
+          now[kind == SideKind::Top ? 0 : 1] = v.board->Source(kind).Now();
+          before[kind == SideKind::Top ? 0 : 1] = old->Source(kind).Now();
+        }
+        report("then the old revision, read whole");
+        const long both = bench::PeakMemoryKb();
+        const RevisionChanges changes = CompareRevisions(now, before);
+        report("then the two compared");
+        std::printf("%zu changes; the compare's peak %.1f bytes a pin of a revision (%zu)\n",
+                    changes.changes.size(),
+                    double(bench::PeakMemoryKb() - both) * 1024.0 / double(records), records);
+        if (!scratch.empty()) std::filesystem::remove_all(scratch);
+        return 0;
+      }
       if (!shortLines.empty()) {
         v.texts.parts = {"U1", "", ""};
         PartSearch(v);

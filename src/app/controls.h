@@ -37,6 +37,8 @@ inline constexpr Window kWindows[] = {
 // Made after them, held by a dock of the main window; `state` prints its place apart from theirs.
 inline constexpr const char* kFixtureWindow = "Frm_Fixture";
 inline constexpr const char* kFixtureFilter = "Frm_Fixture.Filter";
+// The Changes tab's tolerance, used once Enter is typed into it.
+inline constexpr const char* kFixtureTolerance = "Frm_Fixture.Tolerance";
 
 struct MenuItem {
   const char* name;
@@ -45,7 +47,7 @@ struct MenuItem {
 inline constexpr MenuItem kMenuItems[] = {
     {"close1", false}, {"exit1", false}, {"Nail", true},      {"Comp", true},
     {"parts", true},   {"Nets", true},   {"Content1", false}, {"About1", false},
-    {"whole1", false}, {"side1", false}, {"fixture1", false}};
+    {"whole1", false}, {"side1", false}, {"fixture1", false}, {"endcompare1", false}};
 
 struct Picture {
   const char* name;
@@ -84,7 +86,7 @@ constexpr bool IsMenuItem(std::string_view name) {
   return false;
 }
 constexpr bool IsEdit(std::string_view name) {
-  return name == kFixtureFilter || IsControl(name, kEdits);
+  return name == kFixtureFilter || name == kFixtureTolerance || IsControl(name, kEdits);
 }
 constexpr bool IsButton(std::string_view name) {
   return IsControl(name, kButtons);

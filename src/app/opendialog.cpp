@@ -13,7 +13,7 @@ namespace zelmora {
 std::optional<std::string> FileOpenDialog::Execute() {
   const std::string last = lastChosen_ ? lastChosen_() : std::string();
   const QString lastFile = DisplayName(last);
-  QFileDialog dialog(parent_, QString(), QFileInfo(lastFile).path(),
+  QFileDialog dialog(parent_, caption_, QFileInfo(lastFile).path(),
                      QString::fromStdString(DialogFilters()));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

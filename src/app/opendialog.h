@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,13 +24,15 @@ class OpenDialog {
 // however it was chosen, and leaves the process's current directory alone.
 class FileOpenDialog : public OpenDialog {
  public:
-  FileOpenDialog(QWidget* parent, std::function<std::string()> lastChosen)
-      : parent_(parent), lastChosen_(std::move(lastChosen)) {}
+  FileOpenDialog(QWidget* parent, std::function<std::string()> lastChosen,
+                 QString caption = QString())
+      : parent_(parent), lastChosen_(std::move(lastChosen)), caption_(std::move(caption)) {}
   std::optional<std::string> Execute() override;
 
  private:
   QWidget* parent_;
   std::function<std::string()> lastChosen_;
+  QString caption_;
 };
 
 // Answers with a name given beforehand, once; afterwards, and without one, it cancels. The

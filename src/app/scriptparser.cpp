@@ -261,12 +261,20 @@ Result ParsePick(const Line& l) {
 }
 
 Result ParseExport(const Line& l) {
-  if (!l.rest) return Fail("export wants nails or uncovered and a PATH");
+  if (!l.rest) return Fail("export wants nails, uncovered or changes and a PATH");
   const auto [what, path] = SplitWord(*l.rest);
-  if (what != "nails" && what != "uncovered") return Fail("export wants nails or uncovered");
+  if (what != "nails" && what != "uncovered" && what != "changes")
+    return Fail("export wants nails, uncovered or changes");
   if (!path || path->empty()) return Fail("export wants a PATH");
   ScriptCommand c = Command(K::Export, what);
   c.text.assign(*path);
+  return {c, {}};
+}
+
+Result ParseCompare(const Line& l) {
+  if (!l.rest || l.rest->empty()) return Fail("compare wants a PATH");
+  ScriptCommand c = Command(K::Compare);
+  c.text.assign(*l.rest);
   return {c, {}};
 }
 
@@ -316,16 +324,13 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},
-                 {"key", ParseKey},           {"echo", ParseEcho},
-                 {"press", ParsePress},       {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},
-                 {"drag", ParseDrag},         {"edit", ParseEdit},
-                 {"type", ParseType},         {"formkey", ParseFormKey},
-                 {"click", ParseClick},       {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace},
-                 {"resize", ParseResize},     {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport},
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}, {"compare", ParseCompare},
                  {"sort", ParseSort},         {"pdf", ParsePdf}};
 
 Result ParseLine(std::string_view text) {

@@ -231,7 +231,8 @@ ControlWidgets::ControlWidgets(TFrm_Main& main) : main_(main) {
   controls::ForEachControl(controls::kEdits, [this](const std::string& name) {
     edits_.emplace(name, Child<QLineEdit>(name));
   });
-  edits_.emplace(controls::kFixtureFilter, Child<QLineEdit>(controls::kFixtureFilter));
+  for (const char* edit : {controls::kFixtureFilter, controls::kFixtureTolerance})
+    edits_.emplace(edit, Child<QLineEdit>(edit));
   controls::ForEachControl(controls::kButtons, [this](const std::string& name) {
     buttons_.emplace(name, Child<QAbstractButton>(name));
   });
@@ -261,6 +262,9 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
   auto dialog = std::make_unique<AnsweringOpenDialog>();
   dialog_ = dialog.get();
   previousDialog_ = main_.SetOpenDialog(std::move(dialog));
+  auto compare = std::make_unique<AnsweringOpenDialog>();
+  compareDialog_ = compare.get();
+  previousCompareDialog_ = main_.SetCompareDialog(std::move(compare));
   auto save = std::make_unique<AnsweringSaveDialog>();
   saveDialog_ = save.get();
   previousSaveDialog_ = main_.SetSaveDialog(std::move(save));
@@ -280,6 +284,7 @@ ScriptRunner::~ScriptRunner() {
   main_.OnWriteFailed({});
   main_.SetPageDialog(std::move(previousPageDialog_));
   main_.SetSaveDialog(std::move(previousSaveDialog_));
+  main_.SetCompareDialog(std::move(previousCompareDialog_));
   main_.SetOpenDialog(std::move(previousDialog_));
 }
 
@@ -439,7 +444,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Export:
       saveDialog_->Answer(c.text);
-      (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
+      (c.target == "nails"     ? main_.ExportNails
+       : c.target == "changes" ? main_.ExportChanges
+                               : main_.ExportUncovered)
+          ->trigger();
+      break;
+    case K::Compare:
+      compareDialog_->Answer(c.text);
+      main_.compare1->trigger();
+      // A command that did not run leaves no answer for the next.
+      compareDialog_->Answer(std::nullopt);
       break;
     case K::Pdf: {
       const PageSides sides = c.target == "top"      ? PageSides::Top

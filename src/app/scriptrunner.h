@@ -93,6 +93,8 @@ class ScriptRunner {
   Printer complain_;
   AnsweringOpenDialog* dialog_;
   std::unique_ptr<OpenDialog> previousDialog_;
+  AnsweringOpenDialog* compareDialog_ = nullptr;
+  std::unique_ptr<OpenDialog> previousCompareDialog_;
   AnsweringSaveDialog* saveDialog_;
   std::unique_ptr<SaveDialog> previousSaveDialog_;
   AnsweringPageDialog* pageDialog_;

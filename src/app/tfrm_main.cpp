@@ -31,11 +31,13 @@
 #include "app/filenames.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
+#include "board/decimal.h"
 #include "formats/formats.h"
 #include "print/boardpages.h"
 #include "search/baseboard.h"
 #include "search/pointquery.h"
 #include "search/redraw.h"
+#include "search/revisions.h"
 #include "search/tabletext.h"
 #include "windows/formwindow.h"
 #include "windows/namecompleter.h"
@@ -88,6 +90,8 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
       desk_(desk),
       errorBox_(this),
       OpenDialog1(std::make_unique<FileOpenDialog>(this, [this] { return ChosenFile(); })),
+      CompareDialog1(std::make_unique<FileOpenDialog>(
+          this, [this] { return ChosenFile(); }, QStringLiteral("Compare with"))),
       SaveDialog1(std::make_unique<FileSaveDialog>(
           this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })),
       PageDialog1(std::make_unique<PageOptionsAsker>(this)),
@@ -104,6 +108,7 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
   MakeOtherWindows();
   MakeFixtureDock();
   ConnectHandlers();
+  ShowCompareCommands();
 }
 
 // The other windows go first: they hold on to this one as their host.
@@ -137,10 +142,13 @@ void TFrm_Main::MakeMenu() {
   OpenRecent1->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
   connect(OpenRecent1, &QMenu::aboutToShow, this, [this] { ShowRecentFiles(); });
   close1 = command(File1, "Close", "close1");
+  compare1 = command(File1, "Compare with...", "compare1");
+  endcompare1 = command(File1, "End compare", "endcompare1");
   print1 = command(File1, "Print...", "print1");
   pdf1 = command(File1, "Export PDF...", "pdf1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
+  ExportChanges = command(File1, "Export changes...", "ExportChanges");
   exit1 = command(File1, "Exit", "exit1");
   // The search commands follow with their dialogs (AddSearch), before the View menu.
   MakeViewMenu();
@@ -412,6 +420,8 @@ void TFrm_Main::ConnectHandlers() {
   };
   command(open1, &TFrm_Main::open1Click);
   command(close1, &TFrm_Main::close1Click);
+  command(compare1, &TFrm_Main::compare1Click);
+  command(endcompare1, &TFrm_Main::endcompare1Click);
   command(exit1, &TFrm_Main::exit1Click);
   command(Content1, &TFrm_Main::Content1Click);
   command(About1, &TFrm_Main::About1Click);
@@ -421,6 +431,7 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
+  command(ExportChanges, &TFrm_Main::ExportChangesClick);
   command(print1, &TFrm_Main::print1Click);
   command(pdf1, &TFrm_Main::pdf1Click);
 
@@ -469,6 +480,10 @@ std::unique_ptr<OpenDialog> TFrm_Main::SetOpenDialog(std::unique_ptr<OpenDialog>
   return std::exchange(OpenDialog1, std::move(dialog));
 }
 
+std::unique_ptr<OpenDialog> TFrm_Main::SetCompareDialog(std::unique_ptr<OpenDialog> dialog) {
+  return std::exchange(CompareDialog1, std::move(dialog));
+}
+
 // ---- the guard
 
 bool TFrm_Main::Guarded(const std::function<void()>& handler) {
@@ -478,8 +493,10 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   std::uint64_t line = 0;
   {
     BusyIndicator busy(statusBar(), busyDelayMs_);
+    ++guarding_;
     try {
       handler();
+      if (guarding_ == 1) ShowChangeMarks();
       failed = false;
     } catch (const BoardError& e) {
       text = e.what();
@@ -488,6 +505,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
       text = e.what();
     }
+    --guarding_;
     if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
   }
   // Whatever the handler reached is shown, also when it ended early.
@@ -556,6 +574,7 @@ void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
   // Nor is there anything to put on paper before a board is chosen.
   print1->setEnabled(enabled);
   pdf1->setEnabled(enabled);
+  compare1->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -581,6 +600,8 @@ void TFrm_Main::BoardLayout() {
 void TFrm_Main::open1Click() {
   const std::optional<std::string> chosen = OpenDialog1->Execute();
   if (!chosen) return;
+  // The board compared with goes with the one on screen.
+  if (viewer_.compare.on()) EndCompareView();
   // In the last board's place before anything is read: its files go first.
   viewer_.board = OpenBoard(*chosen, viewer_.board.get());
   // Before the file is read: a board that fails to load leaves the board layout on screen.
@@ -600,6 +621,7 @@ void TFrm_Main::open1Click() {
 }
 
 void TFrm_Main::close1Click() {
+  if (viewer_.compare.on()) EndCompareView();
   move(desk_.topLeft());
   StartLayout();
   viewer_.magnifier.visible = false;
@@ -610,6 +632,61 @@ void TFrm_Main::close1Click() {
   viewer_.answer.clear();
   Frm_Fixture->Empty();
   boardName_.clear();
+}
+
+void TFrm_Main::compare1Click() {
+  RequireBoard(viewer_);
+  const std::optional<std::string> chosen = CompareDialog1->Execute();
+  if (!chosen) return;
+  // The old revision is read by the door the board on screen was, by its own format.
+  BeginCompare(viewer_, OpenBoard(*chosen, nullptr));
+  markedAt_ = {~0ull, ~0ull};
+  zelmora::RedrawView(viewer_);
+  ShowCompareCommands();
+  ShowFixture();
+  Frm_Fixture->Follow();
+  Frm_Fixture->ShowTab("changes");
+}
+
+void TFrm_Main::endcompare1Click() {
+  if (!viewer_.compare.on()) return;
+  EndCompareView();
+  if (viewer_.DisplayMode != DisplayMode::NoBoard) zelmora::RedrawView(viewer_);
+  FollowFixture();
+}
+
+void TFrm_Main::EndCompareView() {
+  EndCompare(viewer_);
+  ShowCompareCommands();
+}
+
+void TFrm_Main::ShowCompareCommands() {
+  const bool on = viewer_.compare.on();
+  endcompare1->setEnabled(on);
+  ExportChanges->setEnabled(on);
+  Frm_Fixture->ShowChangesTab(on);
+  frm_content->ShowCompareLegend(on);
+}
+
+void TFrm_Main::ShowChangeMarks() {
+  if (!viewer_.compare.on() || viewer_.DisplayMode == DisplayMode::NoBoard) return;
+  const int side = viewer_.Image1Visible ? 0 : 1;
+  const auto drawn = [&] { return (side == 0 ? Image1 : Image2)->painter().changes(); };
+  if (drawn() == markedAt_[side]) return;
+  // At the next redraw after a revision changed: drawn again for what is found now.
+  bool again = false;
+  try {
+    again = FollowCompare(viewer_);
+  } catch (...) {
+    FollowFixture();  // nothing found before stays listed
+    throw;
+  }
+  if (again) {
+    zelmora::RedrawView(viewer_);
+    FollowFixture();
+  }
+  DrawChangeMarks(viewer_);
+  markedAt_[side] = drawn();
 }
 
 void TFrm_Main::exit1Click() {
@@ -1059,6 +1136,42 @@ void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
       put(frm_Net->Edit1, 0);
       frm_Net->ok->click();
       break;
+    case FixtureTab::Changes:
+      PickChange(names);
+      break;
+  }
+}
+
+void TFrm_Main::PickChange(const std::vector<std::string>& cells) {
+  using namespace fixturecolumns;
+  const auto cell = [&](std::string_view key) -> const std::string& {
+    static const std::string none;
+    for (std::size_t c = 0; c < std::size(kChanges) && c < cells.size(); ++c)
+      if (key == kChanges[c].key) return cells[c];
+    return none;
+  };
+  const std::string& what = cell("what");
+  const std::string& name = cell("name");
+  if (cell("change") == "removed") {
+    // Not on the board on screen: where it was, which its mark shows.
+    double x = 0, y = 0;
+    if (!ParseDecimal(cell("old_x"), x) || !ParseDecimal(cell("old_y"), y)) return;
+    Guarded([&] {
+      CentreOnPoint(viewer_, cell("side") == "bottom" ? SideKind::Bottom : SideKind::Top,
+                    x + viewer_.compare.changes.dx, y + viewer_.compare.changes.dy);
+    });
+    return;
+  }
+  if (what == "nail") {
+    Pick(FixtureTab::Nails, {name});
+  } else if (what == "pin") {
+    Frm_Comp->PlaceAsShown();
+    Frm_Comp->Edit1->setText(Latin1(name));
+    Frm_Comp->ok->click();
+  } else if (what == "net") {
+    Pick(FixtureTab::Nets, {name});
+  } else {
+    Guarded([&] { ShowWholeBoard(viewer_); });
   }
 }
 
@@ -1068,7 +1181,10 @@ std::unique_ptr<SaveDialog> TFrm_Main::SetSaveDialog(std::unique_ptr<SaveDialog>
 
 std::vector<std::string> TFrm_Main::BoardFiles() const {
   if (!viewer_.board) return {};
-  return viewer_.board->Files();
+  std::vector<std::string> files = viewer_.board->Files();
+  if (viewer_.compare.on())
+    for (std::string& f : viewer_.compare.other->Files()) files.push_back(std::move(f));
+  return files;
 }
 
 std::string TFrm_Main::ChosenFile() const {
@@ -1076,15 +1192,23 @@ std::string TFrm_Main::ChosenFile() const {
 }
 
 void TFrm_Main::Export(FixtureTab tab) {
+  const bool changes = tab == FixtureTab::Changes;
+  // Nothing was compared to export.
+  if (changes && !viewer_.compare.on()) return;
   const std::optional<std::string> path =
-      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
+      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv"
+                           : changes                ? "changes.csv"
+                                                    : "nets-without-a-nail.csv");
   if (!path) return;
   // The rows as the tab shows them, the filter applied, of the board's files as they are now.
+  if (changes) FollowCompare(viewer_);
   if (!Frm_Fixture->Follow()) return;
   const FixtureTable& t = Frm_Fixture->Synced(tab);
   const auto csv = [&](const Put& put) {
     if (tab == FixtureTab::Nails)
       WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
+    else if (changes)
+      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, put);
     else
       WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
   };
@@ -1094,10 +1218,12 @@ void TFrm_Main::Export(FixtureTab tab) {
     return;
   }
   const std::size_t rows = t.shown().size();
-  const bool nails = tab == FixtureTab::Nails;
-  const QString what = nails ? (rows == 1 ? QStringLiteral("nail") : QStringLiteral("nails"))
-                             : (rows == 1 ? QStringLiteral("net without a nail")
-                                          : QStringLiteral("nets without a nail"));
+  const auto noun = [rows](const char* one, const char* many) {
+    return QString::fromLatin1(rows == 1 ? one : many);
+  };
+  const QString what = tab == FixtureTab::Nails ? noun("nail", "nails")
+                       : changes                ? noun("change", "changes")
+                                                : noun("net without a nail", "nets without a nail");
   exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")
                       .arg(QString::fromStdString(GroupedNumber(rows)), what,
                            OnOneLine(QFileInfo(DisplayName(*path)).fileName()));
@@ -1117,6 +1243,9 @@ void TFrm_Main::ExportNailsClick() {
 }
 void TFrm_Main::ExportUncoveredClick() {
   Export(FixtureTab::Uncovered);
+}
+void TFrm_Main::ExportChangesClick() {
+  Export(FixtureTab::Changes);
 }
 
 }  // namespace zelmora

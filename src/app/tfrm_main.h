@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QSize>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Handlers, each run under Guarded by the event that reaches it.
   void open1Click();
   void close1Click();
+  // "Compare with...": the board chosen is the old revision of the board on screen.
+  void compare1Click();
+  void endcompare1Click();
   void exit1Click();
   // The search commands; each dialog's key opens it as its command does.
   void NailClick();
@@ -70,6 +74,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void fixture1Click();
   void ExportNailsClick();
   void ExportUncoveredClick();
+  void ExportChangesClick();
   void print1Click();
   void pdf1Click();
   // True when the key is consumed.
@@ -89,6 +94,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void OpenAtStart(const std::string& path);
   // Replaces OpenDialog1 and returns the one it held.
   std::unique_ptr<OpenDialog> SetOpenDialog(std::unique_ptr<OpenDialog> dialog);
+  // Likewise the dialog "Compare with..." chooses the other revision in.
+  std::unique_ptr<OpenDialog> SetCompareDialog(std::unique_ptr<OpenDialog> dialog);
   // Replaces the dialog the exports ask for their file, and returns the one it held.
   std::unique_ptr<SaveDialog> SetSaveDialog(std::unique_ptr<SaveDialog> dialog);
   // Likewise the dialogs that ask what the PDF's pages show and where a print goes.
@@ -104,8 +111,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // list lives as long as the window.
   void SetRecentStore(std::unique_ptr<RecentStore> store);
   const std::vector<std::string>& RecentFiles() const { return recent_; }
-  // The files of the board on screen (the board file and its bottom file): nothing the program
-  // writes may be either of them. Empty before a board was chosen.
+  // The files of the board on screen (the board file and its bottom file) and of the revision it
+  // is compared with: nothing the program writes may be any of them. Empty before a board was
+  // chosen.
   std::vector<std::string> BoardFiles() const;
   // The board file chosen last, shown or not; empty before the first.
   std::string ChosenFile() const;
@@ -134,10 +142,13 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* open1;
   QMenu* OpenRecent1;
   QAction* close1;
+  QAction* compare1;
+  QAction* endcompare1;
   QAction* print1;
   QAction* pdf1;
   QAction* ExportNails;
   QAction* ExportUncovered;
+  QAction* ExportChanges;
   QAction* exit1;
   QAction* Nail;
   QAction* Comp;
@@ -207,6 +218,16 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QRect FloatingFixturePlace(QSize size) const;
   QSize FloatingFixtureSize() const;
   void Pick(FixtureTab tab, const std::vector<std::string>& names);
+  // A row of the Changes tab: the item's own search, or for one removed, its old place.
+  void PickChange(const std::vector<std::string>& cells);
+  // Draws the compare's marks on the side shown where it was drawn on since they were last:
+  // after every handler, so that they lie over whatever it drew. The changes are found again
+  // first where a revision's files changed.
+  void ShowChangeMarks();
+  // The compare's commands follow whether one is on.
+  void ShowCompareCommands();
+  // Ends the compare, and its commands with it.
+  void EndCompareView();
   void Export(FixtureTab tab);
   // The board's pages as a PDF into `path`, on `paper` or the PDF's own.
   void WritePdf(const std::string& path, const PageRequest& request,
@@ -276,6 +297,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Viewer viewer_;
   ErrorBox errorBox_;
   std::unique_ptr<OpenDialog> OpenDialog1;
+  std::unique_ptr<OpenDialog> CompareDialog1;
   std::unique_ptr<SaveDialog> SaveDialog1;
   std::unique_ptr<PageDialog> PageDialog1;
   std::unique_ptr<PrintDialog> PrintDialog1;
@@ -290,6 +312,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   };
   std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
+  int guarding_ = 0;  // handlers running: the outermost one's end shows what they all did
+  // The side pictures' drawing counts when the compare's marks were drawn on them last.
+  std::array<std::uint64_t, 2> markedAt_{~0ull, ~0ull};
   int busyDelayMs_ = 500;
   QString lastBusyProgress_;
   QAction* copy1 = nullptr;

@@ -66,7 +66,7 @@ using RevisionSides = std::array<std::shared_ptr<const SideVersion>, 2>;
 RevisionChanges CompareRevisions(const RevisionSides& now, const RevisionSides& before,
                                  double tolerance = kChangeTolerance);
 
-// The shortest text that reads back as `v`.
+// The shortest text without an exponent that reads back as `v`.
 std::string ShortestText(double v);
 
 }  // namespace zelmora

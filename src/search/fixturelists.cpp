@@ -183,13 +183,15 @@ FixtureTable& FixtureLists::Table(FixtureTab tab) {
     case FixtureTab::Nets:
       return nets;
     case FixtureTab::Parts:
+      return parts;
+    case FixtureTab::Changes:
       break;
   }
-  return parts;
+  return changes;
 }
 
 std::string FixtureLists::CountLine(FixtureTab tab) const {
-  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts"};
+  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts", "changes"};
   const FixtureTable& t = Table(tab);
   return GroupedNumber(t.shown().size()) + " of " + GroupedNumber(t.rows()) + " " +
          kNouns[static_cast<int>(tab)];
@@ -204,6 +206,13 @@ std::string FixtureLists::CoverageLine() const {
 }
 
 void FixtureLists::Clear() {
+  ClearBoard();
+  changes.Clear();
+  changesSummary.clear();
+  changesListed_.reset();
+}
+
+void FixtureLists::ClearBoard() {
   for (FixtureTab tab :
        {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets, FixtureTab::Parts})
     Table(tab).Clear();
@@ -224,10 +233,43 @@ bool FixtureLists::Follow(Viewer& v) {
     const std::shared_ptr<const SideVersion> top = v.TopSide().Now();
     const std::shared_ptr<const SideVersion> bottom = v.BottomSide().Now();
     if (versions_[0] && top->SameAs(*versions_[0]) && versions_[1] && bottom->SameAs(*versions_[1]))
-      return false;
+      return FollowChanges(v.compare);
   }
+  // The changes first: they are listed whether or not the board's files can be read.
+  FollowChanges(v.compare);
   Read(v);
   return true;
+}
+
+bool FixtureLists::FollowChanges(const RevisionCompare& compare) {
+  if (!compare.on()) {
+    if (!changesListed_) return false;
+    changes.Clear();
+    changesSummary.clear();
+    changesListed_.reset();
+    return true;
+  }
+  if (changesListed_ == compare.generation) return false;
+  ListChanges(changes, compare.changes);
+  changes.SortBy(changes.sortColumn(), changes.descending());
+  // Changes still to be found (a revision that could not be read) have no summary.
+  changesSummary = compare.now[0] ? compare.changes.Summary() : std::string();
+  changesListed_ = compare.generation;
+  return true;
+}
+
+void ListChanges(FixtureTable& table, const RevisionChanges& changes) {
+  table.Clear();
+  std::size_t bytes = 0;
+  for (const Change& c : changes.changes)
+    bytes += c.name.size() + c.oldX.size() + c.oldY.size() + c.newX.size() + c.newY.size() +
+             c.oldNet.size() + c.newNet.size() + 32;
+  table.Reserve(changes.changes.size(), bytes);
+  for (const Change& c : changes.changes)
+    table.AddRow({kChangeKindNames[static_cast<int>(c.kind)],
+                  kChangeWhatNames[static_cast<int>(c.what)], c.name,
+                  c.sided ? kSides[c.side == SideKind::Top ? 0 : 1] : std::string_view(), c.oldX,
+                  c.oldY, c.newX, c.newY, c.oldNet, c.newNet});
 }
 
 namespace {
@@ -493,7 +535,7 @@ void ListParts(FixtureTable& parts, std::array<SideRead, 2>& sides) {
 }  // namespace
 
 void FixtureLists::Read(Viewer& v) {
-  Clear();
+  ClearBoard();
   read_ = true;
   versions_ = {v.TopSide().Now(), v.BottomSide().Now()};
 

@@ -16,8 +16,10 @@
 
 namespace zelmora {
 
-enum class FixtureTab { Nails, Uncovered, Nets, Parts };
-inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts"};
+// The Changes tab is there while a compare is on.
+enum class FixtureTab { Nails, Uncovered, Nets, Parts, Changes };
+inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts",
+                                                   "changes"};
 
 namespace fixturecolumns {
 using Order = FixtureTable::Order;
@@ -38,6 +40,12 @@ inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
                                                  {"Nails", "nails", Order::Number}};
 inline constexpr FixtureTable::Column kParts[] = {
     {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
+inline constexpr FixtureTable::Column kChanges[] = {
+    {"Change", "change", Order::Text},   {"What", "what", Order::Text},
+    {"Name", "name", Order::Natural},    {"Side", "side", Order::Text},
+    {"Old X", "old_x", Order::Number},   {"Old Y", "old_y", Order::Number},
+    {"New X", "new_x", Order::Number},   {"New Y", "new_y", Order::Number},
+    {"Old net", "old_net", Order::Text}, {"New net", "new_net", Order::Text}};
 }  // namespace fixturecolumns
 
 // Whether some tab has a column of that key.
@@ -48,7 +56,7 @@ constexpr bool IsFixtureColumn(std::string_view key) {
       if (key == c.key) return true;
     return false;
   };
-  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts);
+  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts) || in(kChanges);
 }
 
 // The four lists of the board on screen, from the file versions read last.
@@ -57,19 +65,23 @@ struct FixtureLists {
   FixtureTable uncovered{fixturecolumns::kUncovered};
   FixtureTable nets{fixturecolumns::kNets};
   FixtureTable parts{fixturecolumns::kParts};
+  // What a compare found, a row a change, and its summary line; empty while none is on.
+  FixtureTable changes{fixturecolumns::kChanges};
+  std::string changesSummary;
   std::size_t coveredNets = 0;  // nets with a nail on either side
 
   FixtureTable& Table(FixtureTab tab);
   const FixtureTable& Table(FixtureTab tab) const {
     return const_cast<FixtureLists*>(this)->Table(tab);
   }
-  // "412 of 4,146 nails", and "N of M nets have a nail (P %)".
+  // "412 of 4,146 nails" (or nets, parts, changes), and "N of M nets have a nail (P %)".
   std::string CountLine(FixtureTab tab) const;
   std::string CoverageLine() const;
 
   // Reads the lists again when a side of the board on screen changed since they were read (or
-  // was never read); empties them while no board is shown. A read error leaves the rows read
-  // before it and is raised again. True when the lists changed.
+  // was never read), and the changes where the compare found them anew; empties them while no
+  // board is shown. A read error leaves the rows read before it and is raised again. True when
+  // the lists changed.
   bool Follow(Viewer& v);
   void Clear();
 
@@ -81,11 +93,18 @@ struct FixtureLists {
 
  private:
   void Read(Viewer& v);
+  void ClearBoard();
+  bool FollowChanges(const RevisionCompare& compare);
   // The versions of both sides read: they stay alive with the lists, whose rows point into them.
   std::array<std::shared_ptr<const SideVersion>, 2> versions_;
   // Whether each side's pins were read, whose names are read again where asked for.
   std::array<bool, 2> pinsRead_{};
   bool read_ = false;
+  // The compare's generation the changes were listed from; none while none are.
+  std::optional<std::uint64_t> changesListed_;
 };
+
+// The Changes tab's rows: numbers as the files wrote them (a pin's as its value's shortest text).
+void ListChanges(FixtureTable& table, const RevisionChanges& changes);
 
 }  // namespace zelmora

@@ -10,6 +10,7 @@
 #include "board/side.h"
 #include "board/textlist.h"
 #include "board/viewstate.h"
+#include "search/changes.h"
 
 namespace zelmora {
 
@@ -55,6 +56,22 @@ struct NetState {
 struct QueryState {
   std::string QueryPinName;
   std::string QueryNetName;
+};
+
+// A compare of the board on screen, the new revision, with another one, the old: what was found
+// between which versions of their files.
+struct RevisionCompare {
+  // The old revision; none while no compare is on.
+  std::shared_ptr<OpenedBoard> other;
+  double tolerance = kChangeTolerance;
+  // The versions and the tolerance the changes were found for; none where they are still to be
+  // found (or reading a revision failed).
+  RevisionSides now{}, before{};
+  double comparedTolerance = 0;
+  RevisionChanges changes;
+  // Counts the changes found, so that the lists that show them know when to read them again.
+  std::uint64_t generation = 0;
+  bool on() const { return other != nullptr; }
 };
 
 enum class MagnifierPicture { None, Top, Bottom };
@@ -121,6 +138,7 @@ struct Viewer {
   NetState net;
   QueryState query;
   MagnifierWindow magnifier;
+  RevisionCompare compare;
   Pictures pictures;
 
   // The sides of the board chosen; there must be one.

@@ -1,6 +1,9 @@
 #include "windows/tfrm_content.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "windows/tpanel.h"
@@ -83,6 +86,48 @@ constexpr HelpText kMoreTexts[] = {
     {"Label55", 424, 454, "F1  Ctrl+L", Ink::Red, 11, kBold},
 };
 
+// The compare's marks as DrawChangeMarks draws them, each with what it stands for.
+enum class Mark { Ring, Cross, Line };
+struct LegendEntry {
+  const char* name;
+  Mark mark;
+  Rgb colour;
+  const char* caption;
+};
+constexpr LegendEntry kLegend[] = {
+    {"LegendAdded", Mark::Ring, 0x00c000, "Added"},
+    {"LegendRemoved", Mark::Cross, 0xff0000, "Removed (where it was)"},
+    {"LegendMoved", Mark::Line, 0xff8000, "Moved (from where it was)"},
+    {"LegendNet", Mark::Ring, 0xff00ff, "Net changed"},
+};
+constexpr int kLegendHeight = 78;
+constexpr QSize kContentSize{549, 473};
+
+QPixmap MarkPicture(const LegendEntry& e, qreal ratio) {
+  constexpr int kW = 30, kH = 18;
+  QPixmap pixmap(QSize(kW, kH) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::black);  // the pictures' own background
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(ToColour(e.colour), 2));
+  const QPointF at(kW - 9, kH / 2.0);
+  switch (e.mark) {
+    case Mark::Ring:
+      p.drawEllipse(at, 6, 6);
+      break;
+    case Mark::Cross:
+      p.drawLine(at + QPointF(-4, -4), at + QPointF(4, 4));
+      p.drawLine(at + QPointF(-4, 4), at + QPointF(4, -4));
+      break;
+    case Mark::Line:
+      p.drawLine(QPointF(2, kH - 3), at);
+      p.drawEllipse(at, 6, 6);
+      break;
+  }
+  return pixmap;
+}
+
 QColor InkColour(Ink ink, const QPalette& palette) {
   switch (ink) {
     case Ink::Olive:
@@ -122,6 +167,37 @@ Tfrm_content::Tfrm_content(WindowHost& host, QWidget* parent)
 
 void Tfrm_content::Button1Click() {
   hide();
+}
+
+void Tfrm_content::ShowCompareLegend(bool on) {
+  if (on && !Legend) {
+    Legend = MakePanel(this, "Legend", {8, kContentSize.height(), 521, kLegendHeight - 8},
+                       palette().color(QPalette::Button));
+    QLabel* title = MakeLabel(Legend, "LegendTitle", QStringLiteral("COMPARE"), {},
+                              InkColour(Ink::Olive, palette()), {faces::kSansSerif, 13, kBold});
+    title->adjustSize();
+    title->move(24, 4);
+    int x = 24;
+    for (const LegendEntry& e : kLegend) {
+      auto* entry = new QWidget(Legend);
+      entry->setObjectName(QString::fromLatin1(e.name));
+      auto* row = new QHBoxLayout(entry);
+      row->setContentsMargins(0, 0, 0, 0);
+      auto* mark = new QLabel(entry);
+      mark->setPixmap(MarkPicture(e, devicePixelRatioF()));
+      row->addWidget(mark);
+      QLabel* text = MakeLabel(entry, "", QString::fromLatin1(e.caption), {},
+                               InkColour(Ink::WindowText, palette()), {faces::kSansSerif, 11});
+      row->addWidget(text);
+      entry->adjustSize();
+      // Two entries a line.
+      const int index = int(&e - kLegend);
+      entry->move(index % 2 ? 272 : x, 24 + (index / 2) * 22);
+    }
+  }
+  if (Legend) Legend->setVisible(on);
+  const QSize size = on ? kContentSize + QSize(0, kLegendHeight) : kContentSize;
+  if (this->size() != size) resize(size);
 }
 
 }  // namespace zelmora

@@ -12,8 +12,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "board/boarderror.h"
+#include "board/decimal.h"
+#include "search/redraw.h"
+#include "search/revisions.h"
 #include "search/tabletext.h"
 
 namespace zelmora {
@@ -25,13 +29,16 @@ QString Latin1(std::string_view bytes) {
 }
 
 constexpr FixtureTab kTabs[] = {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets,
-                                FixtureTab::Parts};
-const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts"};
+                                FixtureTab::Parts, FixtureTab::Changes};
+constexpr int kTabCount = static_cast<int>(std::size(kTabs));
+const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts", "Changes"};
+constexpr int kChangesTab = static_cast<int>(FixtureTab::Changes);
 
 // The columns of names and labels, whose texts run long: they take the width the others leave.
 bool IsNameColumn(const FixtureTable::Column& c) {
   const std::string_view key = c.key;
-  return key == "net" || key == "label" || key == "part";
+  return key == "net" || key == "label" || key == "part" || key == "name" || key == "old_net" ||
+         key == "new_net";
 }
 
 }  // namespace
@@ -97,7 +104,7 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   bottom->addWidget(Copy);
   layout->addLayout(bottom);
 
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < std::size(kTabs); ++i) {
     // Each tab a page of its own, so that the tab bar stands in one place on every tab; the
     // coverage line heads the page of the nets without a nail.
     auto* page = new QWidget(Tabs);
@@ -107,6 +114,26 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
       Coverage = new QLabel(page);
       Coverage->setObjectName(QStringLiteral("Coverage"));
       pageLayout->addWidget(Coverage);
+    }
+    if (kTabs[i] == FixtureTab::Changes) {
+      auto* head = new QHBoxLayout();
+      Summary = new QLabel(page);
+      Summary->setObjectName(QStringLiteral("Summary"));
+      Summary->setWordWrap(true);
+      head->addWidget(Summary, 1);
+      auto* label = new QLabel(QStringLiteral("Tolerance"), page);
+      head->addWidget(label);
+      Tolerance = new QLineEdit(page);
+      Tolerance->setObjectName(QStringLiteral("Tolerance"));
+      Tolerance->setToolTip(
+          QStringLiteral("How far apart two points may lie and still be the same place, in the "
+                         "board's units"));
+      Tolerance->setText(QString::fromStdString(ShortestText(kChangeTolerance)));
+      Tolerance->setMaximumWidth(Tolerance->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
+      label->setBuddy(Tolerance);
+      head->addWidget(Tolerance);
+      pageLayout->addLayout(head);
+      connect(Tolerance, &QLineEdit::editingFinished, this, [this] { ToleranceChosen(); });
     }
     auto* view = new QTableView(page);
     pageLayout->addWidget(view, 1);
@@ -142,6 +169,7 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
   connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
   connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
+  ShowChangesTab(false);
   Shown();
 }
 
@@ -151,16 +179,42 @@ TFrm_Fixture::~TFrm_Fixture() {
 }
 
 FixtureTab TFrm_Fixture::TabOnView() const {
-  return kTabs[std::clamp(Tabs->currentIndex(), 0, 3)];
+  return kTabs[std::clamp(Tabs->currentIndex(), 0, kTabCount - 1)];
 }
 
 bool TFrm_Fixture::ShowTab(std::string_view name) {
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kTabCount; ++i)
     if (name == kFixtureTabNames[i]) {
+      if (!Tabs->isTabVisible(i)) return false;
       Tabs->setCurrentIndex(i);
       return true;
     }
   return false;
+}
+
+void TFrm_Fixture::ShowChangesTab(bool on) {
+  if (Tabs->isTabVisible(kChangesTab) == on) return;
+  if (!on && Tabs->currentIndex() == kChangesTab) Tabs->setCurrentIndex(0);
+  Tabs->setTabVisible(kChangesTab, on);
+}
+
+void TFrm_Fixture::ToleranceChosen() {
+  RevisionCompare& compare = host_.viewer().compare;
+  double tolerance = 0;
+  const std::string typed = EditBytes(Tolerance);
+  // A tolerance is a number of units, none below nothing; anything else puts back the one in use.
+  if (!ParseDecimal(typed, tolerance) || !(tolerance >= 0) || !std::isfinite(tolerance)) {
+    Tolerance->setText(QString::fromStdString(ShortestText(compare.tolerance)));
+    return;
+  }
+  if (tolerance == compare.tolerance) return;
+  compare.tolerance = tolerance;
+  if (!compare.on()) return;
+  host_.Guarded([&] {
+    FollowCompare(host_.viewer());
+    RedrawView(host_.viewer());
+  });
+  Follow();
 }
 
 // The filter applies to the tab on view; another tab takes it up when it is shown.
@@ -187,6 +241,7 @@ void TFrm_Fixture::Shown() {
     if (!IsNameColumn(columns[c])) view->resizeColumnToContents(static_cast<int>(c));
   Count->setText(Latin1(lists_.CountLine(TabOnView())));
   Coverage->setText(Latin1(lists_.CoverageLine()));
+  Summary->setText(Latin1(lists_.changesSummary));
 }
 
 bool TFrm_Fixture::Follow() {
@@ -258,7 +313,12 @@ void TFrm_Fixture::PickSelected() {
   if (rows.empty()) return;
   const FixtureTable& t = lists_.Table(tab);
   std::vector<std::string> names;
-  for (int r : rows) names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(r)], 0));
+  if (tab == FixtureTab::Changes) {
+    const std::uint32_t row = t.shown()[static_cast<std::size_t>(rows[0])];
+    for (std::size_t c = 0; c < t.columns().size(); ++c) names.emplace_back(t.Cell(row, c));
+  } else {
+    for (int r : rows) names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(r)], 0));
+  }
   pick_(tab, names);
   Follow();
 }

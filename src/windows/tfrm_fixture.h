@@ -37,12 +37,14 @@ class FixtureModel : public QAbstractTableModel {
   FixtureTab tab_;
 };
 
-// The Fixture window: the board's nails, nets without a nail, nets and parts, each a table to
-// filter, sort, pick (double-click or Enter) and copy.
+// The Fixture window: the board's nails, nets without a nail, nets and parts, and while a
+// compare is on what changed, each a table to filter, sort, pick (double-click or Enter) and
+// copy.
 class TFrm_Fixture : public FormWindow {
   Q_OBJECT
  public:
-  // `pick` runs the search of the tab for the texts picked (up to three nails, else one).
+  // `pick` runs the search of the tab for the texts picked (up to three nails, else one; of a
+  // change, the cells of its row).
   TFrm_Fixture(WindowHost& host, QWidget* parent,
                std::function<void(FixtureTab, const std::vector<std::string>&)> pick);
   ~TFrm_Fixture() override;
@@ -58,7 +60,8 @@ class TFrm_Fixture : public FormWindow {
   // they are now; where they cannot be read, those read before the error (no error box while
   // typing).
   std::vector<std::string> Matching(FixtureLists::Names names, std::string_view typed);
-  // Shows the tab of that name (kFixtureTabNames); false for none.
+  // Shows the tab of that name (kFixtureTabNames); false for none, and for the Changes tab while
+  // no compare is on.
   bool ShowTab(std::string_view name);
   FixtureTab TabOnView() const;
   // Sorts the tab on view by the column of that key (an export header's name) as header clicks
@@ -67,13 +70,17 @@ class TFrm_Fixture : public FormWindow {
   // Picks the n-th row on view (from 0), as a double-click does; nothing beyond the rows.
   void PickRow(int n);
   void CopySelection();
+  // The Changes tab is there while a compare is on; gone, the Nails tab takes its place on view.
+  void ShowChangesTab(bool on);
 
   QLineEdit* Filter;
   QTabWidget* Tabs;
   QLabel* Coverage = nullptr;  // heads the page of the nets without a nail
+  QLabel* Summary = nullptr;   // heads the page of the changes, with the tolerance
+  QLineEdit* Tolerance = nullptr;
   QLabel* Count;
   QPushButton* Copy;
-  std::array<QTableView*, 4> Tables{};
+  std::array<QTableView*, 5> Tables{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,8 +90,10 @@ class TFrm_Fixture : public FormWindow {
   void FilterChanged();
   void Shown();
   void PickSelected();
+  // The tolerance typed, where it is one: the changes are found again for it.
+  void ToleranceChosen();
   FixtureLists lists_;
-  std::array<FixtureModel*, 4> models_{};
+  std::array<FixtureModel*, 5> models_{};
   std::function<void(FixtureTab, const std::vector<std::string>&)> pick_;
 };
 

@@ -62,6 +62,8 @@ std::string Describe(const ScriptCommand& c) {
       return "pick " + std::to_string(c.x);
     case K::Export:
       return "export " + c.target + text;
+    case K::Compare:
+      return "compare" + text;
     case K::Sort:
       return "sort " + c.target + (c.on ? " desc" : " asc");
     case K::Pdf:
@@ -91,10 +93,10 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu  About1  ", "menu About1"},
       {"menu open1",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1"},
+       "fixture1 endcompare1"},
       {"menu Nail Comp",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1"},
+       "fixture1 endcompare1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -152,16 +154,23 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"edit Frm_Fixture.Filter gnd", R"(edit Frm_Fixture.Filter "gnd")"},
       {"tab Frm_Fixture uncovered", R"(tab Frm_Fixture "uncovered")"},
       {"tab Frm_Fixture Nails",
-       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
-      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts changes"},
+      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts changes"},
       {"pick 3", "pick 3"},
       {"pick 0", "line 1: pick wants a row number N from 1"},
       {"pick 1 2", "line 1: pick wants a row number N from 1"},
       {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
       {"export uncovered u.csv", R"(export uncovered "u.csv")"},
-      {"export nets n.csv", "line 1: export wants nails or uncovered"},
+      {"export changes c.csv", R"(export changes "c.csv")"},
+      {"export nets n.csv", "line 1: export wants nails, uncovered or changes"},
       {"export nails", "line 1: export wants a PATH"},
-      {"export", "line 1: export wants nails or uncovered and a PATH"},
+      {"export", "line 1: export wants nails, uncovered or changes and a PATH"},
+      {"compare old dir/rev A.brd", R"(compare "old dir/rev A.brd")"},
+      {"compare", "line 1: compare wants a PATH"},
+      {"compare ", "line 1: compare wants a PATH"},
+      {"menu endcompare1", "menu endcompare1"},
+      {"edit Frm_Fixture.Tolerance 0.01", R"(edit Frm_Fixture.Tolerance "0.01")"},
+      {"sort old_x desc", "sort old_x desc"},
       {"sort nail", "sort nail asc"},
       {"sort net_pins desc", "sort net_pins desc"},
       {"sort bottom_pins asc", "sort bottom_pins asc"},

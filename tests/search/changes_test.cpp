@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
              kNails,
              {"moved pin U1.2 top 5 5 5 6 N1 N1"},
              "1 pin moved"},
+        Case{"a third pin of a name added",
+             [] {
+               std::vector<std::string> pins = kPins;
+               pins.insert(pins.end(), {" u1.2", "6 6", "N2", "X"});
+               return pins;
+             }(),
+             kNails,
+             {"added pin u1.2 top   6 6  N2"},
+             "1 pin added"},
+        Case{"the first of two pins of a name gone: the second meets the old first",
+             {" U1.1", "2.5 3.5", "GND", "X", " U1.2", "5 5", "N1", "X"},
+             kNails,
+             {"moved pin U1.2 top 3.5 4.5 5 5 VCC N1", "net pin U1.2 top 3.5 4.5 5 5 VCC N1",
+              "removed pin U1.2 top 5 5   N1 "},
+             "1 pin moved, 1 changed net, 1 removed"},
         Case{"the origin moved and nothing else",
              Shifted(kPins, -1, -1),
              Shifted(kNails, -1, -1),
@@ -167,6 +186,90 @@ INSTANTIATE_TEST_SUITE_P(
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
+
+// A real board against a copy of itself with a nail moved, a pin's net renamed and a pin of the
+// bottom removed: those three, and nothing of its thousands of records besides.
+std::vector<std::string> FileLines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The line after the section marker `marker`, from 0.
+std::size_t SectionStart(const std::vector<std::string>& lines, const std::string& marker) {
+  return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), marker) - lines.begin()) +
+         1;
+}
+
+// The first pin from the `k`-th on whose name no other pin of the side has.
+std::size_t UniquePin(const std::vector<std::string>& lines, std::size_t k) {
+  const std::size_t first = SectionStart(lines, "3 3 3 3"),
+                    end = SectionStart(lines, "4 4 4 4") - 1;
+  for (std::size_t at = first + 4 * k; at + 4 <= end; at += 4) {
+    std::size_t same = 0;
+    for (std::size_t i = first; i < end; i += 4) same += lines[i] == lines[at];
+    if (same == 1) return at;
+  }
+  return end;
+}
+
+std::pair<double, double> Point(const std::string& line) {
+  double x = 0, y = 0;
+  std::istringstream(line) >> x >> y;
+  return {x, y};
+}
+
+TEST(Changes, OfARealBoardAreTheEditsMadeToIt) {
+  const std::filesystem::path folder =
+      std::filesystem::path(ZELMORA_SHARED) / "realboards" / "kria-k26-devboard";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "the real boards are not here: " << folder;
+  std::vector<std::string> top = FileLines(folder / "kria-k26-devboard.brd");
+  std::vector<std::string> bottom = FileLines(folder / "jet.CON");
+  std::vector<std::string> rows;
+
+  const std::size_t nail = SectionStart(top, "4 4 4 4");
+  const auto [nx, ny] = Point(top[nail + 1]);
+  const std::string oldNailPoint = top[nail + 1];
+  top[nail + 1] = ShortestText(nx + 0.01) + " " + ShortestText(ny);
+  rows.push_back("moved nail " + top[nail] + " top " + oldNailPoint + " " + top[nail + 1] + " " +
+                 top[nail + 2] + " " + top[nail + 2]);
+
+  const std::size_t pin = UniquePin(top, 100);
+  const auto [px, py] = Point(top[pin + 1]);
+  const std::string oldNet = top[pin + 2];
+  top[pin + 2] = "ZELMORA_RENAMED";
+  rows.push_back("net pin " + top[pin].substr(1) + " top " + ShortestText(px) + " " +
+                 ShortestText(py) + " " + ShortestText(px) + " " + ShortestText(py) + " " + oldNet +
+                 " ZELMORA_RENAMED");
+
+  const std::size_t gone = UniquePin(bottom, 50);
+  const auto [gx, gy] = Point(bottom[gone + 1]);
+  rows.push_back("removed pin " + bottom[gone].substr(1) + " bottom " + ShortestText(gx) + " " +
+                 ShortestText(gy) + "   " + bottom[gone + 2] + " ");
+  bottom.erase(bottom.begin() + static_cast<std::ptrdiff_t>(gone),
+               bottom.begin() + static_cast<std::ptrdiff_t>(gone + 4));
+
+  test::TempDir edited;
+  const auto joined = [](const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+  };
+  edited.Write("kria.brd", joined(top));
+  edited.Write("jet.CON", joined(bottom));
+  const std::unique_ptr<OpenedBoard> now = OpenBoard((edited.path() / "kria.brd").string());
+  const std::unique_ptr<OpenedBoard> before =
+      OpenBoard((folder / "kria-k26-devboard.brd").string());
+  const auto sides = [](OpenedBoard& b) {
+    return RevisionSides{b.Source(SideKind::Top).Now(), b.Source(SideKind::Bottom).Now()};
+  };
+  const RevisionChanges changes = CompareRevisions(sides(*now), sides(*before));
+  EXPECT_EQ(Rows(changes), rows);
+  EXPECT_EQ(changes.Summary(), "1 nail moved, 1 pin changed net, 1 removed");
+  // And the board against itself: nothing.
+  EXPECT_EQ(CompareRevisions(sides(*before), sides(*before)).Summary(), "No changes");
+}
 
 }  // namespace
 }  // namespace zelmora

@@ -12,6 +12,7 @@
 
 #include "board/boarderror.h"
 #include "search/tabletext.h"
+#include "support/csvreader.h"
 #include "support/testboard.h"
 #include "tools/boardgen_lib.h"
 
@@ -460,39 +461,12 @@ TEST(FixtureLists, CountsWithGroupedDigits) {
   EXPECT_EQ(lists.CoverageLine(), "1 of 3 nets have a nail (33.3 %)");
 }
 
-// A small reader of RFC 4180 text: quoted fields with doubled quotes, LF or CR LF between rows.
+// The rows of an export's text, which quotes some field and closes every quote.
 Rows ReadCsv(const std::string& text) {
-  Rows rows(1);
-  std::string field;
-  bool quoted = false, any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = any = true;
-    } else if (c == ',') {
-      rows.back().push_back(field);
-      field.clear();
-    } else if (c == '\n') {
-      rows.back().push_back(field);
-      field.clear();
-      rows.emplace_back();
-    } else {
-      field += c;
-    }
-  }
-  EXPECT_FALSE(quoted);
-  EXPECT_TRUE(any);
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
+  const test::CsvText csv = test::ReadCsv(text);
+  EXPECT_TRUE(csv.closed);
+  EXPECT_TRUE(csv.quoted);
+  return csv.rows;
 }
 
 // Latin-1 bytes of UTF-8 text of code points below 256.
