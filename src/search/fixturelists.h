@@ -79,6 +79,11 @@ struct FixtureLists {
   enum class Names { Nails, Pins, Parts, Nets };
   std::vector<std::string> Matching(Names names, std::string_view typed, std::size_t most) const;
 
+  // The versions the lists were read from (none while they are empty), and whether the reading
+  // reached each side's pins.
+  const std::array<std::shared_ptr<const SideVersion>, 2>& versions() const { return versions_; }
+  bool PinsRead(int side) const { return pinsRead_[side]; }
+
  private:
   void Read(Viewer& v);
   // The versions of both sides read: they stay alive with the lists, whose rows point into them.
