@@ -6,6 +6,8 @@
 #include "bench/fixtures.h"
 #include "search/find.h"
 #include "search/fixturelists.h"
+#include "search/netlines.h"
+#include "search/netsearch.h"
 
 namespace zelmora::bench {
 
@@ -66,12 +68,33 @@ void FindFirst(benchmark::State& s) {
   });
 }
 
+// The net lines of GND (a tenth of a side's pins over both sides) on the top side, the tree
+// made anew each time (it is kept for the file version after the first redraw).
+void NetLinesGnd(benchmark::State& s) {
+  try {
+    const BenchPair& p = Pair(s.range(0));
+    ImplHarness h(p);
+    Enter(h, 1);
+    h.v.texts.net = "GND";
+    NetSearch(h.v);
+    for (auto _ : s) {
+      NetLines lines;
+      lines.Draw(h.v, SideKind::Top);
+      benchmark::DoNotOptimize(h.image1.image().constBits());
+    }
+    s.counters["file_MB"] = static_cast<double>(p.boardBytes + p.bottomBytes) / 1e6;
+  } catch (const std::exception& e) {
+    s.SkipWithError(e.what());
+  }
+}
+
 }  // namespace
 
 void RegisterFind(const std::function<void(benchmark::internal::Benchmark*)>& sized) {
   sized(benchmark::RegisterBenchmark("Impl/FindKey", FindKey));
   sized(benchmark::RegisterBenchmark("Impl/FindSuggest", FindSuggest));
   sized(benchmark::RegisterBenchmark("Impl/FindFirst", FindFirst));
+  sized(benchmark::RegisterBenchmark("Impl/NetLinesGnd", NetLinesGnd));
 }
 
 }  // namespace zelmora::bench
