@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "app/controls.h"
 #include "app/windowsize.h"
+#include "search/find.h"
 #include "search/fixturelists.h"
 
 namespace zelmora {
@@ -253,6 +255,13 @@ Result ParseTab(const Line& l) {
 }
 
 Result ParsePick(const Line& l) {
+  if (!l.words.empty() && l.words[0] == "find") {
+    const std::optional<int> n = l.words.size() == 2 ? Whole(l.words[1]) : std::nullopt;
+    if (!n || *n < 1) return Fail("pick find wants an item number N from 1");
+    ScriptCommand c = Command(K::PickFind);
+    c.x = *n;
+    return {c, {}};
+  }
   const std::optional<int> n = l.words.size() == 1 ? Whole(l.words[0]) : std::nullopt;
   if (!n || *n < 1) return Fail("pick wants a row number N from 1");
   ScriptCommand c = Command(K::Pick);
@@ -305,6 +314,19 @@ Result ParsePdf(const Line& l) {
   return {c, {}};
 }
 
+// `find mode M` where the first word is "mode", else `find TEXT` (empty: the box emptied).
+Result ParseFind(const Line& l) {
+  if (!l.words.empty() && l.words[0] == "mode" && l.rest && SplitWord(*l.rest).first == "mode") {
+    for (std::size_t m = 0; m < std::size(kFindModeNames); ++m)
+      if (l.words.size() == 2 && l.words[1] == kFindModeNames[m]) {
+        ScriptCommand c = Command(K::FindMode, l.words[1]);
+        return {c, {}};
+      }
+    return Fail("find mode wants substring, prefix or whole");
+  }
+  return WithText(l, Command(K::Find), l.rest);
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -316,17 +338,14 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},
-                 {"key", ParseKey},           {"echo", ParseEcho},
-                 {"press", ParsePress},       {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},
-                 {"drag", ParseDrag},         {"edit", ParseEdit},
-                 {"type", ParseType},         {"formkey", ParseFormKey},
-                 {"click", ParseClick},       {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace},
-                 {"resize", ParseResize},     {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport},
-                 {"sort", ParseSort},         {"pdf", ParsePdf}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
+                 {"pdf", ParsePdf},           {"find", ParseFind}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

@@ -26,15 +26,18 @@ struct ScriptCommand {
     Click,     // target: FORM.CONTROL
     FormKey,   // target: Form8, text: CHARS
     State,
-    Shot,    // target: picture or window, text: FILE
-    Trace,   // on
-    Echo,    // text: TEXT
-    Resize,  // x, y: the main window's width and height
-    Tab,     // target: Frm_Fixture, text: the tab's name
-    Pick,    // x: the row, from 1
-    Export,  // target: nails or uncovered, text: PATH
-    Sort,    // target: the column's key, on: descending
-    Pdf,     // target: top, bottom or both, text: PATH, on: fitted to the page
+    Shot,      // target: picture or window, text: FILE
+    Trace,     // on
+    Echo,      // text: TEXT
+    Resize,    // x, y: the main window's width and height
+    Tab,       // target: Frm_Fixture, text: the tab's name
+    Pick,      // x: the row, from 1
+    Export,    // target: nails or uncovered, text: PATH
+    Sort,      // target: the column's key, on: descending
+    Pdf,       // target: top, bottom or both, text: PATH, on: fitted to the page
+    Find,      // text: TEXT
+    FindMode,  // target: substring, prefix or whole
+    PickFind,  // x: the item, from 1
   };
   enum class Button { Left, Right, Middle };
 

@@ -17,10 +17,12 @@
 #include <stdexcept>
 
 #include "app/controls.h"
+#include "app/findcontrol.h"
 #include "app/opendialog.h"
 #include "app/replacefile.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
+#include "windows/findbox.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_fixture.h"
@@ -219,6 +221,23 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
       .Text("filter", EditBytes(f.Filter))
       .Text("count", Bytes(f.Count->text()));
   j.Raw("fixture", lists.Close());
+
+  const FindControl& find = m.find();
+  const Finder& finder = find.finder();
+  const auto lines = [](const std::vector<FoundItem>& items, std::size_t most) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size() && i < most; ++i)
+      out += (i ? ", " : "") + JsonString(items[i].Line());
+    return out + "]";
+  };
+  constexpr std::size_t kListedInState = 20;
+  JsonObject found;
+  found.Text("text", EditBytes(find.box->Box))
+      .Text("mode", kFindModeNames[static_cast<int>(finder.mode())])
+      .Text("count", find.CountLine())
+      .Raw("listed", lines(finder.listed(), kListedInState))
+      .Raw("suggestions", lines(finder.suggestions(), Finder::kMostSuggestions));
+  j.Raw("find", found.Close());
   return j.Close();
 }
 
@@ -440,6 +459,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case K::Export:
       saveDialog_->Answer(c.text);
       (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
+      break;
+    case K::Find:
+      main_.find().Type(c.text);
+      break;
+    case K::FindMode:
+      for (int m = 0; m < 3; ++m)
+        if (c.target == kFindModeNames[m]) main_.find().SetMode(static_cast<FindMode>(m));
+      break;
+    case K::PickFind:
+      main_.find().Pick(c.x - 1);
       break;
     case K::Pdf: {
       const PageSides sides = c.target == "top"      ? PageSides::Top

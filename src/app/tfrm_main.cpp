@@ -29,6 +29,7 @@
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
+#include "app/findcontrol.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
 #include "formats/formats.h"
@@ -37,6 +38,7 @@
 #include "search/pointquery.h"
 #include "search/redraw.h"
 #include "search/tabletext.h"
+#include "windows/findbox.h"
 #include "windows/formwindow.h"
 #include "windows/namecompleter.h"
 #include "windows/tform8.h"
@@ -104,6 +106,7 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
   MakeOtherWindows();
   MakeFixtureDock();
   ConnectHandlers();
+  find_ = new FindControl(*this);
 }
 
 // The other windows go first: they hold on to this one as their host.
@@ -334,9 +337,12 @@ void TFrm_Main::FitControls(QSize window) {
     }
     FitWidthToText(Label1);
   }
-  // Drawn for the pixels they take on the screen.
+  // Drawn for the pixels they take on the screen, with what was drawn over them.
+  const std::array<bool, 2> decorated =
+      find_ ? find_->Decorated() : std::array<bool, 2>{false, false};
   for (TImage* image : {Image1, Image2, Image3})
     image->SetDrawScale(ratio_.Factor() * devicePixelRatioF());
+  if (find_) find_->Rescaled(decorated);
   if (Form8) Form8->FitLayout(ratio_);
 }
 
@@ -478,6 +484,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   std::uint64_t line = 0;
   {
     BusyIndicator busy(statusBar(), busyDelayMs_);
+    ++guardDepth_;
     try {
       handler();
       failed = false;
@@ -488,6 +495,9 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
       text = e.what();
     }
+    --guardDepth_;
+    // Over what the outermost handler drew: the net lines and Find's marks.
+    if (guardDepth_ == 0 && find_) find_->Decorate();
     if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
   }
   // Whatever the handler reached is shown, also when it ended early.
@@ -588,8 +598,9 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   boardName_.clear();
   ShowTitle();
-  // The lists of the last board go before the next one is read.
+  // The lists of the last board go before the next one is read, and nothing is found on it.
   Frm_Fixture->Empty();
+  find_->Clear();
   FitAndDraw(viewer_);
   FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
@@ -609,6 +620,7 @@ void TFrm_Main::close1Click() {
   viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.answer.clear();
   Frm_Fixture->Empty();
+  find_->Clear();
   boardName_.clear();
 }
 
@@ -844,7 +856,10 @@ void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
 
 void TFrm_Main::KeysToTheView() {
   QWidget* focus = QApplication::focusWidget();
-  if (focus && focus->window() == this && Frm_Fixture->isAncestorOf(focus)) focus->clearFocus();
+  if (focus && focus->window() == this &&
+      (Frm_Fixture->isAncestorOf(focus) || find_->box->isAncestorOf(focus)))
+    focus->clearFocus();
+  find_->CloseList();
 }
 
 void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
@@ -1058,6 +1073,25 @@ void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
       frm_Net->PlaceAsShown();
       put(frm_Net->Edit1, 0);
       frm_Net->ok->click();
+      break;
+  }
+}
+
+void TFrm_Main::RunSearch(FindKind kind, const std::string& name) {
+  switch (kind) {
+    case FindKind::Nail:
+      Pick(FixtureTab::Nails, {name});
+      break;
+    case FindKind::Part:
+      Pick(FixtureTab::Parts, {name});
+      break;
+    case FindKind::Net:
+      Pick(FixtureTab::Nets, {name});
+      break;
+    case FindKind::Pin:
+      Frm_Comp->PlaceAsShown();
+      Frm_Comp->Edit1->setText(Latin1(name));
+      Frm_Comp->ok->click();
       break;
   }
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +34,9 @@ class TFrm_About;
 class Tfrm_Net;
 class TForm8;
 class TFrm_Fixture;
+class FindControl;
 enum class FixtureTab;
+enum class FindKind : std::uint8_t;
 
 // The main window: menu, the two layouts, status lines, navigation keys and mouse, and the
 // guard every handler of the program runs under. It owns the shared state and, after itself,
@@ -123,6 +126,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Pictures PaintedPictures() const;
   // The main window and the other seven, in the order they are made.
   std::vector<QWidget*> Windows();
+  // Find, its list, its marks and the net lines.
+  FindControl& find() { return *find_; }
+  // The item's own search, as if its name were typed into its dialog and OK clicked.
+  void RunSearch(FindKind kind, const std::string& name);
   // The Fixture window sits in the band beside the pictures where that is at least this wide.
   static constexpr int kFixtureBand = 320;
   bool FixtureDocked() const;
@@ -311,6 +318,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   bool fixtureWantsDock_ = true;  // docked where the band allows, unless the user floated it
   bool placingFixture_ = false;   // the program, not the user, docks or floats it
   QRect fixtureFloating_;         // where it floated last
+  FindControl* find_ = nullptr;
+  int guardDepth_ = 0;  // handlers running, one within another
 };
 
 }  // namespace zelmora

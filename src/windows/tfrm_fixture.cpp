@@ -210,6 +210,10 @@ bool TFrm_Fixture::Follow() {
 
 std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::string_view typed) {
   constexpr std::size_t kMostOffered = 50;
+  return Current().Matching(names, typed, kMostOffered);
+}
+
+const FixtureLists& TFrm_Fixture::Current() {
   bool changed = true;
   try {
     changed = lists_.Follow(host_.viewer());
@@ -219,7 +223,7 @@ std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::
     for (FixtureModel* m : models_) m->Reset();
     Shown();
   }
-  return lists_.Matching(names, typed, kMostOffered);
+  return lists_;
 }
 
 void TFrm_Fixture::Empty() {

@@ -58,6 +58,8 @@ class TFrm_Fixture : public FormWindow {
   // they are now; where they cannot be read, those read before the error (no error box while
   // typing).
   std::vector<std::string> Matching(FixtureLists::Names names, std::string_view typed);
+  // The lists of the files as they are now, as Matching reads them.
+  const FixtureLists& Current();
   // Shows the tab of that name (kFixtureTabNames); false for none.
   bool ShowTab(std::string_view name);
   FixtureTab TabOnView() const;

@@ -58,6 +58,12 @@ std::string Describe(const ScriptCommand& c) {
       return "resize" + at;
     case K::Tab:
       return "tab " + c.target + text;
+    case K::Find:
+      return "find" + text;
+    case K::FindMode:
+      return "find mode " + c.target;
+    case K::PickFind:
+      return "pick find " + std::to_string(c.x);
     case K::Pick:
       return "pick " + std::to_string(c.x);
     case K::Export:
@@ -91,10 +97,11 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu  About1  ", "menu About1"},
       {"menu open1",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1"},
+       "fixture1 zoomfound1"},
       {"menu Nail Comp",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1"},
+       "fixture1 zoomfound1"},
+      {"menu zoomfound1", "menu zoomfound1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -157,11 +164,28 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"pick 3", "pick 3"},
       {"pick 0", "line 1: pick wants a row number N from 1"},
       {"pick 1 2", "line 1: pick wants a row number N from 1"},
+      {"pick find 2", "pick find 2"},
+      {"pick find 0", "line 1: pick find wants an item number N from 1"},
+      {"pick find", "line 1: pick find wants an item number N from 1"},
+      {"pick find 1 2", "line 1: pick find wants an item number N from 1"},
       {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
       {"export uncovered u.csv", R"(export uncovered "u.csv")"},
       {"export nets n.csv", "line 1: export wants nails or uncovered"},
       {"export nails", "line 1: export wants a PATH"},
       {"export", "line 1: export wants nails or uncovered and a PATH"},
+      // The rest of the line is the text, raw but for the escapes; the first word "mode" sets
+      // the mode.
+      {"find U1.5", R"(find "U1.5")"},
+      {R"(find  gnd\s)", R"(find " gnd ")"},
+      {"find", R"(find "")"},
+      {"find ", R"(find "")"},
+      {"find mode prefix", "find mode prefix"},
+      {"find mode  whole ", "find mode whole"},
+      {"find mode", "line 1: find mode wants substring, prefix or whole"},
+      {"find mode fuzzy", "line 1: find mode wants substring, prefix or whole"},
+      {R"(find mode\sprefix)", R"(find "mode prefix")"},
+      {"find modes", R"(find "modes")"},
+      {R"(find \q)", "line 1: bad escape in the text of find"},
       {"sort nail", "sort nail asc"},
       {"sort net_pins desc", "sort net_pins desc"},
       {"sort bottom_pins asc", "sort bottom_pins asc"},
