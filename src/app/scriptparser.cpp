@@ -270,9 +270,10 @@ Result ParsePick(const Line& l) {
 }
 
 Result ParseExport(const Line& l) {
-  if (!l.rest) return Fail("export wants nails or uncovered and a PATH");
+  if (!l.rest) return Fail("export wants nails, uncovered or notes and a PATH");
   const auto [what, path] = SplitWord(*l.rest);
-  if (what != "nails" && what != "uncovered") return Fail("export wants nails or uncovered");
+  if (what != "nails" && what != "uncovered" && what != "notes")
+    return Fail("export wants nails, uncovered or notes");
   if (!path || path->empty()) return Fail("export wants a PATH");
   ScriptCommand c = Command(K::Export, what);
   c.text.assign(*path);
@@ -327,6 +328,24 @@ Result ParseFind(const Line& l) {
   return WithText(l, Command(K::Find), l.rest);
 }
 
+// WHAT NAME TEXT: NAME a word (escapes taken), TEXT the rest, one line; empty removes the note.
+Result ParseNote(const Line& l) {
+  const char* why = "note wants nail, pin, part or net, a NAME and a TEXT";
+  if (!l.rest) return Fail(why);
+  const auto [what, rest] = SplitWord(*l.rest);
+  if (!FindKindNamed(what) || !rest) return Fail(why);
+  const auto [name, text] = SplitWord(*rest);
+  const std::optional<std::string> n = Unescape(name);
+  if (!n) return Fail("bad escape in the NAME of note");
+  if (n->empty()) return Fail(why);
+  ScriptCommand c = Command(K::Note, what);
+  c.name = *n;
+  Result r = WithText(l, std::move(c), text);
+  if (r.first && r.first->text.find_first_of("\r\n") != std::string::npos)
+    return Fail("note wants one line of TEXT");
+  return r;
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -345,7 +364,7 @@ constexpr struct {
                  {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
                  {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
                  {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
-                 {"pdf", ParsePdf},           {"find", ParseFind}};
+                 {"pdf", ParsePdf},           {"find", ParseFind},     {"note", ParseNote}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

@@ -38,12 +38,14 @@ struct ScriptCommand {
     Find,      // text: TEXT
     FindMode,  // target: substring, prefix or whole
     PickFind,  // x: the item, from 1
+    Note,      // target: nail, pin, part or net, name: NAME, text: TEXT
   };
   enum class Button { Left, Right, Middle };
 
   Kind kind = Kind::Echo;
   std::int64_t line = 0;
   std::string target;
+  std::string name;
   std::string text;
   bool cancel = false;
   bool on = false;

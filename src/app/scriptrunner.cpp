@@ -18,6 +18,7 @@
 
 #include "app/controls.h"
 #include "app/findcontrol.h"
+#include "app/notekeeper.h"
 #include "app/opendialog.h"
 #include "app/replacefile.h"
 #include "app/tfrm_main.h"
@@ -291,9 +292,12 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
     complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
   });
   main_.errorBox().PrintTo(print_);
+  // Nothing a session prints or draws waits on the pointer resting.
+  main_.notes().tips = false;
 }
 
 ScriptRunner::~ScriptRunner() {
+  main_.notes().tips = true;
   trace_.Off();
   main_.errorBox().PrintTo({});
   main_.OnWriteFailed({});
@@ -458,7 +462,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Export:
       saveDialog_->Answer(c.text);
-      (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
+      (c.target == "nails"   ? main_.ExportNails
+       : c.target == "notes" ? main_.ExportNotes
+                             : main_.ExportUncovered)
+          ->trigger();
       break;
     case K::Find:
       main_.find().Type(c.text);
@@ -469,6 +476,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::PickFind:
       main_.find().Pick(c.x - 1);
+      break;
+    case K::Note:
+      if (const std::optional<FindKind> what = FindKindNamed(c.target))
+        main_.Guarded([&] { main_.notes().Set(*what, c.name, c.text); });
       break;
     case K::Pdf: {
       const PageSides sides = c.target == "top"      ? PageSides::Top

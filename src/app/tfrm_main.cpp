@@ -30,6 +30,7 @@
 #include "app/busyindicator.h"
 #include "app/filenames.h"
 #include "app/findcontrol.h"
+#include "app/notekeeper.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
 #include "formats/formats.h"
@@ -107,6 +108,7 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
   MakeFixtureDock();
   ConnectHandlers();
   find_ = new FindControl(*this);
+  notes_ = new NoteKeeper(*this);
 }
 
 // The other windows go first: they hold on to this one as their host.
@@ -144,6 +146,7 @@ void TFrm_Main::MakeMenu() {
   pdf1 = command(File1, "Export PDF...", "pdf1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
+  ExportNotes = command(File1, "Export notes...", "ExportNotes");
   exit1 = command(File1, "Exit", "exit1");
   // The search commands follow with their dialogs (AddSearch), before the View menu.
   MakeViewMenu();
@@ -427,6 +430,8 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
+  connect(ExportNotes, &QAction::triggered, this,
+          [this] { Guarded([&] { Export(FixtureTab::Notes); }); });
   command(print1, &TFrm_Main::print1Click);
   command(pdf1, &TFrm_Main::pdf1Click);
 
@@ -440,6 +445,8 @@ void TFrm_Main::ConnectHandlers() {
     PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
+  Image1->onToolTip = [this](int x, int y) { return notes_->Tip(SideKind::Top, x, y); };
+  Image2->onToolTip = [this](int x, int y) { return notes_->Tip(SideKind::Bottom, x, y); };
   Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
   for (TImage* image : {Image1, Image2, Image3})
@@ -601,7 +608,9 @@ void TFrm_Main::open1Click() {
   // The lists of the last board go before the next one is read, and nothing is found on it.
   Frm_Fixture->Empty();
   find_->Clear();
+  notes_->Forget();
   FitAndDraw(viewer_);
+  notes_->Load();
   FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
   // A board that opened is one to come back to.
@@ -621,6 +630,7 @@ void TFrm_Main::close1Click() {
   viewer_.answer.clear();
   Frm_Fixture->Empty();
   find_->Clear();
+  notes_->Forget();
   boardName_.clear();
 }
 
@@ -1074,6 +1084,13 @@ void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
       put(frm_Net->Edit1, 0);
       frm_Net->ok->click();
       break;
+    case FixtureTab::Notes:
+      // Its kind, then its name.
+      if (const std::optional<FindKind> kind =
+              names.empty() ? std::nullopt : FindKindNamed(names[0]);
+          kind && names.size() > 1)
+        RunSearch(*kind, names[1]);
+      break;
   }
 }
 
@@ -1110,8 +1127,11 @@ std::string TFrm_Main::ChosenFile() const {
 }
 
 void TFrm_Main::Export(FixtureTab tab) {
+  const bool notes = tab == FixtureTab::Notes;
   const std::optional<std::string> path =
-      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
+      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv"
+                           : notes                  ? "notes.csv"
+                                                    : "nets-without-a-nail.csv");
   if (!path) return;
   // The rows as the tab shows them, the filter applied, of the board's files as they are now.
   if (!Frm_Fixture->Follow()) return;
@@ -1119,6 +1139,8 @@ void TFrm_Main::Export(FixtureTab tab) {
   const auto csv = [&](const Put& put) {
     if (tab == FixtureTab::Nails)
       WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
+    else if (notes)
+      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4}, put);
     else
       WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
   };
@@ -1129,9 +1151,10 @@ void TFrm_Main::Export(FixtureTab tab) {
   }
   const std::size_t rows = t.shown().size();
   const bool nails = tab == FixtureTab::Nails;
-  const QString what = nails ? (rows == 1 ? QStringLiteral("nail") : QStringLiteral("nails"))
-                             : (rows == 1 ? QStringLiteral("net without a nail")
-                                          : QStringLiteral("nets without a nail"));
+  const QString what = nails   ? (rows == 1 ? QStringLiteral("nail") : QStringLiteral("nails"))
+                       : notes ? (rows == 1 ? QStringLiteral("note") : QStringLiteral("notes"))
+                               : (rows == 1 ? QStringLiteral("net without a nail")
+                                            : QStringLiteral("nets without a nail"));
   exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")
                       .arg(QString::fromStdString(GroupedNumber(rows)), what,
                            OnOneLine(QFileInfo(DisplayName(*path)).fileName()));

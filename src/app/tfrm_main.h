@@ -35,6 +35,7 @@ class Tfrm_Net;
 class TForm8;
 class TFrm_Fixture;
 class FindControl;
+class NoteKeeper;
 enum class FixtureTab;
 enum class FindKind : std::uint8_t;
 
@@ -126,10 +127,14 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Pictures PaintedPictures() const;
   // The main window and the other seven, in the order they are made.
   std::vector<QWidget*> Windows();
-  // Find, its list, its marks and the net lines.
+  // Find, its list, its marks and the net lines; the board's notes.
   FindControl& find() { return *find_; }
+  NoteKeeper& notes() { return *notes_; }
   // The item's own search, as if its name were typed into its dialog and OK clicked.
   void RunSearch(FindKind kind, const std::string& name);
+  // A file that could not be written: to the session's report, else the error box.
+  void WriteFailed(const std::string& path, const std::string& reason);
+
   // The Fixture window sits in the band beside the pictures where that is at least this wide.
   static constexpr int kFixtureBand = 320;
   bool FixtureDocked() const;
@@ -145,6 +150,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* pdf1;
   QAction* ExportNails;
   QAction* ExportUncovered;
+  QAction* ExportNotes;
   QAction* exit1;
   QAction* Nail;
   QAction* Comp;
@@ -218,8 +224,6 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // The board's pages as a PDF into `path`, on `paper` or the PDF's own.
   void WritePdf(const std::string& path, const PageRequest& request,
                 const std::optional<QPageLayout>& paper);
-  // A file that could not be written: to the session's report, else the error box.
-  void WriteFailed(const std::string& path, const std::string& reason);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
@@ -319,6 +323,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   bool placingFixture_ = false;   // the program, not the user, docks or floats it
   QRect fixtureFloating_;         // where it floated last
   FindControl* find_ = nullptr;
+  NoteKeeper* notes_ = nullptr;
   int guardDepth_ = 0;  // handlers running, one within another
 };
 

@@ -183,13 +183,15 @@ FixtureTable& FixtureLists::Table(FixtureTab tab) {
     case FixtureTab::Nets:
       return nets;
     case FixtureTab::Parts:
+      return parts;
+    case FixtureTab::Notes:
       break;
   }
-  return parts;
+  return notes;
 }
 
 std::string FixtureLists::CountLine(FixtureTab tab) const {
-  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts"};
+  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts", "notes"};
   const FixtureTable& t = Table(tab);
   return GroupedNumber(t.shown().size()) + " of " + GroupedNumber(t.rows()) + " " +
          kNouns[static_cast<int>(tab)];
@@ -201,6 +203,14 @@ std::string FixtureLists::CoverageLine() const {
   const std::uint64_t tenths = all ? static_cast<std::uint64_t>(coveredNets) * 1000 / all : 0;
   return GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
          std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %)";
+}
+
+void FixtureLists::ShowNotes(const Notes& n) {
+  notes.Clear();
+  for (const Note& note : n.all())
+    notes.AddRow(
+        {kFindKindNames[static_cast<int>(note.what)], note.name, note.side, note.text, note.when});
+  notes.SortBy(notes.sortColumn(), notes.descending());
 }
 
 void FixtureLists::Clear() {

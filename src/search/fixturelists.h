@@ -12,12 +12,13 @@
 
 #include "board/boardsource.h"
 #include "search/fixturetable.h"
+#include "search/notes.h"
 #include "search/viewer.h"
 
 namespace zelmora {
 
-enum class FixtureTab { Nails, Uncovered, Nets, Parts };
-inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts"};
+enum class FixtureTab { Nails, Uncovered, Nets, Parts, Notes };
+inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts", "notes"};
 
 namespace fixturecolumns {
 using Order = FixtureTable::Order;
@@ -38,6 +39,11 @@ inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
                                                  {"Nails", "nails", Order::Number}};
 inline constexpr FixtureTable::Column kParts[] = {
     {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
+inline constexpr FixtureTable::Column kNotes[] = {{"What", "what", Order::Text},
+                                                  {"Name", "name", Order::Natural},
+                                                  {"Side", "side", Order::Text},
+                                                  {"Note", "note", Order::Text},
+                                                  {"When", "when", Order::Text}};
 }  // namespace fixturecolumns
 
 // Whether some tab has a column of that key.
@@ -48,7 +54,7 @@ constexpr bool IsFixtureColumn(std::string_view key) {
       if (key == c.key) return true;
     return false;
   };
-  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts);
+  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts) || in(kNotes);
 }
 
 // The four lists of the board on screen, from the file versions read last.
@@ -57,6 +63,8 @@ struct FixtureLists {
   FixtureTable uncovered{fixturecolumns::kUncovered};
   FixtureTable nets{fixturecolumns::kNets};
   FixtureTable parts{fixturecolumns::kParts};
+  // The board's notes: not read from its files, so kept while they are read again.
+  FixtureTable notes{fixturecolumns::kNotes};
   std::size_t coveredNets = 0;  // nets with a nail on either side
 
   FixtureTable& Table(FixtureTab tab);
@@ -72,6 +80,8 @@ struct FixtureLists {
   // before it and is raised again. True when the lists changed.
   bool Follow(Viewer& v);
   void Clear();
+  // The notes tab's rows, in the notes' order, sorted as before.
+  void ShowNotes(const Notes& notes);
 
   // What the search dialogs offer as the user types: up to `most` names that contain `typed`
   // with ASCII case ignored, each once: those that begin with it first, then the others, each in

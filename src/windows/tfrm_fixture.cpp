@@ -12,8 +12,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "board/boarderror.h"
+#include "search/boardinfo.h"
 #include "search/tabletext.h"
 
 namespace zelmora {
@@ -25,13 +28,14 @@ QString Latin1(std::string_view bytes) {
 }
 
 constexpr FixtureTab kTabs[] = {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets,
-                                FixtureTab::Parts};
-const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts"};
+                                FixtureTab::Parts, FixtureTab::Notes};
+constexpr int kTabCount = static_cast<int>(std::size(kTabs));
+const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts", "Notes"};
 
 // The columns of names and labels, whose texts run long: they take the width the others leave.
 bool IsNameColumn(const FixtureTable::Column& c) {
   const std::string_view key = c.key;
-  return key == "net" || key == "label" || key == "part";
+  return key == "net" || key == "label" || key == "part" || key == "name" || key == "note";
 }
 
 }  // namespace
@@ -81,6 +85,11 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
                  Placement::Fixed),
       pick_(std::move(pick)) {
   auto* layout = new QVBoxLayout(this);
+  Info = new QLabel(this);
+  Info->setObjectName(QStringLiteral("Info"));
+  Info->setTextFormat(Qt::RichText);
+  Info->setWordWrap(true);
+  layout->addWidget(Info);
   Filter = new QLineEdit(this);
   Filter->setObjectName(QStringLiteral("Filter"));
   Filter->setPlaceholderText(QStringLiteral("Filter"));
@@ -92,12 +101,15 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   Count = new QLabel(this);
   Count->setObjectName(QStringLiteral("Count"));
   bottom->addWidget(Count, 1);
+  NoteButton = new QPushButton(QStringLiteral("Note..."), this);
+  NoteButton->setObjectName(QStringLiteral("NoteButton"));
+  bottom->addWidget(NoteButton);
   Copy = new QPushButton(QStringLiteral("Copy"), this);
   Copy->setObjectName(QStringLiteral("Copy"));
   bottom->addWidget(Copy);
   layout->addLayout(bottom);
 
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < std::size(kTabs); ++i) {
     // Each tab a page of its own, so that the tab bar stands in one place on every tab; the
     // coverage line heads the page of the nets without a nail.
     auto* page = new QWidget(Tabs);
@@ -142,7 +154,9 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
   connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
   connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
+  connect(NoteButton, &QPushButton::clicked, this, [this] { NoteCurrent(); });
   Shown();
+  ShowInfo();
 }
 
 // The views go before the lists their models show.
@@ -151,11 +165,11 @@ TFrm_Fixture::~TFrm_Fixture() {
 }
 
 FixtureTab TFrm_Fixture::TabOnView() const {
-  return kTabs[std::clamp(Tabs->currentIndex(), 0, 3)];
+  return kTabs[std::clamp(Tabs->currentIndex(), 0, kTabCount - 1)];
 }
 
 bool TFrm_Fixture::ShowTab(std::string_view name) {
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kTabCount; ++i)
     if (name == kFixtureTabNames[i]) {
       Tabs->setCurrentIndex(i);
       return true;
@@ -195,6 +209,7 @@ bool TFrm_Fixture::Follow() {
   const auto reset = [&] {
     for (FixtureModel* m : models_) m->Reset();
     Shown();
+    ShowInfo();
   };
   const bool read = host_.Guarded([&] {
     try {
@@ -222,14 +237,52 @@ const FixtureLists& TFrm_Fixture::Current() {
   if (changed) {
     for (FixtureModel* m : models_) m->Reset();
     Shown();
+    ShowInfo();
   }
   return lists_;
+}
+
+void TFrm_Fixture::ShowNotes(const Notes& notes) {
+  lists_.ShowNotes(notes);
+  lists_.notes.SetFilter(EditBytes(Filter));
+  models_[static_cast<std::size_t>(FixtureTab::Notes)]->Reset();
+  Shown();
+}
+
+void TFrm_Fixture::ShowInfo() {
+  const std::shared_ptr<OpenedBoard>& board = host_.viewer().board;
+  if (!board || !lists_.versions()[0]) {
+    Info->setText(QStringLiteral("No board is open"));
+    return;
+  }
+  const BoardInfo info = InfoOf(lists_, *board);
+  QString files;
+  for (const std::string& f : info.files)
+    files += (files.isEmpty() ? QString() : QStringLiteral(", ")) + Latin1(f).toHtmlEscaped();
+  QString html = QStringLiteral(
+                     "<b>%1</b> (%2)<br>Outline %3<table cellspacing=\"0\">"
+                     "<tr><td></td><th align=\"right\">&nbsp;&nbsp;Top</th>"
+                     "<th align=\"right\">&nbsp;&nbsp;Bottom</th></tr>")
+                     .arg(files, Latin1(info.format).toHtmlEscaped(),
+                          Latin1(OutlineSize(info)).toHtmlEscaped());
+  const char* const rows[] = {"Parts", "Pins", "Nets", "Nails"};
+  for (int r = 0; r < 4; ++r) {
+    html += QStringLiteral("<tr><td>%1</td>").arg(QString::fromLatin1(rows[r]));
+    for (const BoardInfo::Counts& c : info.sides) {
+      const std::size_t n = r == 0 ? c.parts : r == 1 ? c.pins : r == 2 ? c.nets : c.nails;
+      html += QStringLiteral("<td align=\"right\">&nbsp;&nbsp;%1</td>")
+                  .arg(QString::fromStdString(GroupedNumber(n)));
+    }
+    html += QStringLiteral("</tr>");
+  }
+  Info->setText(html + QStringLiteral("</table>"));
 }
 
 void TFrm_Fixture::Empty() {
   lists_.Clear();
   for (FixtureModel* m : models_) m->Reset();
   Shown();
+  ShowInfo();
 }
 
 bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
@@ -263,8 +316,39 @@ void TFrm_Fixture::PickSelected() {
   const FixtureTable& t = lists_.Table(tab);
   std::vector<std::string> names;
   for (int r : rows) names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(r)], 0));
+  // A note's row names its item's kind and then the item.
+  if (tab == FixtureTab::Notes)
+    names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(rows[0])], 1));
   pick_(tab, names);
   Follow();
+}
+
+void TFrm_Fixture::NoteCurrent() {
+  const FixtureTab tab = TabOnView();
+  QTableView* view = Tables[static_cast<std::size_t>(tab)];
+  int row = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+  if (row < 0 && !view->selectionModel()->selectedRows().isEmpty())
+    row = view->selectionModel()->selectedRows().front().row();
+  const FixtureTable& t = lists_.Table(tab);
+  if (row < 0 || static_cast<std::size_t>(row) >= t.shown().size() || !onNote) return;
+  const std::size_t r = t.shown()[static_cast<std::size_t>(row)];
+  const std::string first(t.Cell(r, 0));
+  switch (tab) {
+    case FixtureTab::Nails:
+      onNote(FindKind::Nail, first, std::string(t.Cell(r, 1)));
+      break;
+    case FixtureTab::Parts:
+      onNote(FindKind::Part, first, std::string(t.Cell(r, 1)));
+      break;
+    case FixtureTab::Uncovered:
+    case FixtureTab::Nets:
+      onNote(FindKind::Net, first, {});
+      break;
+    case FixtureTab::Notes:
+      if (const std::optional<FindKind> what = FindKindNamed(first))
+        onNote(*what, std::string(t.Cell(r, 1)), std::string(t.Cell(r, 2)));
+      break;
+  }
 }
 
 void TFrm_Fixture::CopySelection() {

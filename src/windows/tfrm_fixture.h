@@ -60,6 +60,8 @@ class TFrm_Fixture : public FormWindow {
   std::vector<std::string> Matching(FixtureLists::Names names, std::string_view typed);
   // The lists of the files as they are now, as Matching reads them.
   const FixtureLists& Current();
+  // The Notes tab shows these.
+  void ShowNotes(const Notes& notes);
   // Shows the tab of that name (kFixtureTabNames); false for none.
   bool ShowTab(std::string_view name);
   FixtureTab TabOnView() const;
@@ -69,13 +71,17 @@ class TFrm_Fixture : public FormWindow {
   // Picks the n-th row on view (from 0), as a double-click does; nothing beyond the rows.
   void PickRow(int n);
   void CopySelection();
+  // "Note...": the item of the row on view that is current (or selected first), to note.
+  std::function<void(FindKind what, const std::string& name, const std::string& side)> onNote;
 
+  QLabel* Info;  // what the board holds, above the lists
   QLineEdit* Filter;
   QTabWidget* Tabs;
   QLabel* Coverage = nullptr;  // heads the page of the nets without a nail
   QLabel* Count;
   QPushButton* Copy;
-  std::array<QTableView*, 4> Tables{};
+  QPushButton* NoteButton;
+  std::array<QTableView*, 5> Tables{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,8 +91,10 @@ class TFrm_Fixture : public FormWindow {
   void FilterChanged();
   void Shown();
   void PickSelected();
+  void NoteCurrent();
+  void ShowInfo();
   FixtureLists lists_;
-  std::array<FixtureModel*, 4> models_{};
+  std::array<FixtureModel*, 5> models_{};
   std::function<void(FixtureTab, const std::vector<std::string>&)> pick_;
 };
 

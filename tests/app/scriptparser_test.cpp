@@ -64,6 +64,8 @@ std::string Describe(const ScriptCommand& c) {
       return "find mode " + c.target;
     case K::PickFind:
       return "pick find " + std::to_string(c.x);
+    case K::Note:
+      return "note " + c.target + " \"" + c.name + "\"" + text;
     case K::Pick:
       return "pick " + std::to_string(c.x);
     case K::Export:
@@ -158,9 +160,11 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu fixture1", "menu fixture1"},
       {"edit Frm_Fixture.Filter gnd", R"(edit Frm_Fixture.Filter "gnd")"},
       {"tab Frm_Fixture uncovered", R"(tab Frm_Fixture "uncovered")"},
+      {"tab Frm_Fixture notes", R"(tab Frm_Fixture "notes")"},
       {"tab Frm_Fixture Nails",
-       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
-      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts"},
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts notes"},
+      {"tab Frm_Nail nails",
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts notes"},
       {"pick 3", "pick 3"},
       {"pick 0", "line 1: pick wants a row number N from 1"},
       {"pick 1 2", "line 1: pick wants a row number N from 1"},
@@ -170,9 +174,10 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"pick find 1 2", "line 1: pick find wants an item number N from 1"},
       {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
       {"export uncovered u.csv", R"(export uncovered "u.csv")"},
-      {"export nets n.csv", "line 1: export wants nails or uncovered"},
+      {"export notes notes.csv", R"(export notes "notes.csv")"},
+      {"export nets n.csv", "line 1: export wants nails, uncovered or notes"},
       {"export nails", "line 1: export wants a PATH"},
-      {"export", "line 1: export wants nails or uncovered and a PATH"},
+      {"export", "line 1: export wants nails, uncovered or notes and a PATH"},
       // The rest of the line is the text, raw but for the escapes; the first word "mode" sets
       // the mode.
       {"find U1.5", R"(find "U1.5")"},
@@ -186,6 +191,16 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {R"(find mode\sprefix)", R"(find "mode prefix")"},
       {"find modes", R"(find "modes")"},
       {R"(find \q)", "line 1: bad escape in the text of find"},
+      {"note pin U1.5 check the solder", R"(note pin "U1.5" "check the solder")"},
+      {R"(note net A\sB caf\xe9)", "note net \"A B\" \"caf\xe9\""},
+      {"note nail 12", R"(note nail "12" "")"},
+      {"note nail 12 ", R"(note nail "12" "")"},
+      {R"(note part U1 a\rb)", "line 1: note wants one line of TEXT"},
+      {R"(note part U1 a\x0ab)", "line 1: note wants one line of TEXT"},
+      {"note board U1 x", "line 1: note wants nail, pin, part or net, a NAME and a TEXT"},
+      {"note pin", "line 1: note wants nail, pin, part or net, a NAME and a TEXT"},
+      {"note pin  x", "line 1: note wants nail, pin, part or net, a NAME and a TEXT"},
+      {R"(note pin U\q x)", "line 1: bad escape in the NAME of note"},
       {"sort nail", "sort nail asc"},
       {"sort net_pins desc", "sort net_pins desc"},
       {"sort bottom_pins asc", "sort bottom_pins asc"},
