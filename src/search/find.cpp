@@ -225,23 +225,30 @@ void Finder::Take(const FixtureLists& lists) {
   // The pins as the pin search takes them, without their leading blank, up to where the lists'
   // reading of them stopped.
   Names& pins = names_[static_cast<int>(FindKind::Pin)];
-  for (int s = 0; s < 2; ++s) {
-    if (!versions_[s] || !lists.PinsRead(s)) continue;
+  const auto eachName = [&](int s, auto&& take) {
+    if (!versions_[s] || !lists.PinsRead(s)) return;
     try {
       versions_[s]->ForEachPinRun([&](std::span<const PinRecord> run) {
-        for (const PinRecord& p : run) {
-          const std::string_view name = p.name.substr(p.name.starts_with(' ') ? 1 : 0);
-          pins.bytes.append(name);
-          pins.bytes.push_back('\n');
-        }
-        pins.entries += run.size();
+        for (const PinRecord& p : run) take(p.name.substr(p.name.starts_with(' ') ? 1 : 0));
         return true;
       });
     } catch (const BoardError&) {
     }
+  };
+  // Measured first and made once: a text grown by doubling would hold two copies at once.
+  std::size_t bytes = 0;
+  for (int s = 0; s < 2; ++s) eachName(s, [&](std::string_view name) { bytes += name.size() + 1; });
+  pins.bytes.reserve(bytes);
+  for (int s = 0; s < 2; ++s) {
+    eachName(s, [&](std::string_view name) {
+      // Never past the room measured, whatever a second reading gives.
+      if (pins.bytes.size() + name.size() + 1 > bytes) return;
+      pins.bytes.append(name);
+      pins.bytes.push_back('\n');
+      ++pins.entries;
+    });
     if (s == 0) pins.topEntries = pins.entries;
   }
-  pins.bytes.shrink_to_fit();
 }
 
 FoundItem Finder::Item(const Hit& hit) const {
