@@ -37,12 +37,12 @@ void OnFinder(benchmark::State& s, Step&& step) {
   }
 }
 
-void FindKey(benchmark::State& s) {
-  // The keys of the Fixture filter's benchmark.
+// The keys of the Fixture filter's benchmark, or the densest of them alone.
+void FindKey(benchmark::State& s, bool densest) {
   static constexpr const char* kKeys[] = {"1", "12", "123", "12", "g", "gn", "gnd", "gn"};
   std::size_t k = 0;
   OnFinder(s, [&](ImplHarness& h, Finder& finder, const FixtureLists& lists) {
-    finder.Find(kKeys[k++ % std::size(kKeys)], FindMode::Substring);
+    finder.Find(densest ? "1" : kKeys[k++ % std::size(kKeys)], FindMode::Substring);
     const FindMarks marks = finder.Marks(lists, SideKind::Top);
     DrawFindMarks(h.v.TopSide(), marks);
     benchmark::DoNotOptimize(h.image1.image().constBits());
@@ -91,7 +91,8 @@ void NetLinesGnd(benchmark::State& s) {
 }  // namespace
 
 void RegisterFind(const std::function<void(benchmark::internal::Benchmark*)>& sized) {
-  sized(benchmark::RegisterBenchmark("Impl/FindKey", FindKey));
+  sized(benchmark::RegisterBenchmark("Impl/FindKey", FindKey, false));
+  sized(benchmark::RegisterBenchmark("Impl/FindKeyDensest", FindKey, true));
   sized(benchmark::RegisterBenchmark("Impl/FindSuggest", FindSuggest));
   sized(benchmark::RegisterBenchmark("Impl/FindFirst", FindFirst));
   sized(benchmark::RegisterBenchmark("Impl/NetLinesGnd", NetLinesGnd));
