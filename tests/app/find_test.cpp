@@ -210,6 +210,12 @@ void FindTest::liveMarksOnTheSideShown() {
   s.output.clear();
   QCOMPARE(s.Run("find\nkey 0\n"), 0);
   QCOMPARE(aqua("Image1") + aqua("Image2"), 0);
+  // Escape in the box: the view drawn again without them.
+  QCOMPARE(s.Run("find TP\n"), 0);
+  s.output.clear();
+  QTest::keyClick(s.w.find().box->Box, Qt::Key_Escape);
+  QVERIFY(!s.output.empty());
+  QCOMPARE(aqua("Image1"), 0);
 }
 
 void FindTest::zoomToFoundAndNetLinesFromTheMenu() {

@@ -14,6 +14,7 @@
 #include "search/fixturelists.h"
 #include "search/fixturetable.h"
 #include "support/testboard.h"
+#include "tools/boardgen_lib.h"
 
 namespace zelmora {
 namespace {
@@ -252,6 +253,38 @@ TEST(Find, SuggestsTheNearestNamesOfTheRealBoard) {
     if (all.size() > Finder::kMostSuggestions) all.resize(Finder::kMostSuggestions);
     EXPECT_EQ(got, all);
   }
+}
+
+// A generated pair of 12,000 pins a side: "." is in every pin's name, more than the marks hold.
+TEST(Find, TheMarksOfASideStopAtTheirMostAndTheCountSaysSo) {
+  boardgen::Options o;
+  o.pins = 12000;
+  o.seed = 5;
+  const boardgen::GeneratedPair pair = boardgen::Generate(o);
+  test::TempDir dir;
+  const std::string board = dir.Write("board.brd", pair.top);
+  dir.Write("jet.CON", pair.bottom);
+  OpenBoardLists b(board);
+  b.finder.Find(".", FindMode::Substring);
+  std::size_t pins = 0;
+  for (SideKind side : {SideKind::Top, SideKind::Bottom})
+    b.v.SideOf(side).Now()->ForEachPinRun([&](std::span<const PinRecord> run) {
+      pins += run.size();
+      return true;
+    });
+  ASSERT_GE(b.finder.count(), pins);
+  EXPECT_EQ(b.finder.listed().size(), Finder::kMostListed);
+  const FindMarks marks = b.finder.Marks(b.lists, SideKind::Top);
+  EXPECT_EQ(marks.size(), Finder::kMostMarks);
+  EXPECT_TRUE(marks.capped);
+  EXPECT_EQ(b.finder.CountLine(&marks),
+            GroupedNumber(b.finder.count()) + " found, 500 listed, only 10,000 marked");
+  // A text found less often marks all it found on the side.
+  b.finder.Find(pair.board.parts.front().ref, FindMode::Whole);
+  const FindMarks one = b.finder.Marks(b.lists, SideKind::Top);
+  EXPECT_FALSE(one.capped);
+  EXPECT_EQ(one.boxes.size(), b.finder.count());
+  EXPECT_EQ(b.finder.CountLine(&one), GroupedNumber(b.finder.count()) + " found");
 }
 
 TEST(Find, BoundedDistance) {
