@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_find.h"
 #include "bench/bench_print.h"
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
@@ -603,6 +604,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
   sized(benchmark::RegisterBenchmark("Impl/Compare", Compare));
   sized(benchmark::RegisterBenchmark("Impl/ChangesFilterKey", ChangesFilterKey));
   RegisterPdf(sized);
+  RegisterFind(sized);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // with --compare, after a revision of the generated pair (bench fixtures' RevisedPair) is opened
 // and read whole too, and after the two are compared;
 // after a net search that parses every pin and indexes them by net, after the Fixture window's
-// lists, and after opening a second board (--then), with the
+// lists and Find's names over them, and after opening a second board (--then), with the
 // two files' sizes; with --pdf instead, after the open and after the script's `pdf` at its
 // defaults (both sides at true scale; the bytes counted, not written). The
 // pair is generated in a child process, so that the generator's
@@ -25,6 +25,7 @@
 #include "formats/formats.h"
 #include "print/boardpages.h"
 #include "search/changes.h"
+#include "search/find.h"
 #include "search/fixturelists.h"
 #include "search/nailsearch.h"
 #include "search/netsearch.h"
@@ -228,6 +229,20 @@ int main(int argc, char** argv) {
         std::printf("pin records %zu: index %.1f bytes a record, lists %.1f bytes a record\n",
                     records, double(indexBytes) / double(records),
                     double(bench::PeakMemoryKb() - beforeLists) * 1024.0 / double(records));
+      // What Find adds to the lists: its names, and a key that finds nearly every pin with the
+      // marks of the side shown.
+      const long beforeFind = bench::PeakMemoryKb();
+      Finder finder;
+      finder.Follow(lists);
+      finder.Find("1", FindMode::Substring);
+      const FindMarks marks = finder.Marks(lists, SideKind::Top);
+      finder.Find("U1.Z9", FindMode::Substring);
+      report("then Find's names, a key that finds nearly all, and one that finds none");
+      if (records > 0)
+        std::printf(
+            "Find: %zu marks; names %.1f bytes a record, the peak %.1f bytes a record more\n",
+            marks.size(), double(finder.MemoryBytes()) / double(records),
+            double(bench::PeakMemoryKb() - beforeFind) * 1024.0 / double(records));
       if (!then.empty()) {
         // Another board in the same viewer: the first one's files go before it is read.
         v.board = OpenBoard(then);

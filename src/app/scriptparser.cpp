@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "app/controls.h"
 #include "app/windowsize.h"
+#include "search/find.h"
 #include "search/fixturelists.h"
 
 namespace zelmora {
@@ -253,6 +255,13 @@ Result ParseTab(const Line& l) {
 }
 
 Result ParsePick(const Line& l) {
+  if (!l.words.empty() && l.words[0] == "find") {
+    const std::optional<int> n = l.words.size() == 2 ? Whole(l.words[1]) : std::nullopt;
+    if (!n || *n < 1) return Fail("pick find wants an item number N from 1");
+    ScriptCommand c = Command(K::PickFind);
+    c.x = *n;
+    return {c, {}};
+  }
   const std::optional<int> n = l.words.size() == 1 ? Whole(l.words[0]) : std::nullopt;
   if (!n || *n < 1) return Fail("pick wants a row number N from 1");
   ScriptCommand c = Command(K::Pick);
@@ -261,10 +270,10 @@ Result ParsePick(const Line& l) {
 }
 
 Result ParseExport(const Line& l) {
-  if (!l.rest) return Fail("export wants nails, uncovered or changes and a PATH");
+  if (!l.rest) return Fail("export wants nails, uncovered, notes or changes and a PATH");
   const auto [what, path] = SplitWord(*l.rest);
-  if (what != "nails" && what != "uncovered" && what != "changes")
-    return Fail("export wants nails, uncovered or changes");
+  if (what != "nails" && what != "uncovered" && what != "notes" && what != "changes")
+    return Fail("export wants nails, uncovered, notes or changes");
   if (!path || path->empty()) return Fail("export wants a PATH");
   ScriptCommand c = Command(K::Export, what);
   c.text.assign(*path);
@@ -313,6 +322,37 @@ Result ParsePdf(const Line& l) {
   return {c, {}};
 }
 
+// `find mode M` where the first word is "mode", else `find TEXT` (empty: the box emptied).
+Result ParseFind(const Line& l) {
+  if (!l.words.empty() && l.words[0] == "mode" && l.rest && SplitWord(*l.rest).first == "mode") {
+    for (std::size_t m = 0; m < std::size(kFindModeNames); ++m)
+      if (l.words.size() == 2 && l.words[1] == kFindModeNames[m]) {
+        ScriptCommand c = Command(K::FindMode, l.words[1]);
+        return {c, {}};
+      }
+    return Fail("find mode wants substring, prefix or whole");
+  }
+  return WithText(l, Command(K::Find), l.rest);
+}
+
+// WHAT NAME TEXT: NAME a word (escapes taken), TEXT the rest, one line; empty removes the note.
+Result ParseNote(const Line& l) {
+  const char* why = "note wants nail, pin, part or net, a NAME and a TEXT";
+  if (!l.rest) return Fail(why);
+  const auto [what, rest] = SplitWord(*l.rest);
+  if (!FindKindNamed(what) || !rest) return Fail(why);
+  const auto [name, text] = SplitWord(*rest);
+  const std::optional<std::string> n = Unescape(name);
+  if (!n) return Fail("bad escape in the NAME of note");
+  if (n->empty()) return Fail(why);
+  ScriptCommand c = Command(K::Note, what);
+  c.name = *n;
+  Result r = WithText(l, std::move(c), text);
+  if (r.first && r.first->text.find_first_of("\r\n") != std::string::npos)
+    return Fail("note wants one line of TEXT");
+  return r;
+}
+
 Result ParseTrace(const Line& l) {
   if (l.words.size() != 1 || (l.words[0] != "on" && l.words[0] != "off"))
     return Fail("trace wants on or off");
@@ -330,8 +370,9 @@ constexpr struct {
                  {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
                  {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
                  {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport}, {"compare", ParseCompare},
-                 {"sort", ParseSort},         {"pdf", ParsePdf}};
+                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
+                 {"pdf", ParsePdf},           {"find", ParseFind},     {"note", ParseNote},
+                 {"compare", ParseCompare}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

@@ -26,22 +26,27 @@ struct ScriptCommand {
     Click,     // target: FORM.CONTROL
     FormKey,   // target: Form8, text: CHARS
     State,
-    Shot,     // target: picture or window, text: FILE
-    Trace,    // on
-    Echo,     // text: TEXT
-    Resize,   // x, y: the main window's width and height
-    Tab,      // target: Frm_Fixture, text: the tab's name
-    Pick,     // x: the row, from 1
-    Export,   // target: nails, uncovered or changes, text: PATH
-    Compare,  // text: PATH
-    Sort,     // target: the column's key, on: descending
-    Pdf,      // target: top, bottom or both, text: PATH, on: fitted to the page
+    Shot,      // target: picture or window, text: FILE
+    Trace,     // on
+    Echo,      // text: TEXT
+    Resize,    // x, y: the main window's width and height
+    Tab,       // target: Frm_Fixture, text: the tab's name
+    Pick,      // x: the row, from 1
+    Export,    // target: nails, uncovered, notes or changes, text: PATH
+    Sort,      // target: the column's key, on: descending
+    Pdf,       // target: top, bottom or both, text: PATH, on: fitted to the page
+    Find,      // text: TEXT
+    FindMode,  // target: substring, prefix or whole
+    PickFind,  // x: the item, from 1
+    Note,      // target: nail, pin, part or net, name: NAME, text: TEXT
+    Compare,   // text: PATH
   };
   enum class Button { Left, Right, Middle };
 
   Kind kind = Kind::Echo;
   std::int64_t line = 0;
   std::string target;
+  std::string name;
   std::string text;
   bool cancel = false;
   bool on = false;

@@ -17,10 +17,13 @@
 #include <stdexcept>
 
 #include "app/controls.h"
+#include "app/findcontrol.h"
+#include "app/notekeeper.h"
 #include "app/opendialog.h"
 #include "app/replacefile.h"
 #include "app/tfrm_main.h"
 #include "board/recordingcanvas.h"
+#include "windows/findbox.h"
 #include "windows/formwindow.h"
 #include "windows/tform8.h"
 #include "windows/tfrm_fixture.h"
@@ -219,6 +222,23 @@ std::string StateJson(TFrm_Main& m, const ControlWidgets& widgets) {
       .Text("filter", EditBytes(f.Filter))
       .Text("count", Bytes(f.Count->text()));
   j.Raw("fixture", lists.Close());
+
+  const FindControl& find = m.find();
+  const Finder& finder = find.finder();
+  const auto lines = [](const std::vector<FoundItem>& items, std::size_t most) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size() && i < most; ++i)
+      out += (i ? ", " : "") + JsonString(items[i].Line());
+    return out + "]";
+  };
+  constexpr std::size_t kListedInState = 20;
+  JsonObject found;
+  found.Text("text", EditBytes(find.box->Box))
+      .Text("mode", kFindModeNames[static_cast<int>(finder.mode())])
+      .Text("count", find.CountLine())
+      .Raw("listed", lines(finder.listed(), kListedInState))
+      .Raw("suggestions", lines(finder.suggestions(), Finder::kMostSuggestions));
+  j.Raw("find", found.Close());
   return j.Close();
 }
 
@@ -276,9 +296,12 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
     complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
   });
   main_.errorBox().PrintTo(print_);
+  // Nothing a session prints or draws waits on the pointer resting.
+  main_.notes().tips = false;
 }
 
 ScriptRunner::~ScriptRunner() {
+  main_.notes().tips = true;
   trace_.Off();
   main_.errorBox().PrintTo({});
   main_.OnWriteFailed({});
@@ -445,6 +468,7 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case K::Export:
       saveDialog_->Answer(c.text);
       (c.target == "nails"     ? main_.ExportNails
+       : c.target == "notes"   ? main_.ExportNotes
        : c.target == "changes" ? main_.ExportChanges
                                : main_.ExportUncovered)
           ->trigger();
@@ -454,6 +478,20 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       main_.compare1->trigger();
       // A command that did not run leaves no answer for the next.
       compareDialog_->Answer(std::nullopt);
+      break;
+    case K::Find:
+      main_.find().Type(c.text);
+      break;
+    case K::FindMode:
+      for (int m = 0; m < 3; ++m)
+        if (c.target == kFindModeNames[m]) main_.find().SetMode(static_cast<FindMode>(m));
+      break;
+    case K::PickFind:
+      main_.find().Pick(c.x - 1);
+      break;
+    case K::Note:
+      if (const std::optional<FindKind> what = FindKindNamed(c.target))
+        main_.Guarded([&] { main_.notes().Set(*what, c.name, c.text); });
       break;
     case K::Pdf: {
       const PageSides sides = c.target == "top"      ? PageSides::Top

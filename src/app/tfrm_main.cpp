@@ -29,6 +29,8 @@
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
+#include "app/findcontrol.h"
+#include "app/notekeeper.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
 #include "board/decimal.h"
@@ -39,6 +41,7 @@
 #include "search/redraw.h"
 #include "search/revisions.h"
 #include "search/tabletext.h"
+#include "windows/findbox.h"
 #include "windows/formwindow.h"
 #include "windows/namecompleter.h"
 #include "windows/tform8.h"
@@ -108,6 +111,8 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
   MakeOtherWindows();
   MakeFixtureDock();
   ConnectHandlers();
+  find_ = new FindControl(*this);
+  notes_ = new NoteKeeper(*this);
   ShowCompareCommands();
 }
 
@@ -148,6 +153,7 @@ void TFrm_Main::MakeMenu() {
   pdf1 = command(File1, "Export PDF...", "pdf1");
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
+  ExportNotes = command(File1, "Export notes...", "ExportNotes");
   ExportChanges = command(File1, "Export changes...", "ExportChanges");
   exit1 = command(File1, "Exit", "exit1");
   // The search commands follow with their dialogs (AddSearch), before the View menu.
@@ -342,9 +348,16 @@ void TFrm_Main::FitControls(QSize window) {
     }
     FitWidthToText(Label1);
   }
-  // Drawn for the pixels they take on the screen.
+  // Drawn for the pixels they take on the screen, with what was drawn over them.
+  const std::array<bool, 2> decorated =
+      find_ ? find_->Decorated() : std::array<bool, 2>{false, false};
+  const std::array<bool, 2> marked = {Drawn(0) == markedAt_[0], Drawn(1) == markedAt_[1]};
   for (TImage* image : {Image1, Image2, Image3})
     image->SetDrawScale(ratio_.Factor() * devicePixelRatioF());
+  if (find_) find_->Rescaled(decorated);
+  // The marks were drawn again with the rest.
+  for (int side = 0; side < 2; ++side)
+    if (marked[side]) markedAt_[side] = Drawn(side);
   if (Form8) Form8->FitLayout(ratio_);
 }
 
@@ -431,6 +444,8 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
+  connect(ExportNotes, &QAction::triggered, this,
+          [this] { Guarded([&] { Export(FixtureTab::Notes); }); });
   command(ExportChanges, &TFrm_Main::ExportChangesClick);
   command(print1, &TFrm_Main::print1Click);
   command(pdf1, &TFrm_Main::pdf1Click);
@@ -445,6 +460,8 @@ void TFrm_Main::ConnectHandlers() {
     PictureDragStart(b, x, y);
     Guarded([&] { Image2MouseDown(b, x, y); });
   };
+  Image1->onToolTip = [this](int x, int y) { return notes_->Tip(SideKind::Top, x, y); };
+  Image2->onToolTip = [this](int x, int y) { return notes_->Tip(SideKind::Bottom, x, y); };
   Image1->onMouseMove = [this](int x, int y) { Guarded([&] { Image1MouseMove(x, y); }); };
   Image2->onMouseMove = [this](int x, int y) { Guarded([&] { Image2MouseMove(x, y); }); };
   for (TImage* image : {Image1, Image2, Image3})
@@ -493,10 +510,10 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   std::uint64_t line = 0;
   {
     BusyIndicator busy(statusBar(), busyDelayMs_);
-    ++guarding_;
+    ++guardDepth_;
     try {
       handler();
-      if (guarding_ == 1) ShowChangeMarks();
+      if (guardDepth_ == 1) ShowChangeMarks();
       failed = false;
     } catch (const BoardError& e) {
       text = e.what();
@@ -505,7 +522,10 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
       text = e.what();
     }
-    --guarding_;
+    --guardDepth_;
+    // Over what the outermost handler drew: the net lines and Find's marks, over the compare's.
+    if (guardDepth_ == 0 && find_) find_->Decorate();
+    if (guardDepth_ == 0) ChangeMarksShown();
     if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
   }
   // Whatever the handler reached is shown, also when it ended early.
@@ -609,9 +629,12 @@ void TFrm_Main::open1Click() {
   // The title names a board only once it is drawn.
   boardName_.clear();
   ShowTitle();
-  // The lists of the last board go before the next one is read.
+  // The lists of the last board go before the next one is read, and nothing is found on it.
   Frm_Fixture->Empty();
+  find_->Clear();
+  notes_->Forget();
   FitAndDraw(viewer_);
+  notes_->Load();
   FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
   // A board that opened is one to come back to.
@@ -631,6 +654,8 @@ void TFrm_Main::close1Click() {
   viewer_.DisplayMode = DisplayMode::NoBoard;
   viewer_.answer.clear();
   Frm_Fixture->Empty();
+  find_->Clear();
+  notes_->Forget();
   boardName_.clear();
 }
 
@@ -668,11 +693,18 @@ void TFrm_Main::ShowCompareCommands() {
   frm_content->ShowCompareLegend(on);
 }
 
+std::uint64_t TFrm_Main::Drawn(int side) const {
+  return (side == 0 ? Image1 : Image2)->painter().changes();
+}
+
 void TFrm_Main::ShowChangeMarks() {
+  marksCurrent_ = false;
   if (!viewer_.compare.on() || viewer_.DisplayMode == DisplayMode::NoBoard) return;
   const int side = viewer_.Image1Visible ? 0 : 1;
-  const auto drawn = [&] { return (side == 0 ? Image1 : Image2)->painter().changes(); };
-  if (drawn() == markedAt_[side]) return;
+  if (Drawn(side) == markedAt_[side]) {
+    marksCurrent_ = true;
+    return;
+  }
   // At the next redraw after a revision changed: drawn again for what is found now.
   bool again = false;
   try {
@@ -686,7 +718,13 @@ void TFrm_Main::ShowChangeMarks() {
     FollowFixture();
   }
   DrawChangeMarks(viewer_);
-  markedAt_[side] = drawn();
+  marksCurrent_ = true;
+}
+
+void TFrm_Main::ChangeMarksShown() {
+  // What was drawn over the marks since (Find's) leaves them in sight.
+  const int side = viewer_.Image1Visible ? 0 : 1;
+  if (std::exchange(marksCurrent_, false)) markedAt_[side] = Drawn(side);
 }
 
 void TFrm_Main::exit1Click() {
@@ -921,7 +959,10 @@ void TFrm_Main::PictureWheel(int angleDelta, int x, int y) {
 
 void TFrm_Main::KeysToTheView() {
   QWidget* focus = QApplication::focusWidget();
-  if (focus && focus->window() == this && Frm_Fixture->isAncestorOf(focus)) focus->clearFocus();
+  if (focus && focus->window() == this &&
+      (Frm_Fixture->isAncestorOf(focus) || find_->box->isAncestorOf(focus)))
+    focus->clearFocus();
+  find_->CloseList();
 }
 
 void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
@@ -1136,8 +1177,34 @@ void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
       put(frm_Net->Edit1, 0);
       frm_Net->ok->click();
       break;
+    case FixtureTab::Notes:
+      // Its kind, then its name.
+      if (const std::optional<FindKind> kind =
+              names.empty() ? std::nullopt : FindKindNamed(names[0]);
+          kind && names.size() > 1)
+        RunSearch(*kind, names[1]);
+      break;
     case FixtureTab::Changes:
       PickChange(names);
+      break;
+  }
+}
+
+void TFrm_Main::RunSearch(FindKind kind, const std::string& name) {
+  switch (kind) {
+    case FindKind::Nail:
+      Pick(FixtureTab::Nails, {name});
+      break;
+    case FindKind::Part:
+      Pick(FixtureTab::Parts, {name});
+      break;
+    case FindKind::Net:
+      Pick(FixtureTab::Nets, {name});
+      break;
+    case FindKind::Pin:
+      Frm_Comp->PlaceAsShown();
+      Frm_Comp->Edit1->setText(Latin1(name));
+      Frm_Comp->ok->click();
       break;
   }
 }
@@ -1150,8 +1217,6 @@ void TFrm_Main::PickChange(const std::vector<std::string>& cells) {
       if (key == kChanges[c].key) return cells[c];
     return none;
   };
-  const std::string& what = cell("what");
-  const std::string& name = cell("name");
   if (cell("change") == "removed") {
     // Not on the board on screen: where it was, which its mark shows.
     double x = 0, y = 0;
@@ -1162,17 +1227,10 @@ void TFrm_Main::PickChange(const std::vector<std::string>& cells) {
     });
     return;
   }
-  if (what == "nail") {
-    Pick(FixtureTab::Nails, {name});
-  } else if (what == "pin") {
-    Frm_Comp->PlaceAsShown();
-    Frm_Comp->Edit1->setText(Latin1(name));
-    Frm_Comp->ok->click();
-  } else if (what == "net") {
-    Pick(FixtureTab::Nets, {name});
-  } else {
-    Guarded([&] { ShowWholeBoard(viewer_); });
-  }
+  if (const std::optional<FindKind> kind = FindKindNamed(cell("what")))
+    RunSearch(*kind, cell("name"));
+  else
+    Guarded([&] { ShowWholeBoard(viewer_); });  // the board's offset
 }
 
 std::unique_ptr<SaveDialog> TFrm_Main::SetSaveDialog(std::unique_ptr<SaveDialog> dialog) {
@@ -1192,11 +1250,12 @@ std::string TFrm_Main::ChosenFile() const {
 }
 
 void TFrm_Main::Export(FixtureTab tab) {
-  const bool changes = tab == FixtureTab::Changes;
+  const bool notes = tab == FixtureTab::Notes, changes = tab == FixtureTab::Changes;
   // Nothing was compared to export.
   if (changes && !viewer_.compare.on()) return;
   const std::optional<std::string> path =
       SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv"
+                           : notes                  ? "notes.csv"
                            : changes                ? "changes.csv"
                                                     : "nets-without-a-nail.csv");
   if (!path) return;
@@ -1207,6 +1266,8 @@ void TFrm_Main::Export(FixtureTab tab) {
   const auto csv = [&](const Put& put) {
     if (tab == FixtureTab::Nails)
       WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
+    else if (notes)
+      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4}, put);
     else if (changes)
       WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, put);
     else
@@ -1222,6 +1283,7 @@ void TFrm_Main::Export(FixtureTab tab) {
     return QString::fromLatin1(rows == 1 ? one : many);
   };
   const QString what = tab == FixtureTab::Nails ? noun("nail", "nails")
+                       : notes                  ? noun("note", "notes")
                        : changes                ? noun("change", "changes")
                                                 : noun("net without a nail", "nets without a nail");
   exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")

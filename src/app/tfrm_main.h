@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSize>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +35,10 @@ class TFrm_About;
 class Tfrm_Net;
 class TForm8;
 class TFrm_Fixture;
+class FindControl;
+class NoteKeeper;
 enum class FixtureTab;
+enum class FindKind : std::uint8_t;
 
 // The main window: menu, the two layouts, status lines, navigation keys and mouse, and the
 // guard every handler of the program runs under. It owns the shared state and, after itself,
@@ -131,6 +135,14 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   Pictures PaintedPictures() const;
   // The main window and the other seven, in the order they are made.
   std::vector<QWidget*> Windows();
+  // Find, its list, its marks and the net lines; the board's notes.
+  FindControl& find() { return *find_; }
+  NoteKeeper& notes() { return *notes_; }
+  // The item's own search, as if its name were typed into its dialog and OK clicked.
+  void RunSearch(FindKind kind, const std::string& name);
+  // A file that could not be written: to the session's report, else the error box.
+  void WriteFailed(const std::string& path, const std::string& reason);
+
   // The Fixture window sits in the band beside the pictures where that is at least this wide.
   static constexpr int kFixtureBand = 320;
   bool FixtureDocked() const;
@@ -149,6 +161,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* ExportNails;
   QAction* ExportUncovered;
   QAction* ExportChanges;
+  QAction* ExportNotes;
   QAction* exit1;
   QAction* Nail;
   QAction* Comp;
@@ -224,6 +237,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // after every handler, so that they lie over whatever it drew. The changes are found again
   // first where a revision's files changed.
   void ShowChangeMarks();
+  // After what the outermost handler drew over the marks: they are on view as they stand.
+  void ChangeMarksShown();
+  // How often a side's picture (0 top, 1 bottom) was drawn on.
+  std::uint64_t Drawn(int side) const;
   // The compare's commands follow whether one is on.
   void ShowCompareCommands();
   // Ends the compare, and its commands with it.
@@ -232,8 +249,6 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // The board's pages as a PDF into `path`, on `paper` or the PDF's own.
   void WritePdf(const std::string& path, const PageRequest& request,
                 const std::optional<QPageLayout>& paper);
-  // A file that could not be written: to the session's report, else the error box.
-  void WriteFailed(const std::string& path, const std::string& reason);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();
@@ -312,9 +327,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   };
   std::vector<Search> searches_;  // in the order they are made, which is the menu's
   bool closed_ = false;
-  int guarding_ = 0;  // handlers running: the outermost one's end shows what they all did
   // The side pictures' drawing counts when the compare's marks were drawn on them last.
   std::array<std::uint64_t, 2> markedAt_{~0ull, ~0ull};
+  bool marksCurrent_ = false;  // the side shown has its marks, after the handler
   int busyDelayMs_ = 500;
   QString lastBusyProgress_;
   QAction* copy1 = nullptr;
@@ -336,6 +351,9 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   bool fixtureWantsDock_ = true;  // docked where the band allows, unless the user floated it
   bool placingFixture_ = false;   // the program, not the user, docks or floats it
   QRect fixtureFloating_;         // where it floated last
+  FindControl* find_ = nullptr;
+  NoteKeeper* notes_ = nullptr;
+  int guardDepth_ = 0;  // handlers running, one within another
 };
 
 }  // namespace zelmora

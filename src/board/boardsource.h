@@ -169,10 +169,18 @@ class BoardSource {
 
 class BoardFormat;
 
+// The unit a board's numbers are in, where its files state one.
+struct BoardUnit {
+  std::string name;  // as the format names it: "inch", "mm"
+  double millimetres = 0;
+};
+
 // A board as it was opened: the sources of both sides. Two can be open at once.
 class OpenedBoard {
  public:
   virtual ~OpenedBoard() = default;
+  // None where the files state no unit (a board pair).
+  virtual std::optional<BoardUnit> Unit() const { return std::nullopt; }
   virtual const BoardFormat& format() const = 0;
   // The file chosen.
   virtual const std::string& file() const = 0;

@@ -50,6 +50,8 @@ class NetIndex {
   void Prefetch(std::string_view net) const { Prefetch(KeyOf(net)); }
   // How many records group g has.
   std::size_t Count(std::uint32_t g) const { return starts_[g + 1] - starts_[g]; }
+  // Whether Records may be asked: the index was made with them.
+  bool KeepsRecords() const { return !starts_.empty() && records_.size() == starts_.back(); }
   // The records of group g, in list order.
   std::span<const std::uint32_t> Records(std::uint32_t g) const {
     return {records_.data() + starts_[g], starts_[g + 1] - starts_[g]};

@@ -133,8 +133,9 @@ bool WheelZoom(ViewState& vs, bool forward, std::int32_t x, std::int32_t y) {
 }
 
 namespace {
-// The view keeps a margin of 10 pixels each side of the whole board.
-constexpr double kWholeWidth = view::kWidth - 20, kWholeHeight = view::kHeight - 20;
+// The view keeps its margin each side of the whole board.
+constexpr double kWholeWidth = view::kWidth - 2 * view::kWholeMargin,
+                 kWholeHeight = view::kHeight - 2 * view::kWholeMargin;
 }  // namespace
 
 bool WholeBoard(ViewState& vs) {

@@ -36,6 +36,7 @@ inline constexpr std::int32_t kStripHeight = 50;            // the status strip 
 inline constexpr std::int32_t kCentreX = kWidth / 2, kCentreY = kHeight / 2;  // zoom keys
 inline constexpr std::int32_t kFitCentreY = 280;        // the fit of an opened board
 inline constexpr std::int32_t kPinSearchCentreY = 252;  // a found component pin
+inline constexpr std::int32_t kWholeMargin = 10;        // about the whole board, each side
 }  // namespace view
 
 // The fitted view, the zoom count and the outline box: the numbers every drawing maps with.

@@ -184,6 +184,8 @@ FixtureTable& FixtureLists::Table(FixtureTab tab) {
       return nets;
     case FixtureTab::Parts:
       return parts;
+    case FixtureTab::Notes:
+      return notes;
     case FixtureTab::Changes:
       break;
   }
@@ -191,7 +193,7 @@ FixtureTable& FixtureLists::Table(FixtureTab tab) {
 }
 
 std::string FixtureLists::CountLine(FixtureTab tab) const {
-  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts", "changes"};
+  static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts", "notes", "changes"};
   const FixtureTable& t = Table(tab);
   return GroupedNumber(t.shown().size()) + " of " + GroupedNumber(t.rows()) + " " +
          kNouns[static_cast<int>(tab)];
@@ -203,6 +205,14 @@ std::string FixtureLists::CoverageLine() const {
   const std::uint64_t tenths = all ? static_cast<std::uint64_t>(coveredNets) * 1000 / all : 0;
   return GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
          std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %)";
+}
+
+void FixtureLists::ShowNotes(const Notes& n) {
+  notes.Clear();
+  for (const Note& note : n.all())
+    notes.AddRow(
+        {kFindKindNames[static_cast<int>(note.what)], note.name, note.side, note.text, note.when});
+  notes.SortBy(notes.sortColumn(), notes.descending());
 }
 
 void FixtureLists::Clear() {

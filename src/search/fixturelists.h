@@ -12,14 +12,15 @@
 
 #include "board/boardsource.h"
 #include "search/fixturetable.h"
+#include "search/notes.h"
 #include "search/viewer.h"
 
 namespace zelmora {
 
 // The Changes tab is there while a compare is on.
-enum class FixtureTab { Nails, Uncovered, Nets, Parts, Changes };
-inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets", "parts",
-                                                   "changes"};
+enum class FixtureTab { Nails, Uncovered, Nets, Parts, Notes, Changes };
+inline constexpr const char* kFixtureTabNames[] = {"nails", "uncovered", "nets",
+                                                   "parts", "notes",     "changes"};
 
 namespace fixturecolumns {
 using Order = FixtureTable::Order;
@@ -40,6 +41,11 @@ inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
                                                  {"Nails", "nails", Order::Number}};
 inline constexpr FixtureTable::Column kParts[] = {
     {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
+inline constexpr FixtureTable::Column kNotes[] = {{"What", "what", Order::Text},
+                                                  {"Name", "name", Order::Natural},
+                                                  {"Side", "side", Order::Text},
+                                                  {"Note", "note", Order::Text},
+                                                  {"When", "when", Order::Text}};
 inline constexpr FixtureTable::Column kChanges[] = {
     {"Change", "change", Order::Text},   {"What", "what", Order::Text},
     {"Name", "name", Order::Natural},    {"Side", "side", Order::Text},
@@ -56,7 +62,7 @@ constexpr bool IsFixtureColumn(std::string_view key) {
       if (key == c.key) return true;
     return false;
   };
-  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts) || in(kChanges);
+  return in(kNails) || in(kUncovered) || in(kNets) || in(kParts) || in(kNotes) || in(kChanges);
 }
 
 // The four lists of the board on screen, from the file versions read last.
@@ -65,6 +71,8 @@ struct FixtureLists {
   FixtureTable uncovered{fixturecolumns::kUncovered};
   FixtureTable nets{fixturecolumns::kNets};
   FixtureTable parts{fixturecolumns::kParts};
+  // The board's notes: not read from its files, so kept while they are read again.
+  FixtureTable notes{fixturecolumns::kNotes};
   // What a compare found, a row a change, and its summary line; empty while none is on.
   FixtureTable changes{fixturecolumns::kChanges};
   std::string changesSummary;
@@ -84,12 +92,19 @@ struct FixtureLists {
   // the lists changed.
   bool Follow(Viewer& v);
   void Clear();
+  // The notes tab's rows, in the notes' order, sorted as before.
+  void ShowNotes(const Notes& notes);
 
   // What the search dialogs offer as the user types: up to `most` names that contain `typed`
   // with ASCII case ignored, each once: those that begin with it first, then the others, each in
   // natural order. Pins are named as typed for the pin search, without their leading blank.
   enum class Names { Nails, Pins, Parts, Nets };
   std::vector<std::string> Matching(Names names, std::string_view typed, std::size_t most) const;
+
+  // The versions the lists were read from (none while they are empty), and whether the reading
+  // reached each side's pins.
+  const std::array<std::shared_ptr<const SideVersion>, 2>& versions() const { return versions_; }
+  bool PinsRead(int side) const { return pinsRead_[side]; }
 
  private:
   void Read(Viewer& v);

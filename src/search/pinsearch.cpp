@@ -8,16 +8,10 @@
 
 namespace zelmora {
 
-namespace {
-
-// The part name of a typed pin: of its first 20 characters, those before the first "."; with
-// no "." among them, all 20.
 std::string_view PartNameOf(std::string_view pinText) {
   const std::string_view head = Head(pinText, 20);
   return head.substr(0, head.find('.'));
 }
-
-}  // namespace
 
 FoundPin FindPin(Viewer& v, SideKind side) {
   return v.SideOf(side).Now()->FindPin(v.texts.pin);

@@ -13,9 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 #include "board/boarderror.h"
 #include "board/decimal.h"
+#include "search/boardinfo.h"
 #include "search/redraw.h"
 #include "search/revisions.h"
 #include "search/tabletext.h"
@@ -29,16 +32,17 @@ QString Latin1(std::string_view bytes) {
 }
 
 constexpr FixtureTab kTabs[] = {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets,
-                                FixtureTab::Parts, FixtureTab::Changes};
+                                FixtureTab::Parts, FixtureTab::Notes,     FixtureTab::Changes};
 constexpr int kTabCount = static_cast<int>(std::size(kTabs));
-const char* const kTabCaptions[] = {"Nails", "Nets without a nail", "Nets", "Parts", "Changes"};
+const char* const kTabCaptions[] = {"Nails",  "Nets without a nail", "Nets", "Parts", "Notes",
+                                    "Changes"};
 constexpr int kChangesTab = static_cast<int>(FixtureTab::Changes);
 
 // The columns of names and labels, whose texts run long: they take the width the others leave.
 bool IsNameColumn(const FixtureTable::Column& c) {
   const std::string_view key = c.key;
-  return key == "net" || key == "label" || key == "part" || key == "name" || key == "old_net" ||
-         key == "new_net";
+  return key == "net" || key == "label" || key == "part" || key == "name" || key == "note" ||
+         key == "old_net" || key == "new_net";
 }
 
 }  // namespace
@@ -88,6 +92,11 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
                  Placement::Fixed),
       pick_(std::move(pick)) {
   auto* layout = new QVBoxLayout(this);
+  Info = new QLabel(this);
+  Info->setObjectName(QStringLiteral("Info"));
+  Info->setTextFormat(Qt::RichText);
+  Info->setWordWrap(true);
+  layout->addWidget(Info);
   Filter = new QLineEdit(this);
   Filter->setObjectName(QStringLiteral("Filter"));
   Filter->setPlaceholderText(QStringLiteral("Filter"));
@@ -99,6 +108,9 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   Count = new QLabel(this);
   Count->setObjectName(QStringLiteral("Count"));
   bottom->addWidget(Count, 1);
+  NoteButton = new QPushButton(QStringLiteral("Note..."), this);
+  NoteButton->setObjectName(QStringLiteral("NoteButton"));
+  bottom->addWidget(NoteButton);
   Copy = new QPushButton(QStringLiteral("Copy"), this);
   Copy->setObjectName(QStringLiteral("Copy"));
   bottom->addWidget(Copy);
@@ -169,8 +181,10 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
   connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
   connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
   connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
+  connect(NoteButton, &QPushButton::clicked, this, [this] { NoteCurrent(); });
   ShowChangesTab(false);
   Shown();
+  ShowInfo();
 }
 
 // The views go before the lists their models show.
@@ -250,6 +264,7 @@ bool TFrm_Fixture::Follow() {
   const auto reset = [&] {
     for (FixtureModel* m : models_) m->Reset();
     Shown();
+    ShowInfo();
   };
   const bool read = host_.Guarded([&] {
     try {
@@ -265,6 +280,10 @@ bool TFrm_Fixture::Follow() {
 
 std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::string_view typed) {
   constexpr std::size_t kMostOffered = 50;
+  return Current().Matching(names, typed, kMostOffered);
+}
+
+const FixtureLists& TFrm_Fixture::Current() {
   bool changed = true;
   try {
     changed = lists_.Follow(host_.viewer());
@@ -273,14 +292,52 @@ std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::
   if (changed) {
     for (FixtureModel* m : models_) m->Reset();
     Shown();
+    ShowInfo();
   }
-  return lists_.Matching(names, typed, kMostOffered);
+  return lists_;
+}
+
+void TFrm_Fixture::ShowNotes(const Notes& notes) {
+  lists_.ShowNotes(notes);
+  lists_.notes.SetFilter(EditBytes(Filter));
+  models_[static_cast<std::size_t>(FixtureTab::Notes)]->Reset();
+  Shown();
+}
+
+void TFrm_Fixture::ShowInfo() {
+  const std::shared_ptr<OpenedBoard>& board = host_.viewer().board;
+  if (!board || !lists_.versions()[0]) {
+    Info->setText(QStringLiteral("No board is open"));
+    return;
+  }
+  const BoardInfo info = InfoOf(lists_, *board);
+  QString files;
+  for (const std::string& f : info.files)
+    files += (files.isEmpty() ? QString() : QStringLiteral(", ")) + Latin1(f).toHtmlEscaped();
+  QString html = QStringLiteral(
+                     "<b>%1</b> (%2)<br>Outline %3<table cellspacing=\"0\">"
+                     "<tr><td></td><th align=\"right\">&nbsp;&nbsp;Top</th>"
+                     "<th align=\"right\">&nbsp;&nbsp;Bottom</th></tr>")
+                     .arg(files, Latin1(info.format).toHtmlEscaped(),
+                          Latin1(OutlineSize(info)).toHtmlEscaped());
+  const char* const rows[] = {"Parts", "Pins", "Nets", "Nails"};
+  for (int r = 0; r < 4; ++r) {
+    html += QStringLiteral("<tr><td>%1</td>").arg(QString::fromLatin1(rows[r]));
+    for (const BoardInfo::Counts& c : info.sides) {
+      const std::size_t n = r == 0 ? c.parts : r == 1 ? c.pins : r == 2 ? c.nets : c.nails;
+      html += QStringLiteral("<td align=\"right\">&nbsp;&nbsp;%1</td>")
+                  .arg(QString::fromStdString(GroupedNumber(n)));
+    }
+    html += QStringLiteral("</tr>");
+  }
+  Info->setText(html + QStringLiteral("</table>"));
 }
 
 void TFrm_Fixture::Empty() {
   lists_.Clear();
   for (FixtureModel* m : models_) m->Reset();
   Shown();
+  ShowInfo();
 }
 
 bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
@@ -319,8 +376,44 @@ void TFrm_Fixture::PickSelected() {
   } else {
     for (int r : rows) names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(r)], 0));
   }
+  // A note's row names its item's kind and then the item.
+  if (tab == FixtureTab::Notes)
+    names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(rows[0])], 1));
   pick_(tab, names);
   Follow();
+}
+
+void TFrm_Fixture::NoteCurrent() {
+  const FixtureTab tab = TabOnView();
+  QTableView* view = Tables[static_cast<std::size_t>(tab)];
+  int row = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+  if (row < 0 && !view->selectionModel()->selectedRows().isEmpty())
+    row = view->selectionModel()->selectedRows().front().row();
+  const FixtureTable& t = lists_.Table(tab);
+  if (row < 0 || static_cast<std::size_t>(row) >= t.shown().size() || !onNote) return;
+  const std::size_t r = t.shown()[static_cast<std::size_t>(row)];
+  const std::string first(t.Cell(r, 0));
+  switch (tab) {
+    case FixtureTab::Nails:
+      onNote(FindKind::Nail, first, std::string(t.Cell(r, 1)));
+      break;
+    case FixtureTab::Parts:
+      onNote(FindKind::Part, first, std::string(t.Cell(r, 1)));
+      break;
+    case FixtureTab::Uncovered:
+    case FixtureTab::Nets:
+      onNote(FindKind::Net, first, {});
+      break;
+    case FixtureTab::Notes:
+      if (const std::optional<FindKind> what = FindKindNamed(first))
+        onNote(*what, std::string(t.Cell(r, 1)), std::string(t.Cell(r, 2)));
+      break;
+    case FixtureTab::Changes:
+      // The item changed; the board's offset is none.
+      if (const std::optional<FindKind> what = FindKindNamed(t.Cell(r, 1)))
+        onNote(*what, std::string(t.Cell(r, 2)), std::string(t.Cell(r, 3)));
+      break;
+  }
 }
 
 void TFrm_Fixture::CopySelection() {

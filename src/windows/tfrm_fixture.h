@@ -60,6 +60,10 @@ class TFrm_Fixture : public FormWindow {
   // they are now; where they cannot be read, those read before the error (no error box while
   // typing).
   std::vector<std::string> Matching(FixtureLists::Names names, std::string_view typed);
+  // The lists of the files as they are now, as Matching reads them.
+  const FixtureLists& Current();
+  // The Notes tab shows these.
+  void ShowNotes(const Notes& notes);
   // Shows the tab of that name (kFixtureTabNames); false for none, and for the Changes tab while
   // no compare is on.
   bool ShowTab(std::string_view name);
@@ -70,9 +74,12 @@ class TFrm_Fixture : public FormWindow {
   // Picks the n-th row on view (from 0), as a double-click does; nothing beyond the rows.
   void PickRow(int n);
   void CopySelection();
+  // "Note...": the item of the row on view that is current (or selected first), to note.
+  std::function<void(FindKind what, const std::string& name, const std::string& side)> onNote;
   // The Changes tab is there while a compare is on; gone, the Nails tab takes its place on view.
   void ShowChangesTab(bool on);
 
+  QLabel* Info;  // what the board holds, above the lists
   QLineEdit* Filter;
   QTabWidget* Tabs;
   QLabel* Coverage = nullptr;  // heads the page of the nets without a nail
@@ -80,7 +87,8 @@ class TFrm_Fixture : public FormWindow {
   QLineEdit* Tolerance = nullptr;
   QLabel* Count;
   QPushButton* Copy;
-  std::array<QTableView*, 5> Tables{};
+  QPushButton* NoteButton;
+  std::array<QTableView*, 6> Tables{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,10 +98,12 @@ class TFrm_Fixture : public FormWindow {
   void FilterChanged();
   void Shown();
   void PickSelected();
+  void NoteCurrent();
+  void ShowInfo();
   // The tolerance typed, where it is one: the changes are found again for it.
   void ToleranceChosen();
   FixtureLists lists_;
-  std::array<FixtureModel*, 5> models_{};
+  std::array<FixtureModel*, 6> models_{};
   std::function<void(FixtureTab, const std::vector<std::string>&)> pick_;
 };
 

@@ -1,7 +1,9 @@
 #include "windows/timage.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -50,6 +52,22 @@ void TImage::ShowChanges() {
   if (painter_.changes() == shownChanges_) return;
   shownChanges_ = painter_.changes();
   update();
+}
+
+bool TImage::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  const QPoint px = ToBitmap(help->pos());
+  const QString tip = onToolTip ? onToolTip(px.x(), px.y()) : QString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    e->ignore();
+  } else {
+    // Only while the pointer stays near the item.
+    QToolTip::showText(help->globalPos(), tip, this,
+                       QRect(help->pos() - QPoint(3, 3), QSize(7, 7)));
+  }
+  return true;
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -38,11 +38,14 @@ class TImage : public QWidget {
   std::function<void()> onDblClick;
   // The wheel turned over the picture by its angleDelta (120 a notch), with the pointer there.
   std::function<void(int, int, int)> onWheel;
+  // The tool tip at a pixel, after the platform's delay; empty for none.
+  std::function<QString(int, int)> onToolTip;
   // Runs the drawing a repaint asks of the bitmap: the shapes it keeps until their pixels are
   // needed are drawn then, after the handler that drew them, and long drawing says it is busy.
   std::function<void(const std::function<void()>&)> whileDrawing;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;

@@ -167,6 +167,12 @@ void CompareTest::marksLieOverTheSideShown() {
   // The top's: a nail moved (orange), a nail removed (red), a pin renetted (magenta).
   QVERIFY(has("#ff8000") && has("#ff0000") && has("#ff00ff"));
 
+  // Nothing drawn, nothing marked again: the pointer moved over the picture draws no mark, also
+  // with Find's marks drawn over the compare's.
+  compared.output.clear();
+  QCOMPARE(compared.Run("find U1\ntrace on\nmove 100 100\nmove 300 200\ntrace off\nfind\n"), 0);
+  for (const std::string& l : Traced(compared)) QVERIFY2(l.rfind("Image1 ", 0) != 0, l.c_str());
+
   // The bottom shown: its removed pin's cross, on Image2 alone.
   compared.output.clear();
   QCOMPARE(compared.Run("trace on\nkey 0\ntrace off\n"), 0);

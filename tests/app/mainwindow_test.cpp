@@ -1074,7 +1074,8 @@ void MainWindowTest::stateMembers() {
                        "menu",
                        "windows",
                        "edits",
-                       "fixture"};
+                       "fixture",
+                       "find"};
   expected.sort();
   QCOMPARE(o.keys(), expected);
   QCOMPARE(o["menu"].toObject().keys(), (QStringList{"Comp", "Nail", "Nets", "parts"}));
@@ -1085,6 +1086,8 @@ void MainWindowTest::stateMembers() {
   QCOMPARE(o["windows"]["Frm_Fixture"].toObject().keys(),
            (QStringList{"docked", "height", "visible", "width", "x", "y"}));
   QCOMPARE(o["fixture"].toObject().keys(), (QStringList{"count", "filter", "tab"}));
+  QCOMPARE(o["find"].toObject().keys(),
+           (QStringList{"count", "listed", "mode", "suggestions", "text"}));
   QCOMPARE(o["windows"]["Form8"].toObject().keys(), (QStringList{"picture", "visible", "x", "y"}));
   QCOMPARE(o["windows"]["Frm_Nail"].toObject().keys(), (QStringList{"visible", "x", "y"}));
   QCOMPARE(o["edits"].toObject().size(), 8);

@@ -58,6 +58,14 @@ std::string Describe(const ScriptCommand& c) {
       return "resize" + at;
     case K::Tab:
       return "tab " + c.target + text;
+    case K::Find:
+      return "find" + text;
+    case K::FindMode:
+      return "find mode " + c.target;
+    case K::PickFind:
+      return "pick find " + std::to_string(c.x);
+    case K::Note:
+      return "note " + c.target + " \"" + c.name + "\"" + text;
     case K::Pick:
       return "pick " + std::to_string(c.x);
     case K::Export:
@@ -93,10 +101,12 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu  About1  ", "menu About1"},
       {"menu open1",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1 endcompare1"},
+       "fixture1 zoomfound1 endcompare1"},
       {"menu Nail Comp",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1 endcompare1"},
+       "fixture1 zoomfound1 endcompare1"},
+      {"menu zoomfound1", "menu zoomfound1"},
+      {"menu endcompare1", "menu endcompare1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -153,24 +163,53 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu fixture1", "menu fixture1"},
       {"edit Frm_Fixture.Filter gnd", R"(edit Frm_Fixture.Filter "gnd")"},
       {"tab Frm_Fixture uncovered", R"(tab Frm_Fixture "uncovered")"},
+      {"tab Frm_Fixture notes", R"(tab Frm_Fixture "notes")"},
       {"tab Frm_Fixture Nails",
-       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts changes"},
-      {"tab Frm_Nail nails", "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts changes"},
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts notes changes"},
+      {"tab Frm_Nail nails",
+       "line 1: tab wants Frm_Fixture and one of nails uncovered nets parts notes changes"},
       {"pick 3", "pick 3"},
       {"pick 0", "line 1: pick wants a row number N from 1"},
       {"pick 1 2", "line 1: pick wants a row number N from 1"},
+      {"pick find 2", "pick find 2"},
+      {"pick find 0", "line 1: pick find wants an item number N from 1"},
+      {"pick find", "line 1: pick find wants an item number N from 1"},
+      {"pick find 1 2", "line 1: pick find wants an item number N from 1"},
       {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
       {"export uncovered u.csv", R"(export uncovered "u.csv")"},
+      {"export notes notes.csv", R"(export notes "notes.csv")"},
+      {"export nets n.csv", "line 1: export wants nails, uncovered, notes or changes"},
       {"export changes c.csv", R"(export changes "c.csv")"},
-      {"export nets n.csv", "line 1: export wants nails, uncovered or changes"},
       {"export nails", "line 1: export wants a PATH"},
-      {"export", "line 1: export wants nails, uncovered or changes and a PATH"},
       {"compare old dir/rev A.brd", R"(compare "old dir/rev A.brd")"},
       {"compare", "line 1: compare wants a PATH"},
       {"compare ", "line 1: compare wants a PATH"},
-      {"menu endcompare1", "menu endcompare1"},
       {"edit Frm_Fixture.Tolerance 0.01", R"(edit Frm_Fixture.Tolerance "0.01")"},
       {"sort old_x desc", "sort old_x desc"},
+      {"export", "line 1: export wants nails, uncovered, notes or changes and a PATH"},
+      // The rest of the line is the text, raw but for the escapes; the first word "mode" sets
+      // the mode.
+      {"find U1.5", R"(find "U1.5")"},
+      {R"(find  gnd\s)", R"(find " gnd ")"},
+      {"find", R"(find "")"},
+      {"find ", R"(find "")"},
+      {"find mode prefix", "find mode prefix"},
+      {"find mode  whole ", "find mode whole"},
+      {"find mode", "line 1: find mode wants substring, prefix or whole"},
+      {"find mode fuzzy", "line 1: find mode wants substring, prefix or whole"},
+      {R"(find mode\sprefix)", R"(find "mode prefix")"},
+      {"find modes", R"(find "modes")"},
+      {R"(find \q)", "line 1: bad escape in the text of find"},
+      {"note pin U1.5 check the solder", R"(note pin "U1.5" "check the solder")"},
+      {R"(note net A\sB caf\xe9)", "note net \"A B\" \"caf\xe9\""},
+      {"note nail 12", R"(note nail "12" "")"},
+      {"note nail 12 ", R"(note nail "12" "")"},
+      {R"(note part U1 a\rb)", "line 1: note wants one line of TEXT"},
+      {R"(note part U1 a\x0ab)", "line 1: note wants one line of TEXT"},
+      {"note board U1 x", "line 1: note wants nail, pin, part or net, a NAME and a TEXT"},
+      {"note pin", "line 1: note wants nail, pin, part or net, a NAME and a TEXT"},
+      {"note pin  x", "line 1: note wants nail, pin, part or net, a NAME and a TEXT"},
+      {R"(note pin U\q x)", "line 1: bad escape in the NAME of note"},
       {"sort nail", "sort nail asc"},
       {"sort net_pins desc", "sort net_pins desc"},
       {"sort bottom_pins asc", "sort bottom_pins asc"},
