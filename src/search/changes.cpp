@@ -276,14 +276,19 @@ class Comparison {
         Add(PinChange(ChangeKind::Removed, s, old.pins[i].Name(), &old.pins[i], nullptr));
   }
 
-  static Change PinChange(ChangeKind kind, int s, std::string_view name, const OldPins::Pin* o,
-                          const PinRecord* p) {
+  static Change Sided(ChangeKind kind, ChangeWhat what, int s, std::string_view name) {
     Change c;
     c.kind = kind;
-    c.what = ChangeWhat::Pin;
+    c.what = what;
     c.sided = true;
     c.side = SideOf(s);
     c.name.assign(name);
+    return c;
+  }
+
+  static Change PinChange(ChangeKind kind, int s, std::string_view name, const OldPins::Pin* o,
+                          const PinRecord* p) {
+    Change c = Sided(kind, ChangeWhat::Pin, s, name);
     if (o) {
       c.hasOld = true;
       c.oldX = ShortestText(o->x), c.oldY = ShortestText(o->y);
@@ -359,12 +364,7 @@ class Comparison {
 
   static Change NailChange(ChangeKind kind, int s, std::string_view number, const OldNail* o,
                            const NailRecord* n) {
-    Change c;
-    c.kind = kind;
-    c.what = ChangeWhat::Nail;
-    c.sided = true;
-    c.side = SideOf(s);
-    c.name.assign(number);
+    Change c = Sided(kind, ChangeWhat::Nail, s, number);
     if (o) {
       c.hasOld = true;
       c.oldX.assign(o->x), c.oldY.assign(o->y);
