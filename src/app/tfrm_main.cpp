@@ -479,7 +479,10 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   {
     BusyIndicator busy(statusBar(), busyDelayMs_);
     try {
+      const std::uint64_t asked = viewer_.sidesAsked;
       handler();
+      // Whatever read the board's files, the lists on screen follow what it read.
+      if (viewer_.sidesAsked != asked) FollowFixture();
       failed = false;
     } catch (const BoardError& e) {
       text = e.what();
@@ -591,7 +594,6 @@ void TFrm_Main::open1Click() {
   // The lists of the last board go before the next one is read.
   Frm_Fixture->Empty();
   FitAndDraw(viewer_);
-  FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
   // A board that opened is one to come back to.
   recent_ = WithOpened(std::move(recent_), *chosen);
@@ -649,7 +651,6 @@ void TFrm_Main::About1Click() {
 
 void TFrm_Main::whole1Click() {
   ShowWholeBoard(viewer_);
-  FollowFixture();
 }
 
 void TFrm_Main::side1Click() {
@@ -696,7 +697,6 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '0':
     case ' ':
       SwitchSides(viewer_);
-      FollowFixture();
       return true;
     case '/':
       ResetToPlainBoard(viewer_);
@@ -774,7 +774,12 @@ void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
   FitStatusBar();
-  if (FixtureDock && FixtureDock->isVisible()) PlaceFixture();
+  if (FixtureDock && FixtureDock->isVisible()) {
+    PlaceFixture();
+    // Once the resize is over: an error box would stand in its midst.
+    QMetaObject::invokeMethod(
+        Frm_Fixture, [this] { Frm_Fixture->Follow(); }, Qt::QueuedConnection);
+  }
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
@@ -917,14 +922,13 @@ void TFrm_Main::Image2MouseDown(Qt::MouseButton Button, int X, int Y) {
 
 void TFrm_Main::RedrawView() {
   zelmora::RedrawView(viewer_);
-  FollowFixture();
 }
 
 // ---- the Fixture window
 
 void TFrm_Main::FollowFixture() {
   // A hidden window's lists, which the search boxes' names come from, follow when next used.
-  if (Frm_Fixture->isVisible()) Frm_Fixture->Follow();
+  if (Frm_Fixture->isVisible()) Frm_Fixture->FollowFiles();
 }
 
 void TFrm_Main::fixture1Click() {

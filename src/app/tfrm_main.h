@@ -193,7 +193,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  private:
   void MakeMenu();
   void MakeControls();
-  // The Fixture window follows the board's files while it is shown.
+  // The Fixture window follows the board's files while it is shown; raises the error of a file
+  // that cannot be read.
   void FollowFixture();
   void MakeFixtureDock();
   void ShowFixture();

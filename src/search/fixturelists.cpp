@@ -221,8 +221,8 @@ bool FixtureLists::Follow(Viewer& v) {
   }
   if (read_) {
     // Unchanged sides are the same versions: no reading at all.
-    const std::shared_ptr<const SideVersion> top = v.TopSide().Now();
-    const std::shared_ptr<const SideVersion> bottom = v.BottomSide().Now();
+    const std::shared_ptr<const SideVersion> top = v.board->Source(SideKind::Top).Now();
+    const std::shared_ptr<const SideVersion> bottom = v.board->Source(SideKind::Bottom).Now();
     if (versions_[0] && top->SameAs(*versions_[0]) && versions_[1] && bottom->SameAs(*versions_[1]))
       return false;
   }
@@ -495,7 +495,8 @@ void ListParts(FixtureTable& parts, std::array<SideRead, 2>& sides) {
 void FixtureLists::Read(Viewer& v) {
   Clear();
   read_ = true;
-  versions_ = {v.TopSide().Now(), v.BottomSide().Now()};
+  // Not asked as the passes ask: the lists follow what the passes read.
+  versions_ = {v.board->Source(SideKind::Top).Now(), v.board->Source(SideKind::Bottom).Now()};
 
   // Each side's sections in file order; the first error ends the reading, and what was read
   // before it is listed.

@@ -139,8 +139,8 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
     Tabs->addTab(page, QString::fromLatin1(kTabCaptions[i]));
   }
   Filter->installEventFilter(this);
-  connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
-  connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
+  connect(Filter, &QLineEdit::textChanged, this, [this] { ViewChanged(); });
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] { ViewChanged(); });
   connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
   Shown();
 }
@@ -163,8 +163,10 @@ bool TFrm_Fixture::ShowTab(std::string_view name) {
   return false;
 }
 
-// The filter applies to the tab on view; another tab takes it up when it is shown.
-void TFrm_Fixture::FilterChanged() {
+// Another tab or filter: the filter applies to the tab on view, another tab takes it up when it
+// is shown, and lists on screen follow the files first.
+void TFrm_Fixture::ViewChanged() {
+  if (isVisible()) Follow();
   Shown();
 }
 
@@ -189,43 +191,39 @@ void TFrm_Fixture::Shown() {
   Coverage->setText(Latin1(lists_.CoverageLine()));
 }
 
-bool TFrm_Fixture::Follow() {
+void TFrm_Fixture::FollowFiles() {
   bool changed = false;
-  // The rows read before an error are shown too.
-  const auto reset = [&] {
-    for (FixtureModel* m : models_) m->Reset();
-    Shown();
-  };
-  const bool read = host_.Guarded([&] {
-    try {
-      changed = lists_.Follow(host_.viewer());
-    } catch (...) {
-      reset();
-      throw;
-    }
-  });
-  if (changed) reset();
-  return read;
+  try {
+    changed = lists_.Follow(host_.viewer());
+  } catch (...) {
+    // The rows read before an error are shown too.
+    ShowLists();
+    throw;
+  }
+  if (changed) ShowLists();
+}
+
+bool TFrm_Fixture::Follow() {
+  return host_.Guarded([&] { FollowFiles(); });
+}
+
+void TFrm_Fixture::ShowLists() {
+  for (FixtureModel* m : models_) m->Reset();
+  Shown();
 }
 
 std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::string_view typed) {
   constexpr std::size_t kMostOffered = 50;
-  bool changed = true;
   try {
-    changed = lists_.Follow(host_.viewer());
+    FollowFiles();
   } catch (const BoardError&) {
-  }
-  if (changed) {
-    for (FixtureModel* m : models_) m->Reset();
-    Shown();
   }
   return lists_.Matching(names, typed, kMostOffered);
 }
 
 void TFrm_Fixture::Empty() {
   lists_.Clear();
-  for (FixtureModel* m : models_) m->Reset();
-  Shown();
+  ShowLists();
 }
 
 bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
@@ -259,8 +257,8 @@ void TFrm_Fixture::PickSelected() {
   const FixtureTable& t = lists_.Table(tab);
   std::vector<std::string> names;
   for (int r : rows) names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(r)], 0));
+  // The search it runs brings the lists to the files it read.
   pick_(tab, names);
-  Follow();
 }
 
 void TFrm_Fixture::CopySelection() {

@@ -48,8 +48,10 @@ class TFrm_Fixture : public FormWindow {
   ~TFrm_Fixture() override;
 
   FixtureLists& lists() { return lists_; }
-  // Reads the lists again where the board's files changed, under the host's guard; false when
-  // that raised an error (the rows before it are listed).
+  // Reads the lists again where the board's files changed, and raises the error of a file that
+  // cannot be read, the rows before it listed.
+  void FollowFiles();
+  // The same under the host's guard; false when that raised an error.
   bool Follow();
   // A tab's table with the filter applied, as it shows when on view.
   const FixtureTable& Synced(FixtureTab tab);
@@ -80,8 +82,10 @@ class TFrm_Fixture : public FormWindow {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void FilterChanged();
+  void ViewChanged();
   void Shown();
+  // The lists' rows changed.
+  void ShowLists();
   void PickSelected();
   FixtureLists lists_;
   std::array<FixtureModel*, 4> models_{};

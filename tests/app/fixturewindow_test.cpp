@@ -84,6 +84,9 @@ class FixtureWindowTest : public QObject {
   void saveDialogRefusesTheBoard();
   void copyPutsTheSelectedRowsOnTheClipboard();
   void listsFollowTheFilesAndTheBoardOnScreen();
+  void listsFollowEveryReadOfTheFiles_data();
+  void listsFollowEveryReadOfTheFiles();
+  void aPickOnAVanishedBoardIsOneError();
   void searchBoxesOfferTheBoardsNames();
   void offeredNamesAreSortedAndWhole();
   void enterThroughTheListRunsTheSearch();
@@ -321,6 +324,58 @@ void FixtureWindowTest::listsFollowTheFilesAndTheBoardOnScreen() {
   QCOMPARE(Text(f->Count), QString("0 of 0 nails"));
   QCOMPARE(s.Run("open " + kBoard + "\n"), 0);
   QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
+}
+
+void FixtureWindowTest::listsFollowEveryReadOfTheFiles_data() {
+  QTest::addColumn<QString>("action");
+  QTest::newRow("nail search") << "menu Nail\nedit Frm_Nail.Edit1 12\nclick Frm_Nail.ok\n";
+  QTest::newRow("pin search") << "menu Comp\nedit Frm_Comp.Edit1 U1.1\nclick Frm_Comp.ok\n";
+  QTest::newRow("part search") << "menu parts\nedit Frm_Parts.Edit1 R7\nclick Frm_Parts.ok\n";
+  QTest::newRow("net search") << "menu Nets\nedit frm_Net.Edit1 VCC\nclick frm_Net.ok\n";
+  QTest::newRow("pan") << "key 4\n";
+  QTest::newRow("reset") << "key /\n";
+  QTest::newRow("left click") << "press left 100 100\n";
+  QTest::newRow("resize") << "resize 900 700\n";
+  QTest::newRow("tab switch") << "tab Frm_Fixture parts\ntab Frm_Fixture nails\n";
+  QTest::newRow("filter edit") << "edit Frm_Fixture.Filter 1\nedit Frm_Fixture.Filter\n";
+}
+
+// The board file rewritten on disk with one nail less: whatever reads the files next brings the
+// lists to the new file, and a pick runs a row of it.
+void FixtureWindowTest::listsFollowEveryReadOfTheFiles() {
+  QFETCH(QString, action);
+  QTemporaryDir dir;
+  const QString board = CopyOfBoard(dir);
+  Session s;
+  QCOMPARE(s.Run("open " + board.toStdString() + "\nmenu fixture1\n"), 0);
+  QCOMPARE(Text(s.w.Frm_Fixture->Count), QString("4 of 4 nails"));
+  {
+    std::string top = ReadAll(board);
+    const std::string nail13 = "13\n8 8\nVCC\nA LABEL LONGER THAN TWENTY CHARS\n";
+    const std::size_t at = top.find(nail13);
+    QVERIFY(at != std::string::npos);
+    top.erase(at, nail13.size());
+    QFile f(board);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(top.data(), qint64(top.size())), qint64(top.size()));
+  }
+  QCOMPARE(s.Run(action.toStdString()), 0);
+  QCOMPARE(Text(s.w.Frm_Fixture->Count), QString("3 of 3 nails"));
+  QCOMPARE(s.Run("pick 2\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString("12"));
+  QCOMPARE(Q(s.w.viewer().status[0]).left(4), QString("$12 "));
+  QCOMPARE(s.Lines("error"), std::vector<std::string>());
+}
+
+// The search a pick runs finds the board gone: one error box for the pick.
+void FixtureWindowTest::aPickOnAVanishedBoardIsOneError() {
+  QTemporaryDir dir;
+  const QString board = CopyOfBoard(dir);
+  Session s;
+  QCOMPARE(s.Run("open " + board.toStdString() + "\nmenu fixture1\n"), 0);
+  QVERIFY(QFile::remove(board));
+  QCOMPARE(s.Run("pick 1\n"), 0);
+  QCOMPARE(s.Lines("error"), std::vector<std::string>{"error File not found"});
 }
 
 namespace {
