@@ -139,6 +139,7 @@ class DesktopTest : public QObject {
   void programStreams_data();
   void liveSession();
   void programStreams();
+  void closedStandardInput();
   void shotFailures_data();
   void shotFailures();
   void exportIntoAPipe();
@@ -294,6 +295,20 @@ void DesktopTest::programStreams() {
   QVERIFY2(starts(stdErr, err), qPrintable(stdErr));
   // A refusal is one line.
   if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
+}
+
+// A script read from a standard input that is closed: descriptor 0 would be the next file the
+// program opens, one of Qt's own, read for ever.
+void DesktopTest::closedStandardInput() {
+  QProcess p;
+  p.start(QStringLiteral("/bin/sh"),
+          {"-c", "exec \"$0\" --script - <&-", QStringLiteral(ZELMORA_BINARY)});
+  const bool finished = p.waitForFinished(30000);
+  if (!finished) p.kill();
+  QVERIFY(finished);
+  QCOMPARE(p.exitCode(), 2);
+  QCOMPARE(p.readAllStandardOutput(), QByteArray());
+  QCOMPARE(p.readAllStandardError(), QByteArray("zelmora: cannot read the script -\n"));
 }
 
 // Commands run as their lines come through a pipe that stays open, and a bad line is refused
