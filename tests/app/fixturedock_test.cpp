@@ -87,7 +87,8 @@ class FixtureDockTest : public QObject {
   void theTabBarStaysOnEveryTab();
   void sortAsAHeaderClick_data();
   void sortAsAHeaderClick();
-  void keysStayInTheDockedLists();
+  void keysStayInTheLists_data();
+  void keysStayInTheLists();
   void escapeClosesIt();
 };
 
@@ -253,16 +254,28 @@ void FixtureDockTest::sortAsAHeaderClick() {
   QCOMPARE(Column(view, column), shown);
 }
 
-// Docked in the main window, the lists keep the keys typed in them: Home goes to the row's first
-// cell rather than to the whole board, the digits search the list rather than pan, Ctrl+C copies
-// the rows. A press on a picture gives the keys back to the view.
-void FixtureDockTest::keysStayInTheDockedLists() {
-  Session s(QSize(1920, 1080));
-  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
-  QVERIFY(s.w.FixtureDocked());
+void FixtureDockTest::keysStayInTheLists_data() {
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<bool>("docked");
+  QTest::newRow("docked") << QSize(1920, 1080) << true;
+  QTest::newRow("floating") << QSize(800, 600) << false;
+}
+
+// Docked in the main window or floating beside it, the lists keep the keys typed in them: Home
+// goes to the row's first cell rather than to the whole board, the digits search the list rather
+// than pan, Ctrl+C copies the rows, and no shortcut of the main window answers them too. A press
+// on a picture gives the keys back to the view.
+void FixtureDockTest::keysStayInTheLists() {
+  QFETCH(QSize, screen);
+  QFETCH(bool, docked);
+  QTest::failOnWarning(QRegularExpression("Ambiguous shortcut"));
+  Session s(screen);
+  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\nkey +\n"), 0);
+  QCOMPARE(s.w.FixtureDocked(), docked);
   QTableView* nails = s.w.Frm_Fixture->Tables[0];
-  s.w.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  QWidget* window = nails->window();
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
   nails->setFocus();
   nails->setCurrentIndex(nails->model()->index(2, 3));
   const QJsonObject before = s.State();
