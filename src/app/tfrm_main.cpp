@@ -860,14 +860,19 @@ void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
 void TFrm_Main::PictureDragMove(TImage* image, int x, int y) {
   if (!drag_.held) return;
   const QPoint at(x, y);
+  // In 64 bits: a step between two pixels may pass an int.
+  const auto step = [&at](QPoint from) {
+    return std::pair{std::int64_t{at.x()} - from.x(), std::int64_t{at.y()} - from.y()};
+  };
   if (!drag_.panning) {
-    if ((at - drag_.from).manhattanLength() < kDragDistance) return;
+    const auto [dx, dy] = step(drag_.from);
+    if (std::abs(dx) + std::abs(dy) < kDragDistance) return;
     drag_.panning = true;
     image->setCursor(Qt::ClosedHandCursor);
   }
-  const QPoint step = at - drag_.last;
+  const auto [dx, dy] = step(drag_.last);
   drag_.last = at;
-  Pan(viewer_.vs, step.x(), step.y());
+  Pan(viewer_.vs, dx, dy);
   if (panRedrawDue_) return;
   // Once the moves queued meanwhile have been added up: one redraw for all of them.
   panRedrawDue_ = true;
