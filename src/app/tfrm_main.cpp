@@ -1048,6 +1048,17 @@ void TFrm_Main::PlaceFixture() {
 // As typed into the dialog with OK clicked: the nails into the slots in order, the others empty.
 // The dialog is left where it would stand after it was shown for the typing.
 void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
+  // Cut to the box, the name would be its start, which is another name.
+  for (const std::string& name : names)
+    if (name.size() > std::size_t{kMaxEditLength}) {
+      static constexpr const char* kWhat[] = {"nail", "net", "net", "part"};
+      errorBox_.Show(std::string("This ") + kWhat[static_cast<int>(tab)] +
+                         " cannot be searched: its " + GroupedNumber(name.size()) +
+                         " characters are more than a search box holds (" +
+                         GroupedNumber(kMaxEditLength) + ")",
+                     {});
+      return;
+    }
   const auto put = [&](QLineEdit* edit, std::size_t k) {
     edit->setText(k < names.size() ? Latin1(names[k]) : QString());
   };

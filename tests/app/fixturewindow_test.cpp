@@ -87,6 +87,7 @@ class FixtureWindowTest : public QObject {
   void listsFollowEveryReadOfTheFiles_data();
   void listsFollowEveryReadOfTheFiles();
   void aPickOnAVanishedBoardIsOneError();
+  void aNameLongerThanASearchBoxIsNotSearched();
   void searchBoxesOfferTheBoardsNames();
   void offeredNamesAreSortedAndWhole();
   void enterThroughTheListRunsTheSearch();
@@ -376,6 +377,37 @@ void FixtureWindowTest::aPickOnAVanishedBoardIsOneError() {
   QVERIFY(QFile::remove(board));
   QCOMPARE(s.Run("pick 1\n"), 0);
   QCOMPARE(s.Lines("error"), std::vector<std::string>{"error File not found"});
+}
+
+// A name longer than a search box holds would be searched by its start, another name: the pick
+// says that it cannot be searched and leaves the view as it was.
+void FixtureWindowTest::aNameLongerThanASearchBoxIsNotSearched() {
+  QTemporaryDir dir;
+  const std::string start(kMaxEditLength, 'N'), longer = start + std::string(7233, 'L');
+  const std::string board = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n" + longer + "\n1 2 1 2\n" + start +
+                            "\n3 4 3 4\n2 2 2 2\n3 3 3 3\n U1.1\n1 1\n" + start +
+                            "\nX\n U1.2\n2 2\n" + longer + "\nX\n4 4 4 4\n" + longer + "\n5 5\n" +
+                            longer + "\nL\n5 5 5 5\n";
+  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
+  QVERIFY(top.open(QIODevice::WriteOnly) && top.write(board.data(), qint64(board.size())) > 0);
+  QVERIFY(bottom.open(QIODevice::WriteOnly) &&
+          bottom.write("B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n") >
+              0);
+  top.close(), bottom.close();
+  const QString error =
+      "error This %1 cannot be searched: its 40,000 characters are more than a search box holds "
+      "(32,767)";
+  // Each tab sorted by its names, the longest first.
+  for (const auto& [tab, what] : {std::pair{"nets", "net"}, {"parts", "part"}, {"nails", "nail"}}) {
+    Session s;
+    QCOMPARE(s.Run("open " + top.fileName().toStdString() + "\nmenu fixture1\ntab Frm_Fixture " +
+                   tab + "\nsort " + what + " desc\n"),
+             0);
+    s.output.clear();
+    QCOMPARE(s.Run("pick 1\n"), 0);
+    QCOMPARE(s.output, std::vector<std::string>{error.arg(what).toStdString()});
+    QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::PlainBoard);
+  }
 }
 
 namespace {
