@@ -439,7 +439,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Export:
       saveDialog_->Answer(c.text);
-      (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
+      // Also while it is disabled, without a board: told so, as a search's OK is.
+      main_.Guarded(
+          [&] { c.target == "nails" ? main_.ExportNailsClick() : main_.ExportUncoveredClick(); });
+      saveDialog_->Answer(std::nullopt);
       break;
     case K::Pdf: {
       const PageSides sides = c.target == "top"      ? PageSides::Top

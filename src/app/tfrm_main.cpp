@@ -556,9 +556,8 @@ void TFrm_Main::ShowViewer() {
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
   for (const Search& s : searches_) s.command->setEnabled(enabled);
-  // Nor is there anything to put on paper before a board is chosen.
-  print1->setEnabled(enabled);
-  pdf1->setEnabled(enabled);
+  // Nor is there anything to put on paper or to export before a board is chosen.
+  for (QAction* a : {print1, pdf1, ExportNails, ExportUncovered}) a->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -1096,6 +1095,7 @@ std::string TFrm_Main::ChosenFile() const {
 }
 
 void TFrm_Main::Export(FixtureTab tab) {
+  RequireBoard(viewer_);
   const std::optional<std::string> path =
       SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
   if (!path) return;

@@ -79,6 +79,7 @@ class FixtureWindowTest : public QObject {
   void threeSelectedNailsFillTheSlotsInOrder();
   void filterTabsAndCounts();
   void exportWritesOnlyWhereTheDialogSays();
+  void exportWantsABoard();
   void exportNeverWritesTheBoard_data();
   void exportNeverWritesTheBoard();
   void saveDialogRefusesTheBoard();
@@ -203,6 +204,29 @@ void FixtureWindowTest::exportWritesOnlyWhereTheDialogSays() {
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
   QCOMPARE(s.Run("export nails " + dir.filePath("nägel.csv").toStdString() + "\n"), 0);
   QCOMPARE(s.w.StatusAnswer->text(), QString("Exported 4 nails to nägel.csv"));
+}
+
+// Before a board is shown and after it is closed, the exports are disabled as the searches are,
+// and a script's export is told so as a search's OK is: no file is written.
+void FixtureWindowTest::exportWantsABoard() {
+  QTemporaryDir dir;
+  const std::string nails = dir.filePath("nails.csv").toStdString();
+  const std::string uncovered = dir.filePath("uncovered.csv").toStdString();
+  Session s;
+  const auto refused = [&](const std::string& before) {
+    s.output.clear();
+    QCOMPARE(s.Run(before + "export nails " + nails + "\nexport uncovered " + uncovered +
+                   "\nclick Frm_Nail.ok\n"),
+             0);
+    QCOMPARE(s.output, std::vector<std::string>(3, "error No board is open"));
+    for (QAction* command : {s.w.ExportNails, s.w.ExportUncovered}) QVERIFY(!command->isEnabled());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+  };
+  refused("");
+  QCOMPARE(s.Run("open " + kBoard + "\n"), 0);
+  QVERIFY(s.w.ExportNails->isEnabled() && s.w.ExportUncovered->isEnabled());
+  refused("menu close1\n");
+  QCOMPARE(s.complaints, std::vector<std::string>());
 }
 
 void FixtureWindowTest::exportNeverWritesTheBoard_data() {
