@@ -68,19 +68,15 @@ std::string TableCsv(const FixtureTable& table, std::string_view header,
   return out;
 }
 
-std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows) {
-  std::string out;
-  for (const std::uint32_t row : rows) {
-    for (std::size_t c = 0; c < table.columns().size(); ++c) {
-      if (c) out.push_back('\t');
-      const std::string_view cell = table.Cell(row, c);
-      if (ReadAsFormula(cell, table.columns()[c].numeric())) out.push_back('\'');
-      // A tab or line end of its own would start another cell or row of a paste.
-      for (const char ch : cell) out.push_back(ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch);
-    }
-    out.push_back('\n');
+void AppendTextRow(std::string& out, const FixtureTable& table, std::uint32_t row) {
+  for (std::size_t c = 0; c < table.columns().size(); ++c) {
+    if (c) out.push_back('\t');
+    const std::string_view cell = table.Cell(row, c);
+    if (ReadAsFormula(cell, table.columns()[c].numeric())) out.push_back('\'');
+    // A tab or line end of its own would start another cell or row of a paste.
+    for (const char ch : cell) out.push_back(ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch);
   }
-  return out;
+  out.push_back('\n');
 }
 
 }  // namespace zelmora

@@ -23,6 +23,12 @@ std::string TableCsv(const FixtureTable& table, std::string_view header,
                      std::initializer_list<std::size_t> columns);
 // The given rows as lines of tab-separated texts, bytes as they are, but for the apostrophe
 // before a formula's text, as in the CSV, and a blank for each tab and line end within a text.
-std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows);
+void AppendTextRow(std::string& out, const FixtureTable& table, std::uint32_t row);
+template <typename Rows>
+std::string TableText(const FixtureTable& table, const Rows& rows) {
+  std::string out;
+  for (const std::uint32_t row : rows) AppendTextRow(out, table, row);
+  return out;
+}
 
 }  // namespace zelmora

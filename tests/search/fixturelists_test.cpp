@@ -153,17 +153,21 @@ void ExpectLists(const std::string& top, const std::string& bottom, const std::s
   EXPECT_EQ(Shown(lists.nets), e.nets) << what;
   EXPECT_EQ(Shown(lists.parts), e.parts) << what;
   // Filters that the bytes around the texts hold too: between two numbers, in a marker passed
-  // over, across a line end.
-  for (const std::string filter : {"1", "GnD", "2 3", "5 5", "top", "BOT", "\xe9", "p", "4\n"}) {
-    Rows matching;
-    for (const auto& row : e.nails)
-      if (std::any_of(row.begin(), row.end(), [&](const std::string& cell) {
-            return Fold(cell).find(Fold(filter)) != std::string::npos;
-          }))
-        matching.push_back(row);
-    lists.nails.SetFilter(filter);
-    EXPECT_EQ(Shown(lists.nails), matching) << what << ", filter " << filter;
-  }
+  // over, across a line end; on the nets, counts and names alike.
+  for (const auto& [table, expected] : {std::pair{&lists.nails, &e.nails},
+                                        {&lists.uncovered, &e.uncovered},
+                                        {&lists.nets, &e.nets}})
+    for (const std::string filter :
+         {"1", "GnD", "2 3", "5 5", "top", "BOT", "\xe9", "p", "4\n", "0", "n"}) {
+      Rows matching;
+      for (const auto& row : *expected)
+        if (std::any_of(row.begin(), row.end(), [&](const std::string& cell) {
+              return Fold(cell).find(Fold(filter)) != std::string::npos;
+            }))
+          matching.push_back(row);
+      table->SetFilter(filter);
+      EXPECT_EQ(Shown(*table), matching) << what << ", filter " << filter;
+    }
   // The pin names offered, with or without a parsed form to take them from: each once, those
   // that begin with the text first, each part in natural order, the first 50.
   for (const std::string typed : {"", "u1", "\xc9", ".2", "1"}) {
