@@ -40,7 +40,14 @@ FixtureModel::FixtureModel(FixtureLists& lists, FixtureTab tab, QObject* parent)
     : QAbstractTableModel(parent), lists_(lists), tab_(tab) {}
 
 int FixtureModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(table().shown().size());
+  return parent.isValid() || !onScreen_ ? 0 : static_cast<int>(table().shown().size());
+}
+
+void FixtureModel::SetOnScreen(bool onScreen) {
+  if (onScreen == onScreen_) return;
+  beginResetModel();
+  onScreen_ = onScreen;
+  endResetModel();
 }
 
 int FixtureModel::columnCount(const QModelIndex& parent) const {
@@ -237,11 +244,13 @@ bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
 }
 
 void TFrm_Fixture::PickRow(int n) {
-  QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
-  if (n < 0 || n >= view->model()->rowCount()) return;
+  const FixtureTab tab = TabOnView();
+  if (n < 0 || static_cast<std::size_t>(n) >= lists_.Table(tab).shown().size()) return;
+  // Selected as a double click selects it, where the window is on screen.
+  QTableView* view = Tables[static_cast<std::size_t>(tab)];
   view->clearSelection();
-  view->selectRow(n);
-  PickSelected();
+  if (n < view->model()->rowCount()) view->selectRow(n);
+  PickRows(tab, {n});
 }
 
 void TFrm_Fixture::PickSelected() {
@@ -250,6 +259,10 @@ void TFrm_Fixture::PickSelected() {
   std::vector<int> rows;
   for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.push_back(i.row());
   if (rows.empty() && view->currentIndex().isValid()) rows.push_back(view->currentIndex().row());
+  PickRows(tab, std::move(rows));
+}
+
+void TFrm_Fixture::PickRows(FixtureTab tab, std::vector<int> rows) {
   // In the order shown; the nails fill up to three slots, the other searches take one name.
   std::sort(rows.begin(), rows.end());
   rows.resize(std::min<std::size_t>(rows.size(), tab == FixtureTab::Nails ? 3 : 1));
@@ -293,6 +306,20 @@ bool TFrm_Fixture::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return FormWindow::eventFilter(watched, event);
+}
+
+void TFrm_Fixture::showEvent(QShowEvent* e) {
+  FormWindow::showEvent(e);
+  ShowModels();
+}
+
+void TFrm_Fixture::hideEvent(QHideEvent* e) {
+  FormWindow::hideEvent(e);
+  ShowModels();
+}
+
+void TFrm_Fixture::ShowModels() {
+  for (FixtureModel* m : models_) m->SetOnScreen(isVisible());
 }
 
 void TFrm_Fixture::keyPressEvent(QKeyEvent* e) {

@@ -31,10 +31,14 @@ class FixtureModel : public QAbstractTableModel {
   // The table's rows or filter changed.
   void Reset();
   FixtureTable& table() const { return lists_.Table(tab_); }
+  // Off screen the view is given no rows: a view keeps some bytes for each row it is given,
+  // which for a list of millions would outweigh the list.
+  void SetOnScreen(bool onScreen);
 
  private:
   FixtureLists& lists_;
   FixtureTab tab_;
+  bool onScreen_ = false;
 };
 
 // The Fixture window: the board's nails, nets without a nail, nets and parts, each a table to
@@ -80,6 +84,8 @@ class TFrm_Fixture : public FormWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void ViewChanged();
@@ -87,6 +93,9 @@ class TFrm_Fixture : public FormWindow {
   // The lists' rows changed.
   void ShowLists();
   void PickSelected();
+  // Runs the search of the tab for the rows shown at these places (from 0).
+  void PickRows(FixtureTab tab, std::vector<int> rows);
+  void ShowModels();
   FixtureLists lists_;
   std::array<FixtureModel*, 4> models_{};
   std::function<void(FixtureTab, const std::vector<std::string>&)> pick_;
