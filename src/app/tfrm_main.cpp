@@ -381,7 +381,10 @@ void TFrm_Main::MakeOtherWindows() {
   using Names = FixtureLists::Names;
   const auto complete = [this](QLineEdit* edit, Names names) {
     new NameCompleter(edit, [this, names](std::string_view typed) {
-      return Frm_Fixture->Matching(names, typed);
+      // The first names read the lists, which on a large board is long work.
+      std::vector<std::string> offered;
+      Busy([&] { offered = Frm_Fixture->Matching(names, typed); });
+      return offered;
     });
   };
   for (QLineEdit* e : {Frm_Nail->Edit1, Frm_Nail->Edit2, Frm_Nail->Edit3})
@@ -471,13 +474,18 @@ std::unique_ptr<OpenDialog> TFrm_Main::SetOpenDialog(std::unique_ptr<OpenDialog>
 
 // ---- the guard
 
+void TFrm_Main::Busy(const std::function<void()>& work) {
+  BusyIndicator busy(statusBar(), busyDelayMs_);
+  work();
+  if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
+}
+
 bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   ReadDialogTexts();
   bool failed = true;
   std::string text, file;
   std::uint64_t line = 0;
-  {
-    BusyIndicator busy(statusBar(), busyDelayMs_);
+  Busy([&] {
     try {
       const std::uint64_t asked = viewer_.sidesAsked;
       handler();
@@ -491,8 +499,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
       text = e.what();
     }
-    if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
-  }
+  });
   // Whatever the handler reached is shown, also when it ended early.
   ShowViewer();
   if (failed) errorBox_.Show(text, file, line);

@@ -214,6 +214,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
                 const std::optional<QPageLayout>& paper);
   // A file that could not be written: to the session's report, else the error box.
   void WriteFailed(const std::string& path, const std::string& reason);
+  // Work that runs past the busy delay shows a busy cursor and its reading's progress.
+  void Busy(const std::function<void()>& work);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();

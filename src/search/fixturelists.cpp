@@ -11,6 +11,7 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/netindex.h"
+#include "board/progress.h"
 #include "search/netlist.h"
 
 namespace zelmora {
@@ -142,7 +143,10 @@ std::vector<std::string> FixtureLists::Matching(Names names, std::string_view ty
     if (best.size() > most) best.pop_back();
   };
   const auto column = [&](const FixtureTable& t) {
-    for (std::size_t row = 0; row < t.rows(); ++row) offer(t.Cell(row, 0));
+    for (std::size_t row = 0; row < t.rows(); ++row) {
+      offer(t.Cell(row, 0));
+      if ((row & kLinesAReport) == kLinesAReport) ReportBusy();
+    }
   };
   switch (names) {
     case Names::Nails:

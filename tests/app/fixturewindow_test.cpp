@@ -93,6 +93,7 @@ class FixtureWindowTest : public QObject {
   void offeredNamesAreSortedAndWhole();
   void enterThroughTheListRunsTheSearch();
   void atMostFiftyNamesAreOffered();
+  void theFirstNamesOfALargeBoardShowThatTheyAreBusy();
 };
 
 void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch_data() {
@@ -533,6 +534,31 @@ void FixtureWindowTest::atMostFiftyNamesAreOffered() {
   QCOMPARE(names.size(), 50);
   QCOMPARE(names.front(), QString("N0"));
   QCOMPARE(names.back(), QString("N49"));
+}
+
+// The first key in a search box reads the board's lists, which for a large board takes a while:
+// a busy cursor and the reading's progress show, as for a handler's long work, and go again.
+void FixtureWindowTest::theFirstNamesOfALargeBoardShowThatTheyAreBusy() {
+  QTemporaryDir dir;
+  std::string board = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\nU1\n1 2 1 2\n2 2 2 2\n3 3 3 3\n";
+  for (int i = 0; i < 100000; ++i)
+    board += " U1." + std::to_string(i) + "\n1 1\nNET" + std::to_string(i) + "\nX\n";
+  board += "4 4 4 4\n5 5 5 5\n";
+  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
+  QVERIFY(top.open(QIODevice::WriteOnly) && top.write(board.data(), qint64(board.size())) > 0);
+  QVERIFY(bottom.open(QIODevice::WriteOnly) &&
+          bottom.write("B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n") >
+              0);
+  top.close(), bottom.close();
+  Session s;
+  QCOMPARE(s.Run("open " + top.fileName().toStdString() + "\nmenu Nets\n"), 0);
+  QCOMPARE(s.w.LastBusyProgress(), QString());
+  s.w.SetBusyDelay(0);
+  QCOMPARE(s.Run("type frm_Net.Edit1 NET99999\n"), 0);
+  QCOMPARE(Offered(s.w.frm_Net->Edit1), QStringList({"NET99999"}));
+  QVERIFY2(s.w.LastBusyProgress().startsWith("Reading board.brd: "),
+           qPrintable(s.w.LastBusyProgress()));
+  QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(FixtureWindowTest)

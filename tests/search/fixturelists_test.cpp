@@ -12,6 +12,7 @@
 
 #include "board/boarderror.h"
 #include "search/tabletext.h"
+#include "support/progressreports.h"
 #include "support/testboard.h"
 #include "tools/boardgen_lib.h"
 
@@ -442,6 +443,23 @@ TEST(FixtureTable, SortsTextsByEveryByte) {
     EXPECT_EQ(Column(t, 1), rows) << descending;
     std::sort(expected.begin(), expected.end());
   }
+}
+
+// The names offered from a list of hundreds of thousands say that the work is busy as they go,
+// so that the window shows it.
+TEST(FixtureLists, OfferingNamesOfALongListSaysItIsBusy) {
+  std::vector<std::string> pins;
+  const std::size_t nets = kLinesAReport + 2;
+  for (std::size_t i = 0; i < nets; ++i)
+    pins.insert(pins.end(), {" U1." + std::to_string(i), "1 1", "N" + std::to_string(i), ""});
+  test::TestViewer t(Board(pins, {}), Board({}, {}));
+  t.Open();
+  FixtureLists lists;
+  lists.Follow(t.v);
+  ASSERT_EQ(lists.nets.rows(), nets);
+  test::ProgressReports sink;
+  EXPECT_EQ(lists.Matching(FixtureLists::Names::Nets, "N1", 50).size(), 50u);
+  EXPECT_FALSE(sink.reports.empty());
 }
 
 TEST(FixtureLists, CountsWithGroupedDigits) {
