@@ -63,6 +63,17 @@ QString CopyOfBoard(const QTemporaryDir& dir) {
   return board;
 }
 
+// `board` as board.brd in `dir` beside a bottom file without records: the board file's path.
+std::string WriteWithEmptyBottom(const QTemporaryDir& dir, const std::string& board) {
+  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
+  const QByteArray empty = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n";
+  if (!top.open(QIODevice::WriteOnly) || !bottom.open(QIODevice::WriteOnly) ||
+      top.write(board.data(), qint64(board.size())) != qint64(board.size()) ||
+      bottom.write(empty) != empty.size())
+    qFatal("cannot write the board");
+  return top.fileName().toStdString();
+}
+
 std::string ReadAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return "(missing)";
@@ -413,20 +424,15 @@ void FixtureWindowTest::aNameLongerThanASearchBoxIsNotSearched() {
                             "\n3 4 3 4\n2 2 2 2\n3 3 3 3\n U1.1\n1 1\n" + start +
                             "\nX\n U1.2\n2 2\n" + longer + "\nX\n4 4 4 4\n" + longer + "\n5 5\n" +
                             longer + "\nL\n5 5 5 5\n";
-  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
-  QVERIFY(top.open(QIODevice::WriteOnly) && top.write(board.data(), qint64(board.size())) > 0);
-  QVERIFY(bottom.open(QIODevice::WriteOnly) &&
-          bottom.write("B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n") >
-              0);
-  top.close(), bottom.close();
+  const std::string top = WriteWithEmptyBottom(dir, board);
   const QString error =
       "error This %1 cannot be searched: its 40,000 characters are more than a search box holds "
       "(32,767)";
   // Each tab sorted by its names, the longest first.
   for (const auto& [tab, what] : {std::pair{"nets", "net"}, {"parts", "part"}, {"nails", "nail"}}) {
     Session s;
-    QCOMPARE(s.Run("open " + top.fileName().toStdString() + "\nmenu fixture1\ntab Frm_Fixture " +
-                   tab + "\nsort " + what + " desc\n"),
+    QCOMPARE(s.Run("open " + top + "\nmenu fixture1\ntab Frm_Fixture " + tab + "\nsort " + what +
+                   " desc\n"),
              0);
     s.output.clear();
     QCOMPARE(s.Run("pick 1\n"), 0);
@@ -544,14 +550,9 @@ void FixtureWindowTest::theFirstNamesOfALargeBoardShowThatTheyAreBusy() {
   for (int i = 0; i < 100000; ++i)
     board += " U1." + std::to_string(i) + "\n1 1\nNET" + std::to_string(i) + "\nX\n";
   board += "4 4 4 4\n5 5 5 5\n";
-  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
-  QVERIFY(top.open(QIODevice::WriteOnly) && top.write(board.data(), qint64(board.size())) > 0);
-  QVERIFY(bottom.open(QIODevice::WriteOnly) &&
-          bottom.write("B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n") >
-              0);
-  top.close(), bottom.close();
+  const std::string top = WriteWithEmptyBottom(dir, board);
   Session s;
-  QCOMPARE(s.Run("open " + top.fileName().toStdString() + "\nmenu Nets\n"), 0);
+  QCOMPARE(s.Run("open " + top + "\nmenu Nets\n"), 0);
   QCOMPARE(s.w.LastBusyProgress(), QString());
   s.w.SetBusyDelay(0);
   QCOMPARE(s.Run("type frm_Net.Edit1 NET99999\n"), 0);
