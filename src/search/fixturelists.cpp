@@ -423,7 +423,8 @@ void FixtureLists::Read(Viewer& v) {
   std::vector<std::uint32_t> nailRow = netList->RowsOf(nailNets);
   std::vector<std::string_view>().swap(nailNets);
   ListNails(nails, sides, *netList, nailRow, nailBytes);
-  netList->CountNails(std::move(nailRow));
+  netList->CountNails(nailRow);
+  std::vector<std::uint32_t>().swap(nailRow);
   coveredNets = netList->Covered();
   nets.SetRows(NetRows(netList));
   uncovered.SetRows(UncoveredNetRows(std::move(netList)));

@@ -1,6 +1,7 @@
 #include "search/netlist.h"
 
 #include <algorithm>
+#include <bit>
 #include <initializer_list>
 
 #include "board/compare.h"
@@ -98,19 +99,29 @@ std::size_t NetList::Nails(std::size_t row) const {
                                            : 0;
 }
 
-void NetList::CountNails(std::vector<std::uint32_t> rows) {
-  std::sort(rows.begin(), rows.end());
-  for (const std::uint32_t row : rows) {
-    if (row == NetIndex::kNone) break;  // the largest: the nets without pins come last
-    if (!nailed_.empty() && nailed_.back() == row) {
-      ++nails_.back();
-    } else {
-      nailed_.push_back(row);
-      nails_.push_back(1);
-    }
+void NetList::CountNails(const std::vector<std::uint32_t>& rows) {
+  // The rows with nails marked a bit each, then each nail counted at its row's place among
+  // them: the bits set in the words before and in its own word below it. No sort, and a bit
+  // and a few a row more only while it is counted.
+  std::vector<std::uint64_t> marked((size() + 63) / 64);
+  for (const std::uint32_t row : rows)
+    if (row != NetIndex::kNone) marked[row / 64] |= std::uint64_t{1} << (row % 64);
+  std::vector<std::uint32_t> before(marked.size());
+  std::uint32_t count = 0;
+  for (std::size_t w = 0; w < marked.size(); ++w) {
+    before[w] = count;
+    count += static_cast<std::uint32_t>(std::popcount(marked[w]));
   }
-  nailed_.shrink_to_fit();
-  nails_.shrink_to_fit();
+  nailed_.reserve(count);
+  for (std::size_t w = 0; w < marked.size(); ++w)
+    for (std::uint64_t bits = marked[w]; bits; bits &= bits - 1)
+      nailed_.push_back(static_cast<std::uint32_t>(w * 64 + std::countr_zero(bits)));
+  nails_.assign(count, 0);
+  for (const std::uint32_t row : rows)
+    if (row != NetIndex::kNone) {
+      const std::uint64_t below = marked[row / 64] & ((std::uint64_t{1} << (row % 64)) - 1);
+      ++nails_[before[row / 64] + static_cast<std::uint32_t>(std::popcount(below))];
+    }
 }
 
 std::size_t NetList::UncoveredRow(std::size_t k) const {

@@ -40,7 +40,7 @@ class NetList {
   std::size_t BottomPins(std::size_t row) const;
   std::size_t Nails(std::size_t row) const;
   // Counts a nail on the net of each row given (kNone counts none); once, after the rows.
-  void CountNails(std::vector<std::uint32_t> rows);
+  void CountNails(const std::vector<std::uint32_t>& rows);
   // The nets with a nail, and their rows in order.
   std::size_t Covered() const { return nailed_.size(); }
   std::span<const std::uint32_t> NailedRows() const { return nailed_; }
