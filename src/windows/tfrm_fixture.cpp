@@ -320,6 +320,8 @@ void TFrm_Fixture::hideEvent(QHideEvent* e) {
 
 void TFrm_Fixture::ShowModels() {
   for (FixtureModel* m : models_) m->SetOnScreen(isVisible());
+  // The columns as wide as the rows now on view.
+  if (isVisible()) Shown();
 }
 
 void TFrm_Fixture::keyPressEvent(QKeyEvent* e) {

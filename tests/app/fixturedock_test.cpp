@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFile>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -84,6 +86,7 @@ class FixtureDockTest : public QObject {
   void theUserDocksAndUndocks();
   void aNarrowedWindowFloatsIt();
   void namesTakeTheSpareWidthAndShowWhole();
+  void columnsFitTheirRowsWhenShown();
   void theTabBarStaysOnEveryTab();
   void sortAsAHeaderClick_data();
   void sortAsAHeaderClick();
@@ -199,6 +202,32 @@ void FixtureDockTest::namesTakeTheSpareWidthAndShowWhole() {
   QVERIFY(!nails->model()->index(1, 2).data(Qt::ToolTipRole).isValid());
   // Every column lies within the view.
   QVERIFY(header->length() <= nails->viewport()->width());
+}
+
+// The other columns are as wide as their texts on view, also where the lists were read before
+// the window was first shown (for the names a search box offers).
+void FixtureDockTest::columnsFitTheirRowsWhenShown() {
+  QTemporaryDir dir;
+  const QByteArray board =
+      "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n U1.1\n1 1\nGND\nX\n4 4 4 4\n"
+      "1234567890123\n-1234.56789 -8765.4321\nGND\nL\n5 5 5 5\n";
+  for (const char* name : {"board.brd", "jet.CON"}) {
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(board) == board.size());
+  }
+  for (const bool named : {false, true}) {
+    Session s(QSize(1920, 1080));
+    const std::string open = "open " + dir.filePath("board.brd").toStdString() + "\n";
+    QCOMPARE(s.Run(open + (named ? "menu Nail\ntype Frm_Nail.Edit1 1\n" : "") + "menu fixture1\n"),
+             0);
+    QTableView* nails = s.w.Frm_Fixture->Tables[0];
+    QCOMPARE(nails->model()->rowCount(), 2);
+    for (const auto& [column, text] :
+         {std::pair{0, "1234567890123"}, {2, "-1234.56789"}, {3, "-8765.4321"}})
+      QVERIFY2(nails->horizontalHeader()->sectionSize(column) >
+                   nails->fontMetrics().horizontalAdvance(QString(text)),
+               qPrintable(QString("%1, the lists read %2").arg(text, named ? "before" : "then")));
+  }
 }
 
 void FixtureDockTest::theTabBarStaysOnEveryTab() {
