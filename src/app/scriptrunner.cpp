@@ -462,10 +462,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Export:
       saveDialog_->Answer(c.text);
-      (c.target == "nails"   ? main_.ExportNails
-       : c.target == "notes" ? main_.ExportNotes
-                             : main_.ExportUncovered)
-          ->trigger();
+      // Also while it is disabled, without a board: told so, as a search's OK is.
+      main_.Guarded([&] {
+        if (c.target == "nails")
+          main_.ExportNailsClick();
+        else if (c.target == "notes")
+          main_.ExportNotesClick();
+        else
+          main_.ExportUncoveredClick();
+      });
+      saveDialog_->Answer(std::nullopt);
       break;
     case K::Find:
       main_.find().Type(c.text);
