@@ -580,7 +580,8 @@ void TFrm_Main::ShowViewer() {
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
   for (const Search& s : searches_) s.command->setEnabled(enabled);
   // Nor is there anything to put on paper or to export before a board is chosen.
-  for (QAction* a : {print1, pdf1, ExportNails, ExportUncovered, ExportNotes}) a->setEnabled(enabled);
+  for (QAction* a : {print1, pdf1, ExportNails, ExportUncovered, ExportNotes})
+    a->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
