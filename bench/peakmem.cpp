@@ -8,7 +8,9 @@
 // pair is generated in a child process, so that the generator's
 // own memory does not count. With --short-lines, the pair is one of very short lines instead
 // (a nail section of empty lines, or minimal pin records on GND), MB megabytes a file, and a
-// part, nail and pin search and a point query follow the net search.
+// part, nail and pin search and a point query follow the net search; with --one-pin-nets, a
+// board of N pins each on a net of its own and an empty bottom side. --export writes both
+// exports of the lists after them (the bytes counted).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 #include "search/partsearch.h"
 #include "search/pinsearch.h"
 #include "search/pointquery.h"
+#include "search/tabletext.h"
 
 namespace {
 
@@ -59,12 +62,28 @@ bool WriteShortLines(const std::string& kind, std::int64_t mb, const std::string
   return true;
 }
 
+// A board whose `nets` pin records are each on a net of its own, the bottom side empty.
+bool WriteOnePinNets(std::int64_t nets, const std::string& dir) {
+  const std::string head = "H\n0 0\n10 0\n10 8\n1 1 1 1\nU1\n2 4 3 5\n2 2 2 2\n3 3 3 3\n";
+  std::ofstream top(dir + "/board.brd", std::ios::binary);
+  top << head;
+  std::string block;
+  for (std::int64_t i = 0; i < nets; ++i) {
+    block += " U" + std::to_string(i) + ".1\n" + std::to_string(i % 10) + " " +
+             std::to_string(i % 8) + "\nN" + std::to_string(i) + "\n\n";
+    if (block.size() >= (1u << 20)) top << block, block.clear();
+  }
+  top << block << "4 4 4 4\n5 5 5 5\n";
+  std::ofstream(dir + "/jet.CON", std::ios::binary) << head << "4 4 4 4\n5 5 5 5\n";
+  return bool(top);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zelmora;
-  std::int64_t pins = 100000, mb = 300;
-  bool reference = false, pdf = false, compare = false;
+  std::int64_t pins = 100000, mb = 300, onePinNets = 0;
+  bool reference = false, pdf = false, exports = false, compare = false;
   std::string board, then, shortLines;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -82,6 +101,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelmora_peakmem: bad --mb %s\n", v);
         return 1;
       }
+    } else if (a == "--one-pin-nets" && i + 1 < argc) {
+      const char* v = argv[++i];
+      if (std::from_chars(v, v + std::strlen(v), onePinNets).ec != std::errc() || onePinNets < 1) {
+        std::fprintf(stderr, "zelmora_peakmem: bad --one-pin-nets %s\n", v);
+        return 1;
+      }
+    } else if (a == "--export") {
+      exports = true;
     } else if (a == "--then" && i + 1 < argc) {
       then = argv[++i];
     } else if (a == "--reference") {
@@ -95,9 +122,9 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(
           stderr,
-          "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB]]\n"
-          "                       [--reference | --pdf | --compare] [--then BOARD2.brd] "
-          "[BOARD.brd]\n");
+          "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB] |\n"
+          "                        --one-pin-nets N] [--reference | --pdf | --export | --compare]\n"
+          "                       [--then BOARD2.brd] [BOARD.brd]\n");
       return 1;
     }
   }
@@ -112,7 +139,9 @@ int main(int argc, char** argv) {
     const pid_t child = ::fork();
     if (child == 0) {
       try {
-        if (shortLines.empty()) {
+        if (onePinNets > 0) {
+          if (!WriteOnePinNets(onePinNets, scratch)) ::_exit(1);
+        } else if (shortLines.empty()) {
           bench::WriteBenchPair(pins, scratch);
           if (compare) bench::WriteRevisedPair(pins, scratch + "/old");
         } else if (!WriteShortLines(shortLines, mb, scratch)) {
@@ -213,22 +242,35 @@ int main(int argc, char** argv) {
         QueryPoint(v, SideKind::Top, TopMapping(v.vs).RoundedX(0), TopMapping(v.vs).RoundedY(0));
         report("then a point query");
       }
-      // What the index of the pins by net (built by that search) and the Fixture window's lists
-      // add, a pin record of both files.
+      const long beforeLists = bench::PeakMemoryKb();
+      FixtureLists lists;
+      lists.Follow(v);
+      report("viewer open, net search and the Fixture window's lists");
+      const long afterLists = bench::PeakMemoryKb();
+      if (exports) {
+        // As the export commands write them, the bytes counted.
+        std::uint64_t bytes = 0;
+        const auto count = [&bytes](std::string_view piece) { bytes += piece.size(); };
+        WriteTableCsv(lists.nails, lists.nails.Header(), {0, 1, 2, 3, 4, 5, 6}, count);
+        WriteTableCsv(lists.uncovered, lists.uncovered.Header(), {0, 1, 2}, count);
+        report("then both exports");
+        std::printf("the exports: %ju bytes of %zu nails and %zu nets without a nail\n",
+                    std::uintmax_t(bytes), lists.nails.shown().size(),
+                    lists.uncovered.shown().size());
+      }
+      // What the index of the pins by net (built by that search, or by the lists) and the lists
+      // add, a pin record of both files. Asked for after the lists: where no parsed form keeps
+      // the index, it is made again here, and its making is no part of the lists' peak.
       std::size_t records = 0, indexBytes = 0;
       for (const Side& side : {v.TopSide(), v.BottomSide()}) {
         const PinGroups groups = side.Now()->PinNets();
         records += groups.pins;
         indexBytes += groups.index->MemoryBytes();
       }
-      const long beforeLists = bench::PeakMemoryKb();
-      FixtureLists lists;
-      lists.Follow(v);
-      report("viewer open, net search and the Fixture window's lists");
       if (records > 0)
         std::printf("pin records %zu: index %.1f bytes a record, lists %.1f bytes a record\n",
                     records, double(indexBytes) / double(records),
-                    double(bench::PeakMemoryKb() - beforeLists) * 1024.0 / double(records));
+                    double(afterLists - beforeLists) * 1024.0 / double(records));
       // What Find adds to the lists: its names, and a key that finds nearly every pin with the
       // marks of the side shown.
       const long beforeFind = bench::PeakMemoryKb();

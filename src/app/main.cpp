@@ -32,12 +32,14 @@ namespace {
 
 using zelmora::CommandLine;
 
-// The script's file, open for reading; -1 where it cannot be read (a folder cannot).
+// The script's file, open for reading; -1 where it cannot be read (a folder cannot, nor a closed
+// standard input: its descriptor would be the next file opened, one of Qt's own).
 int OpenScript(const std::string& name) {
   const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd != STDIN_FILENO) ::close(fd);
     return -1;
   }
   return fd;

@@ -467,16 +467,23 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Export:
       saveDialog_->Answer(c.text);
-      (c.target == "nails"     ? main_.ExportNails
-       : c.target == "notes"   ? main_.ExportNotes
-       : c.target == "changes" ? main_.ExportChanges
-                               : main_.ExportUncovered)
-          ->trigger();
+      // Also while it is disabled, without a board: told so, as a search's OK is.
+      main_.Guarded([&] {
+        if (c.target == "nails")
+          main_.ExportNailsClick();
+        else if (c.target == "notes")
+          main_.ExportNotesClick();
+        else if (c.target == "changes")
+          main_.ExportChangesClick();
+        else
+          main_.ExportUncoveredClick();
+      });
+      saveDialog_->Answer(std::nullopt);
       break;
     case K::Compare:
       compareDialog_->Answer(c.text);
-      main_.compare1->trigger();
-      // A command that did not run leaves no answer for the next.
+      // Also while it is disabled, without a board: told so, as the exports are.
+      main_.Guarded([&] { main_.compare1Click(); });
       compareDialog_->Answer(std::nullopt);
       break;
     case K::Find:

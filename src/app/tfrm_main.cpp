@@ -402,7 +402,10 @@ void TFrm_Main::MakeOtherWindows() {
   using Names = FixtureLists::Names;
   const auto complete = [this](QLineEdit* edit, Names names) {
     new NameCompleter(edit, [this, names](std::string_view typed) {
-      return Frm_Fixture->Matching(names, typed);
+      // The first names read the lists, which on a large board is long work.
+      std::vector<std::string> offered;
+      Busy([&] { offered = Frm_Fixture->Matching(names, typed); });
+      return offered;
     });
   };
   for (QLineEdit* e : {Frm_Nail->Edit1, Frm_Nail->Edit2, Frm_Nail->Edit3})
@@ -444,8 +447,7 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
-  connect(ExportNotes, &QAction::triggered, this,
-          [this] { Guarded([&] { Export(FixtureTab::Notes); }); });
+  command(ExportNotes, &TFrm_Main::ExportNotesClick);
   command(ExportChanges, &TFrm_Main::ExportChangesClick);
   command(print1, &TFrm_Main::print1Click);
   command(pdf1, &TFrm_Main::pdf1Click);
@@ -503,16 +505,24 @@ std::unique_ptr<OpenDialog> TFrm_Main::SetCompareDialog(std::unique_ptr<OpenDial
 
 // ---- the guard
 
+void TFrm_Main::Busy(const std::function<void()>& work) {
+  BusyIndicator busy(statusBar(), busyDelayMs_);
+  work();
+  if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
+}
+
 bool TFrm_Main::Guarded(const std::function<void()>& handler) {
   ReadDialogTexts();
   bool failed = true;
   std::string text, file;
   std::uint64_t line = 0;
-  {
-    BusyIndicator busy(statusBar(), busyDelayMs_);
+  Busy([&] {
     ++guardDepth_;
     try {
+      const std::uint64_t asked = viewer_.sidesAsked;
       handler();
+      // Whatever read the board's files, the lists on screen follow what it read.
+      if (viewer_.sidesAsked != asked) FollowFixture();
       if (guardDepth_ == 1) ShowChangeMarks();
       failed = false;
     } catch (const BoardError& e) {
@@ -526,8 +536,7 @@ bool TFrm_Main::Guarded(const std::function<void()>& handler) {
     // Over what the outermost handler drew: the net lines and Find's marks, over the compare's.
     if (guardDepth_ == 0 && find_) find_->Decorate();
     if (guardDepth_ == 0) ChangeMarksShown();
-    if (!busy.shown().isEmpty()) lastBusyProgress_ = busy.shown();
-  }
+  });
   // Whatever the handler reached is shown, also when it ended early.
   ShowViewer();
   if (failed) errorBox_.Show(text, file, line);
@@ -591,10 +600,9 @@ void TFrm_Main::ShowViewer() {
 
 void TFrm_Main::SetSearchCommandsEnabled(bool enabled) {
   for (const Search& s : searches_) s.command->setEnabled(enabled);
-  // Nor is there anything to put on paper before a board is chosen.
-  print1->setEnabled(enabled);
-  pdf1->setEnabled(enabled);
-  compare1->setEnabled(enabled);
+  // Nor is there anything to put on paper, to export or to compare before a board is chosen.
+  for (QAction* a : {print1, pdf1, ExportNails, ExportUncovered, ExportNotes, compare1})
+    a->setEnabled(enabled);
 }
 
 void TFrm_Main::StartLayout() {
@@ -635,7 +643,6 @@ void TFrm_Main::open1Click() {
   notes_->Forget();
   FitAndDraw(viewer_);
   notes_->Load();
-  FollowFixture();
   boardName_ = OnOneLine(QFileInfo(DisplayName(*chosen)).fileName());
   // A board that opened is one to come back to.
   recent_ = WithOpened(std::move(recent_), *chosen);
@@ -764,7 +771,6 @@ void TFrm_Main::About1Click() {
 
 void TFrm_Main::whole1Click() {
   ShowWholeBoard(viewer_);
-  FollowFixture();
 }
 
 void TFrm_Main::side1Click() {
@@ -811,7 +817,6 @@ bool TFrm_Main::FormKeyPress(char Key) {
     case '0':
     case ' ':
       SwitchSides(viewer_);
-      FollowFixture();
       return true;
     case '/':
       ResetToPlainBoard(viewer_);
@@ -889,7 +894,12 @@ void TFrm_Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   FitControls(size());
   FitStatusBar();
-  if (FixtureDock && FixtureDock->isVisible()) PlaceFixture();
+  if (FixtureDock && FixtureDock->isVisible()) {
+    PlaceFixture();
+    // Once the resize is over: an error box would stand in its midst.
+    QMetaObject::invokeMethod(
+        Frm_Fixture, [this] { Frm_Fixture->Follow(); }, Qt::QueuedConnection);
+  }
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
@@ -973,14 +983,19 @@ void TFrm_Main::PictureDragStart(Qt::MouseButton button, int x, int y) {
 void TFrm_Main::PictureDragMove(TImage* image, int x, int y) {
   if (!drag_.held) return;
   const QPoint at(x, y);
+  // In 64 bits: a step between two pixels may pass an int.
+  const auto step = [&at](QPoint from) {
+    return std::pair{std::int64_t{at.x()} - from.x(), std::int64_t{at.y()} - from.y()};
+  };
   if (!drag_.panning) {
-    if ((at - drag_.from).manhattanLength() < kDragDistance) return;
+    const auto [dx, dy] = step(drag_.from);
+    if (std::abs(dx) + std::abs(dy) < kDragDistance) return;
     drag_.panning = true;
     image->setCursor(Qt::ClosedHandCursor);
   }
-  const QPoint step = at - drag_.last;
+  const auto [dx, dy] = step(drag_.last);
   drag_.last = at;
-  Pan(viewer_.vs, step.x(), step.y());
+  Pan(viewer_.vs, dx, dy);
   if (panRedrawDue_) return;
   // Once the moves queued meanwhile have been added up: one redraw for all of them.
   panRedrawDue_ = true;
@@ -1035,14 +1050,13 @@ void TFrm_Main::Image2MouseDown(Qt::MouseButton Button, int X, int Y) {
 
 void TFrm_Main::RedrawView() {
   zelmora::RedrawView(viewer_);
-  FollowFixture();
 }
 
 // ---- the Fixture window
 
 void TFrm_Main::FollowFixture() {
   // A hidden window's lists, which the search boxes' names come from, follow when next used.
-  if (Frm_Fixture->isVisible()) Frm_Fixture->Follow();
+  if (Frm_Fixture->isVisible()) Frm_Fixture->FollowFiles();
 }
 
 void TFrm_Main::fixture1Click() {
@@ -1157,6 +1171,17 @@ void TFrm_Main::PlaceFixture() {
 // As typed into the dialog with OK clicked: the nails into the slots in order, the others empty.
 // The dialog is left where it would stand after it was shown for the typing.
 void TFrm_Main::Pick(FixtureTab tab, const std::vector<std::string>& names) {
+  // Cut to the box, the name would be its start, which is another name.
+  for (const std::string& name : names)
+    if (name.size() > std::size_t{kMaxEditLength}) {
+      static constexpr const char* kWhat[] = {"nail", "net", "net", "part"};
+      errorBox_.Show(std::string("This ") + kWhat[static_cast<int>(tab)] +
+                         " cannot be searched: its " + GroupedNumber(name.size()) +
+                         " characters are more than a search box holds (" +
+                         GroupedNumber(kMaxEditLength) + ")",
+                     {});
+      return;
+    }
   const auto put = [&](QLineEdit* edit, std::size_t k) {
     edit->setText(k < names.size() ? Latin1(names[k]) : QString());
   };
@@ -1250,9 +1275,10 @@ std::string TFrm_Main::ChosenFile() const {
 }
 
 void TFrm_Main::Export(FixtureTab tab) {
+  RequireBoard(viewer_);
   const bool notes = tab == FixtureTab::Notes, changes = tab == FixtureTab::Changes;
   // Nothing was compared to export.
-  if (changes && !viewer_.compare.on()) return;
+  if (changes && !viewer_.compare.on()) throw std::runtime_error("No compare is on");
   const std::optional<std::string> path =
       SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv"
                            : notes                  ? "notes.csv"
@@ -1305,6 +1331,9 @@ void TFrm_Main::ExportNailsClick() {
 }
 void TFrm_Main::ExportUncoveredClick() {
   Export(FixtureTab::Uncovered);
+}
+void TFrm_Main::ExportNotesClick() {
+  Export(FixtureTab::Notes);
 }
 void TFrm_Main::ExportChangesClick() {
   Export(FixtureTab::Changes);

@@ -78,6 +78,7 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void fixture1Click();
   void ExportNailsClick();
   void ExportUncoveredClick();
+  void ExportNotesClick();
   void ExportChangesClick();
   void print1Click();
   void pdf1Click();
@@ -217,7 +218,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
  private:
   void MakeMenu();
   void MakeControls();
-  // The Fixture window follows the board's files while it is shown.
+  // The Fixture window follows the board's files while it is shown; raises the error of a file
+  // that cannot be read.
   void FollowFixture();
   void MakeFixtureDock();
   void ShowFixture();
@@ -249,6 +251,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // The board's pages as a PDF into `path`, on `paper` or the PDF's own.
   void WritePdf(const std::string& path, const PageRequest& request,
                 const std::optional<QPageLayout>& paper);
+  // Work that runs past the busy delay shows a busy cursor and its reading's progress.
+  void Busy(const std::function<void()>& work);
   void FormCreate();
   void MakeOtherWindows();
   void ConnectHandlers();

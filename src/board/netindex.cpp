@@ -133,23 +133,23 @@ class NetIndex::Builder {
     __builtin_prefetch(index_.slots_.data() + (tag & (index_.slots_.size() - 1)));
   }
 
-  // Puts group g's slot into the table anew, after it grew.
-  void Place(std::uint32_t g) {
+  // Puts a slot of the table before it grew into the table, by the tag it holds.
+  void Place(std::uint64_t slot) {
     const std::size_t mask = index_.slots_.size() - 1;
-    std::size_t at = tags_[g] & mask;
+    std::size_t at = (slot >> 32) & mask;
     while (index_.slots_[at]) at = (at + 1) & mask;
-    index_.slots_[at] = Slot(tags_[g], g);
+    index_.slots_[at] = slot;
   }
 
   // A new group for `net` at the free slot `at`; kNone where its room is refused.
   std::uint32_t AddGroup(std::string_view net, std::uint32_t tag, std::size_t at) {
     NetIndex& x = index_;
-    const auto g = static_cast<std::uint32_t>(tags_.size());
+    const auto g = static_cast<std::uint32_t>(counts_.size());
     if (x.textStarts_.size() == x.textStarts_.capacity()) {
       const std::size_t more = std::max<std::size_t>(16, x.textStarts_.capacity());
-      if (!Room(more * 3 * sizeof(std::uint32_t))) return kNone;
+      if (!Room(more * 2 * sizeof(std::uint32_t))) return kNone;
       x.textStarts_.reserve(x.textStarts_.capacity() + more);
-      tags_.reserve(x.textStarts_.capacity());
+      // As many as the text starts, one a group more: the counts become the groups' starts.
       counts_.reserve(x.textStarts_.capacity());
     }
     if (x.texts_.size() + net.size() > x.texts_.capacity()) {
@@ -164,14 +164,21 @@ class NetIndex::Builder {
     }
     x.texts_.append(net);
     x.textStarts_.push_back(static_cast<std::uint32_t>(x.texts_.size()));
-    tags_.push_back(tag);
     counts_.push_back(0);
     x.slots_[at] = Slot(tag, g);
-    // The table grows at half full.
-    if (tags_.size() * 2 > x.slots_.size()) {
+    // The table grows at half full, and past 32 MB at three quarters: there every look-up misses
+    // the caches anyway, the slots probed after the first mostly lie in its cache line, and a
+    // net a pin then costs 11 to 21 bytes of table rather than 16 to 32. The table before it is
+    // read for the tags.
+    constexpr std::size_t kLargeTable = std::size_t{1} << 22;
+    const std::size_t full =
+        x.slots_.size() < kLargeTable ? x.slots_.size() / 2 : x.slots_.size() / 4 * 3;
+    if (counts_.size() > full) {
       if (!Room(x.slots_.size() * 2 * sizeof(std::uint64_t))) return kNone;
-      x.slots_.assign(x.slots_.size() * 2, 0);
-      for (std::uint32_t k = 0; k < tags_.size(); ++k) Place(k);
+      std::vector<std::uint64_t> before(x.slots_.size() * 2, 0);
+      before.swap(x.slots_);
+      for (const std::uint64_t slot : before)
+        if (slot) Place(slot);
     }
     return g;
   }
@@ -219,25 +226,25 @@ class NetIndex::Builder {
     return true;
   }
 
-  // A stable counting sort by group keeps each group's records in list order.
+  // A stable counting sort by group keeps each group's records in list order. The counts
+  // become the groups' ends, each record is put before its group's end from the last record
+  // back, and the ends are then the starts: no list besides them.
   bool SortRecords() {
     NetIndex& x = index_;
-    if (!Room((records_ ? 2 : 1) * (tags_.size() + 1) * sizeof(std::uint32_t))) return false;
-    x.starts_.assign(tags_.size() + 1, 0);
-    for (std::size_t g = 0; g < tags_.size(); ++g) x.starts_[g + 1] = x.starts_[g] + counts_[g];
-    std::vector<std::uint32_t>().swap(counts_);
-    std::vector<std::uint32_t> next;
+    std::uint32_t end = 0;
+    for (std::uint32_t& c : counts_) c = end += c;
     if (records_) {
       x.records_.resize(count_);
-      next.assign(x.starts_.begin(), x.starts_.end() - 1);
-      for (std::size_t i = 0; i < count_; ++i)
-        x.records_[next[groupOf_[i]]++] = static_cast<std::uint32_t>(i);
+      for (std::size_t i = count_; i-- > 0;)
+        x.records_[--counts_[groupOf_[i]]] = static_cast<std::uint32_t>(i);
+    } else {
+      for (std::size_t g = counts_.size(); g-- > 0;) counts_[g] = g ? counts_[g - 1] : 0;
     }
-    // What was made room for ahead is let go, once the work lists are gone.
+    counts_.push_back(end);  // within the room made with the text starts
+    x.starts_ = std::move(counts_);
+    // The work list goes. What was made room for ahead and not used stays unwritten, and so
+    // takes no memory: copied to fit, a list would be held twice for a while.
     std::vector<std::uint32_t>().swap(groupOf_);
-    std::vector<std::uint32_t>().swap(next);
-    x.texts_.shrink_to_fit();
-    x.textStarts_.shrink_to_fit();
     return true;
   }
 
@@ -249,7 +256,6 @@ class NetIndex::Builder {
   const bool records_;
   std::vector<std::uint32_t> groupOf_;  // each record's group, where the records are kept
   std::vector<std::uint32_t> counts_;   // each group's records
-  std::vector<std::uint32_t> tags_;     // each group's hash tag, for growing the table
   std::array<std::string_view, kAhead> aheadNet_;
   std::array<std::uint32_t, kAhead> aheadTag_{};
   std::array<std::string_view, kBatch> batch_;

@@ -11,7 +11,8 @@ namespace zelmora {
 
 // The records of a list grouped by their net text with ASCII case folded, as the net
 // comparisons of the passes see it: each group's records in list order, the groups in order of
-// their first record. 4 bytes a record, and 28 to 44 a group and its net's text.
+// their first record. 4 bytes a record, and 24 to 40 a group and its net's text (past some
+// millions of groups, 19 to 30).
 class NetIndex {
  public:
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -61,10 +62,10 @@ class NetIndex {
     return std::string_view(texts_).substr(textStarts_[g], textStarts_[g + 1] - textStarts_[g]);
   }
 
+  // What it keeps written: the room its lists have beyond is never written, and takes no memory.
   std::size_t MemoryBytes() const {
-    return (records_.capacity() + starts_.capacity() + textStarts_.capacity()) *
-               sizeof(std::uint32_t) +
-           slots_.capacity() * sizeof(std::uint64_t) + texts_.capacity();
+    return (records_.size() + starts_.size() + textStarts_.size()) * sizeof(std::uint32_t) +
+           slots_.size() * sizeof(std::uint64_t) + texts_.size();
   }
 
  private:

@@ -56,7 +56,7 @@ std::int32_t PanStep(const ViewState& vs) {
   return SatAdd(step, 0);
 }
 
-void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy) {
+void Pan(ViewState& vs, std::int64_t dx, std::int64_t dy) {
   vs.TopOffsetX = SatAdd(vs.TopOffsetX, dx);
   vs.BottomOffsetX = SatAdd(vs.BottomOffsetX, dx);
   vs.TopOffsetY = SatAdd(vs.TopOffsetY, dy);

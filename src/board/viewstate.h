@@ -93,7 +93,8 @@ void FitBox(ViewState& vs, double minX, double maxX, double minY, double maxY);
 
 // Navigation of the views.
 std::int32_t PanStep(const ViewState& vs);
-void Pan(ViewState& vs, std::int32_t dx, std::int32_t dy);
+// A drag's step may pass the offsets' range: each offset stops at its end.
+void Pan(ViewState& vs, std::int64_t dx, std::int64_t dy);
 void CentreBoardInView(ViewState& vs);  // the zoom keys' centring on the view's centre
 bool ZoomOut(ViewState& vs);            // false: refused, nothing changed
 bool ZoomIn(ViewState& vs);

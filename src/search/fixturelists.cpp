@@ -11,6 +11,8 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/netindex.h"
+#include "board/progress.h"
+#include "search/netlist.h"
 
 namespace zelmora {
 
@@ -141,7 +143,10 @@ std::vector<std::string> FixtureLists::Matching(Names names, std::string_view ty
     if (best.size() > most) best.pop_back();
   };
   const auto column = [&](const FixtureTable& t) {
-    for (std::size_t row = 0; row < t.rows(); ++row) offer(t.Cell(row, 0));
+    for (std::size_t row = 0; row < t.rows(); ++row) {
+      offer(t.Cell(row, 0));
+      if ((row & kLinesAReport) == kLinesAReport) ReportBusy();
+    }
   };
   switch (names) {
     case Names::Nails:
@@ -240,8 +245,8 @@ bool FixtureLists::Follow(Viewer& v) {
   }
   if (read_) {
     // Unchanged sides are the same versions: no reading at all.
-    const std::shared_ptr<const SideVersion> top = v.TopSide().Now();
-    const std::shared_ptr<const SideVersion> bottom = v.BottomSide().Now();
+    const std::shared_ptr<const SideVersion> top = v.board->Source(SideKind::Top).Now();
+    const std::shared_ptr<const SideVersion> bottom = v.board->Source(SideKind::Bottom).Now();
     if (versions_[0] && top->SameAs(*versions_[0]) && versions_[1] && bottom->SameAs(*versions_[1]))
       return FollowChanges(v.compare);
   }
@@ -283,26 +288,6 @@ void ListChanges(FixtureTable& table, const RevisionChanges& changes) {
 }
 
 namespace {
-
-// Calls `visit(k, key)` for each k below n in order, `key` the hash of net(k), made once and
-// asked for in each of `indexes` some look-ups before: their tables are far larger than the
-// caches.
-template <typename Net, typename Visit>
-void LookUpAhead(std::size_t n, Net&& net, std::initializer_list<const NetIndex*> indexes,
-                 Visit&& visit) {
-  constexpr std::size_t kAhead = 16;
-  std::array<NetIndex::Key, kAhead> keys;
-  const auto ask = [&](std::size_t k) {
-    keys[k % kAhead] = NetIndex::KeyOf(net(k));
-    for (const NetIndex* index : indexes) index->Prefetch(keys[k % kAhead]);
-  };
-  for (std::size_t k = 0; k < std::min(kAhead, n); ++k) ask(k);
-  for (std::size_t k = 0; k < n; ++k) {
-    const NetIndex::Key key = keys[k % kAhead];
-    if (k + kAhead < n) ask(k + kAhead);
-    visit(k, key);
-  }
-}
 
 // The part a pin name line names: after its leading blank, up to the first ".".
 std::string_view PartOfPin(std::string_view name) {
@@ -353,73 +338,12 @@ void ReadSide(SideRead& side, std::vector<std::string_view>& nailNets, std::size
   });
 }
 
-// A row of the nets list being made. Rows below the top's group count are the top's groups;
-// the rows after them name a group of the bottom's: its net is taken from the index, not held
-// a row.
-struct NetRow {
-  std::uint32_t group = 0, top = 0, bottom = 0, nails = 0;
-};
-
-struct NetRows {
-  const NetIndex& topNets;
-  const NetIndex& bottomNets;
-  std::vector<NetRow> rows;
-  std::vector<std::uint32_t> bottomRow;  // each bottom group's row
-
-  std::string_view NetOf(std::size_t row) const {
-    return row < topNets.groups() ? topNets.Net(static_cast<std::uint32_t>(row))
-                                  : bottomNets.Net(rows[row].group);
-  }
-};
-
-// The nets: the top's in order, then the bottom's that the top has not.
-NetRows ListNetRows(const NetIndex& topNets, const NetIndex& bottomNets) {
-  NetRows nets{topNets, bottomNets, {}, {}};
-  nets.rows.reserve(topNets.groups() + bottomNets.groups());
-  for (std::uint32_t g = 0; g < topNets.groups(); ++g)
-    nets.rows.push_back({g, static_cast<std::uint32_t>(topNets.Count(g)), 0, 0});
-  nets.bottomRow.resize(bottomNets.groups());
-  LookUpAhead(
-      bottomNets.groups(),
-      [&](std::size_t g) { return bottomNets.Net(static_cast<std::uint32_t>(g)); }, {&topNets},
-      [&](std::size_t g, const NetIndex::Key& key) {
-        const std::uint32_t t = topNets.Find(key);
-        if (t != NetIndex::kNone) {
-          nets.bottomRow[g] = t;
-        } else {
-          nets.bottomRow[g] = static_cast<std::uint32_t>(nets.rows.size());
-          nets.rows.push_back({static_cast<std::uint32_t>(g), 0, 0, 0});
-        }
-        nets.rows[nets.bottomRow[g]].bottom =
-            static_cast<std::uint32_t>(bottomNets.Count(static_cast<std::uint32_t>(g)));
-      });
-  return nets;
-}
-
-// Each nail's net row, kNone for a net without pins.
-std::vector<std::uint32_t> NailNetRows(const NetRows& nets,
-                                       const std::vector<std::string_view>& nailNets) {
-  std::vector<std::uint32_t> nailRow(nailNets.size());
-  LookUpAhead(
-      nailNets.size(), [&](std::size_t k) { return nailNets[k]; },
-      {&nets.topNets, &nets.bottomNets},
-      [&](std::size_t k, const NetIndex::Key& key) {
-        std::uint32_t row = nets.topNets.Find(key);
-        if (row == NetIndex::kNone) {
-          const std::uint32_t b = nets.bottomNets.Find(key);
-          if (b != NetIndex::kNone) row = nets.bottomRow[b];
-        }
-        nailRow[k] = row;
-      });
-  return nailRow;
-}
-
 // Each row's texts, at most ten digits a number, a line feed after each text, and its side.
 constexpr std::size_t kNumber = 10, kSide = 6;
 
 // The nails of both sides, each counting towards its net's row; rows that find their records
 // again where both sides can, else rows of their own texts.
-void ListNails(FixtureTable& nails, std::array<SideRead, 2>& sides, NetRows& nets,
+void ListNails(FixtureTable& nails, std::array<SideRead, 2>& sides, const NetList& nets,
                const std::vector<std::uint32_t>& nailRow, std::size_t nailBytes) {
   const std::size_t count = sides[0].nails + sides[1].nails;
   const bool byPlace = std::all_of(sides.begin(), sides.end(), [](const SideRead& s) {
@@ -443,11 +367,8 @@ void ListNails(FixtureTable& nails, std::array<SideRead, 2>& sides, NetRows& net
       for (const PlacedNail& p : run) {
         const NailRecord& n = p.record;
         const std::uint32_t row = nailRow[nail++];
-        std::size_t netPins = 0;
-        if (row != NetIndex::kNone) {
-          ++nets.rows[row].nails;
-          netPins = nets.rows[row].top + nets.rows[row].bottom;
-        }
+        const std::size_t netPins =
+            row == NetIndex::kNone ? 0 : nets.TopPins(row) + nets.BottomPins(row);
         if (placed) {
           placed->Add(p.place, netPins);
         } else {
@@ -464,29 +385,6 @@ void ListNails(FixtureTable& nails, std::array<SideRead, 2>& sides, NetRows& net
     placed->Done();
     nails.SetRows(std::move(placed));
   }
-}
-
-// The nets, and those without a nail; the count of nets with one.
-std::size_t ListNets(FixtureTable& nets, FixtureTable& uncovered, const NetRows& rows) {
-  std::size_t netBytes = 0, uncoveredRows = 0, uncoveredBytes = 0, covered = 0;
-  for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-    const std::size_t bytes = rows.NetOf(row).size();
-    netBytes += bytes;
-    if (!rows.rows[row].nails) ++uncoveredRows, uncoveredBytes += bytes;
-  }
-  nets.Reserve(rows.rows.size(), netBytes + rows.rows.size() * (3 * kNumber + 4));
-  uncovered.Reserve(uncoveredRows, uncoveredBytes + uncoveredRows * (2 * kNumber + 3));
-  for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-    const NetRow& n = rows.rows[row];
-    const std::string top = std::to_string(n.top), bottom = std::to_string(n.bottom);
-    nets.AddRow({rows.NetOf(row), top, bottom, std::to_string(n.nails)});
-    if (n.nails) {
-      ++covered;
-    } else {
-      uncovered.AddRow({rows.NetOf(row), top, bottom});
-    }
-  }
-  return covered;
 }
 
 // How many of a side's pins name each of its parts: by the part before the pin name's ".", each
@@ -547,7 +445,8 @@ void ListParts(FixtureTable& parts, std::array<SideRead, 2>& sides) {
 void FixtureLists::Read(Viewer& v) {
   ClearBoard();
   read_ = true;
-  versions_ = {v.TopSide().Now(), v.BottomSide().Now()};
+  // Not asked as the passes ask: the lists follow what the passes read.
+  versions_ = {v.board->Source(SideKind::Top).Now(), v.board->Source(SideKind::Bottom).Now()};
 
   // Each side's sections in file order; the first error ends the reading, and what was read
   // before it is listed.
@@ -571,15 +470,16 @@ void FixtureLists::Read(Viewer& v) {
           0, [](std::size_t) { return std::string_view(); }, std::function<bool(std::size_t)>(),
           false);
 
-  NetRows netRows = ListNetRows(*sides[0].pins.index, *sides[1].pins.index);
-  std::vector<std::uint32_t> nailRow = NailNetRows(netRows, nailNets);
+  // The nets and those without a nail, each nail counting towards its net's row.
+  auto netList = std::make_shared<NetList>(sides[0].pins.index, sides[1].pins.index);
+  std::vector<std::uint32_t> nailRow = netList->RowsOf(nailNets);
   std::vector<std::string_view>().swap(nailNets);
-  ListNails(nails, sides, netRows, nailRow, nailBytes);
+  ListNails(nails, sides, *netList, nailRow, nailBytes);
+  netList->CountNails(nailRow);
   std::vector<std::uint32_t>().swap(nailRow);
-  coveredNets = ListNets(nets, uncovered, netRows);
-  // Gone before the parts are counted, so that their room is not needed at once.
-  std::vector<NetRow>().swap(netRows.rows);
-  std::vector<std::uint32_t>().swap(netRows.bottomRow);
+  coveredNets = netList->Covered();
+  nets.SetRows(NetRows(netList));
+  uncovered.SetRows(UncoveredNetRows(std::move(netList)));
   ListParts(parts, sides);
 
   for (FixtureTab tab :

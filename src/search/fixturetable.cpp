@@ -34,6 +34,8 @@ void FixtureTable::Clear() {
   std::vector<std::uint64_t>().swap(starts_);
   std::vector<std::uint32_t>().swap(order_);
   std::vector<std::uint32_t>().swap(shown_);
+  filtered_ = false;
+  all_ = 0;
 }
 
 std::string_view FixtureTable::Cell(std::size_t row, std::size_t column) const {
@@ -78,28 +80,31 @@ void FixtureTable::SetFilter(std::string_view filter) {
   Show();
 }
 
+FixtureTable::Shown FixtureTable::shown() const {
+  if (filtered_) return Shown(shown_);
+  return order_.empty() ? Shown(all_) : Shown(order_);
+}
+
 void FixtureTable::Show() {
-  shown_.clear();
+  std::vector<std::uint32_t>().swap(shown_);
   const std::size_t n = rows();
-  std::vector<bool> match;
-  const bool all = filter_.empty();
-  if (!all) {
-    match.assign(n, false);
-    std::string needle(filter_);
-    for (char& c : needle) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
-    // No cell holds a line feed.
-    if (needle.find('\n') == std::string::npos) {
-      if (source_) {
-        source_->Mark(needle, match);
-      } else {
-        MarkMatches(cells_, starts_, needle, match);
-      }
+  all_ = n;
+  filtered_ = !filter_.empty();
+  if (!filtered_) return;
+  std::vector<bool> match(n, false);
+  std::string needle(filter_);
+  for (char& c : needle) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+  // No cell holds a line feed.
+  if (needle.find('\n') == std::string::npos) {
+    if (source_) {
+      source_->Mark(needle, match);
+    } else {
+      MarkMatches(cells_, starts_, needle, match);
     }
   }
-  shown_.reserve(all ? n : 0);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t row = order_.empty() ? static_cast<std::uint32_t>(i) : order_[i];
-    if (all || match[row]) shown_.push_back(row);
+    if (match[row]) shown_.push_back(row);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,8 +67,48 @@ class FixtureTable {
   int sortColumn() const { return sortColumn_; }
   bool descending() const { return descending_; }
 
-  // The rows on view, in order.
-  const std::vector<std::uint32_t>& shown() const { return shown_; }
+  // The rows on view, in order: all of them, in the sort's order, where no filter is set, which
+  // costs nothing a row; else those the filter picked.
+  class Shown {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = std::uint32_t;
+      using difference_type = std::ptrdiff_t;
+      using pointer = const std::uint32_t*;
+      using reference = std::uint32_t;
+      iterator() = default;
+      iterator(const Shown* shown, std::size_t i) : shown_(shown), i_(i) {}
+      std::uint32_t operator*() const { return (*shown_)[i_]; }
+      iterator& operator++() {
+        ++i_;
+        return *this;
+      }
+      iterator operator++(int) { return {shown_, i_++}; }
+      bool operator==(const iterator& other) const { return i_ == other.i_; }
+
+     private:
+      const Shown* shown_ = nullptr;
+      std::size_t i_ = 0;
+    };
+    // The first `all` rows in file order, or those listed.
+    explicit Shown(std::size_t all) : all_(all) {}
+    explicit Shown(const std::vector<std::uint32_t>& rows) : rows_(&rows) {}
+    std::size_t size() const { return rows_ ? rows_->size() : all_; }
+    bool empty() const { return size() == 0; }
+    std::uint32_t operator[](std::size_t i) const {
+      return rows_ ? (*rows_)[i] : static_cast<std::uint32_t>(i);
+    }
+    std::uint32_t front() const { return (*this)[0]; }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+   private:
+    const std::vector<std::uint32_t>* rows_ = nullptr;
+    std::size_t all_ = 0;
+  };
+  Shown shown() const;
 
  private:
   void Show();
@@ -75,7 +117,9 @@ class FixtureTable {
   std::string cells_;                  // each cell followed by a line feed, no board text has one
   std::vector<std::uint64_t> starts_;  // where each row's first cell begins: texts may pass 4 GB
   std::vector<std::uint32_t> order_;   // the rows sorted; empty for file order
-  std::vector<std::uint32_t> shown_;
+  std::vector<std::uint32_t> shown_;   // those the filter picked
+  bool filtered_ = false;
+  std::size_t all_ = 0;  // the rows when last shown
   std::string filter_;
   int sortColumn_ = -1;
   bool descending_ = false;

@@ -1,5 +1,7 @@
 #include "search/tabletext.h"
 
+#include "board/decimal.h"
+
 namespace zelmora {
 
 namespace {
@@ -13,9 +15,21 @@ void AppendUtf8(std::string& out, unsigned char b) {
   }
 }
 
-void AppendCsvField(std::string& out, std::string_view field) {
-  const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos;
+// A text a spreadsheet would run as a formula: one that begins with = + - @, a tab or a CR,
+// unless it is a number in a column of numbers, which stays a number.
+bool ReadAsFormula(std::string_view text, bool numbers) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos)
+    return false;
+  double value = 0;
+  return !(numbers && ParseDecimal(text, value));
+}
+
+void AppendCsvField(std::string& out, std::string_view field, bool numbers) {
+  // Such a text is quoted after an apostrophe: it reads back whole, as text.
+  const bool formula = ReadAsFormula(field, numbers);
+  const bool quote = formula || field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quote) out.push_back('"');
+  if (formula) out.push_back('\'');
   for (const char c : field) {
     if (c == '"') out.push_back('"');
     AppendUtf8(out, static_cast<unsigned char>(c));
@@ -36,7 +50,7 @@ void WriteTableCsv(const FixtureTable& table, std::string_view header,
     for (const std::size_t c : columns) {
       if (!first) out.push_back(',');
       first = false;
-      AppendCsvField(out, table.Cell(row, c));
+      AppendCsvField(out, table.Cell(row, c), table.columns()[c].numeric());
     }
     out.push_back('\n');
     if (out.size() >= kPiece) {
@@ -54,16 +68,15 @@ std::string TableCsv(const FixtureTable& table, std::string_view header,
   return out;
 }
 
-std::string TableText(const FixtureTable& table, const std::vector<std::uint32_t>& rows) {
-  std::string out;
-  for (const std::uint32_t row : rows) {
-    for (std::size_t c = 0; c < table.columns().size(); ++c) {
-      if (c) out.push_back('\t');
-      out.append(table.Cell(row, c));
-    }
-    out.push_back('\n');
+void AppendTextRow(std::string& out, const FixtureTable& table, std::uint32_t row) {
+  for (std::size_t c = 0; c < table.columns().size(); ++c) {
+    if (c) out.push_back('\t');
+    const std::string_view cell = table.Cell(row, c);
+    if (ReadAsFormula(cell, table.columns()[c].numeric())) out.push_back('\'');
+    // A tab or line end of its own would start another cell or row of a paste.
+    for (const char ch : cell) out.push_back(ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch);
   }
-  return out;
+  out.push_back('\n');
 }
 
 }  // namespace zelmora

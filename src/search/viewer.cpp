@@ -3,6 +3,7 @@
 namespace zelmora {
 
 Side Viewer::TopSide() {
+  ++sidesAsked;
   return {SideKind::Top,   &board->Source(SideKind::Top),
           pictures.Image1, pictures.Image3,
           TopMapping(vs),  vs.BoxMargin,
@@ -10,6 +11,7 @@ Side Viewer::TopSide() {
 }
 
 Side Viewer::BottomSide() {
+  ++sidesAsked;
   return {SideKind::Bottom,  &board->Source(SideKind::Bottom),
           pictures.Image2,   pictures.Image3,
           BottomMapping(vs), vs.BoxMargin,

@@ -141,6 +141,8 @@ struct Viewer {
   RevisionCompare compare;
   Pictures pictures;
 
+  // How many times a side was asked for: a handler that asked read the board's files.
+  std::uint64_t sidesAsked = 0;
   // The sides of the board chosen; there must be one.
   Side TopSide();
   Side BottomSide();

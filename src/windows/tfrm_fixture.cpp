@@ -51,7 +51,14 @@ FixtureModel::FixtureModel(FixtureLists& lists, FixtureTab tab, QObject* parent)
     : QAbstractTableModel(parent), lists_(lists), tab_(tab) {}
 
 int FixtureModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(table().shown().size());
+  return parent.isValid() || !onScreen_ ? 0 : static_cast<int>(table().shown().size());
+}
+
+void FixtureModel::SetOnScreen(bool onScreen) {
+  if (onScreen == onScreen_) return;
+  beginResetModel();
+  onScreen_ = onScreen;
+  endResetModel();
 }
 
 int FixtureModel::columnCount(const QModelIndex& parent) const {
@@ -178,8 +185,8 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
     Tabs->addTab(page, QString::fromLatin1(kTabCaptions[i]));
   }
   Filter->installEventFilter(this);
-  connect(Filter, &QLineEdit::textChanged, this, [this] { FilterChanged(); });
-  connect(Tabs, &QTabWidget::currentChanged, this, [this] { Shown(); });
+  connect(Filter, &QLineEdit::textChanged, this, [this] { ViewChanged(); });
+  connect(Tabs, &QTabWidget::currentChanged, this, [this] { ViewChanged(); });
   connect(Copy, &QPushButton::clicked, this, [this] { CopySelection(); });
   connect(NoteButton, &QPushButton::clicked, this, [this] { NoteCurrent(); });
   ShowChangesTab(false);
@@ -231,8 +238,10 @@ void TFrm_Fixture::ToleranceChosen() {
   Follow();
 }
 
-// The filter applies to the tab on view; another tab takes it up when it is shown.
-void TFrm_Fixture::FilterChanged() {
+// Another tab or filter: the filter applies to the tab on view, another tab takes it up when it
+// is shown, and lists on screen follow the files first.
+void TFrm_Fixture::ViewChanged() {
+  if (isVisible()) Follow();
   Shown();
 }
 
@@ -258,24 +267,26 @@ void TFrm_Fixture::Shown() {
   Summary->setText(Latin1(lists_.changesSummary));
 }
 
-bool TFrm_Fixture::Follow() {
+void TFrm_Fixture::FollowFiles() {
   bool changed = false;
-  // The rows read before an error are shown too.
-  const auto reset = [&] {
-    for (FixtureModel* m : models_) m->Reset();
-    Shown();
-    ShowInfo();
-  };
-  const bool read = host_.Guarded([&] {
-    try {
-      changed = lists_.Follow(host_.viewer());
-    } catch (...) {
-      reset();
-      throw;
-    }
-  });
-  if (changed) reset();
-  return read;
+  try {
+    changed = lists_.Follow(host_.viewer());
+  } catch (...) {
+    // The rows read before an error are shown too.
+    ShowLists();
+    throw;
+  }
+  if (changed) ShowLists();
+}
+
+bool TFrm_Fixture::Follow() {
+  return host_.Guarded([&] { FollowFiles(); });
+}
+
+void TFrm_Fixture::ShowLists() {
+  for (FixtureModel* m : models_) m->Reset();
+  Shown();
+  ShowInfo();
 }
 
 std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::string_view typed) {
@@ -284,15 +295,9 @@ std::vector<std::string> TFrm_Fixture::Matching(FixtureLists::Names names, std::
 }
 
 const FixtureLists& TFrm_Fixture::Current() {
-  bool changed = true;
   try {
-    changed = lists_.Follow(host_.viewer());
+    FollowFiles();
   } catch (const BoardError&) {
-  }
-  if (changed) {
-    for (FixtureModel* m : models_) m->Reset();
-    Shown();
-    ShowInfo();
   }
   return lists_;
 }
@@ -335,9 +340,7 @@ void TFrm_Fixture::ShowInfo() {
 
 void TFrm_Fixture::Empty() {
   lists_.Clear();
-  for (FixtureModel* m : models_) m->Reset();
-  Shown();
-  ShowInfo();
+  ShowLists();
 }
 
 bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
@@ -351,11 +354,13 @@ bool TFrm_Fixture::SortTabOnView(std::string_view key, bool descending) {
 }
 
 void TFrm_Fixture::PickRow(int n) {
-  QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
-  if (n < 0 || n >= view->model()->rowCount()) return;
+  const FixtureTab tab = TabOnView();
+  if (n < 0 || static_cast<std::size_t>(n) >= lists_.Table(tab).shown().size()) return;
+  // Selected as a double click selects it, where the window is on screen.
+  QTableView* view = Tables[static_cast<std::size_t>(tab)];
   view->clearSelection();
-  view->selectRow(n);
-  PickSelected();
+  if (n < view->model()->rowCount()) view->selectRow(n);
+  PickRows(tab, {n});
 }
 
 void TFrm_Fixture::PickSelected() {
@@ -364,6 +369,10 @@ void TFrm_Fixture::PickSelected() {
   std::vector<int> rows;
   for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.push_back(i.row());
   if (rows.empty() && view->currentIndex().isValid()) rows.push_back(view->currentIndex().row());
+  PickRows(tab, std::move(rows));
+}
+
+void TFrm_Fixture::PickRows(FixtureTab tab, std::vector<int> rows) {
   // In the order shown; the nails fill up to three slots, the other searches take one name.
   std::sort(rows.begin(), rows.end());
   rows.resize(std::min<std::size_t>(rows.size(), tab == FixtureTab::Nails ? 3 : 1));
@@ -379,8 +388,8 @@ void TFrm_Fixture::PickSelected() {
   // A note's row names its item's kind and then the item.
   if (tab == FixtureTab::Notes)
     names.emplace_back(t.Cell(t.shown()[static_cast<std::size_t>(rows[0])], 1));
+  // The search it runs brings the lists to the files it read.
   pick_(tab, names);
-  Follow();
 }
 
 void TFrm_Fixture::NoteCurrent() {
@@ -448,6 +457,22 @@ bool TFrm_Fixture::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return FormWindow::eventFilter(watched, event);
+}
+
+void TFrm_Fixture::showEvent(QShowEvent* e) {
+  FormWindow::showEvent(e);
+  ShowModels();
+}
+
+void TFrm_Fixture::hideEvent(QHideEvent* e) {
+  FormWindow::hideEvent(e);
+  ShowModels();
+}
+
+void TFrm_Fixture::ShowModels() {
+  for (FixtureModel* m : models_) m->SetOnScreen(isVisible());
+  // The columns as wide as the rows now on view.
+  if (isVisible()) Shown();
 }
 
 void TFrm_Fixture::keyPressEvent(QKeyEvent* e) {

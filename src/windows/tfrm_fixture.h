@@ -31,10 +31,14 @@ class FixtureModel : public QAbstractTableModel {
   // The table's rows or filter changed.
   void Reset();
   FixtureTable& table() const { return lists_.Table(tab_); }
+  // Off screen the view is given no rows: a view keeps some bytes for each row it is given,
+  // which for a list of millions would outweigh the list.
+  void SetOnScreen(bool onScreen);
 
  private:
   FixtureLists& lists_;
   FixtureTab tab_;
+  bool onScreen_ = false;
 };
 
 // The Fixture window: the board's nails, nets without a nail, nets and parts, and while a
@@ -50,8 +54,10 @@ class TFrm_Fixture : public FormWindow {
   ~TFrm_Fixture() override;
 
   FixtureLists& lists() { return lists_; }
-  // Reads the lists again where the board's files changed, under the host's guard; false when
-  // that raised an error (the rows before it are listed).
+  // Reads the lists again where the board's files changed, and raises the error of a file that
+  // cannot be read, the rows before it listed.
+  void FollowFiles();
+  // The same under the host's guard; false when that raised an error.
   bool Follow();
   // A tab's table with the filter applied, as it shows when on view.
   const FixtureTable& Synced(FixtureTab tab);
@@ -93,13 +99,20 @@ class TFrm_Fixture : public FormWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
-  void FilterChanged();
+  void ViewChanged();
   void Shown();
+  // The lists' rows changed.
+  void ShowLists();
   void PickSelected();
   void NoteCurrent();
   void ShowInfo();
+  // Runs the search of the tab for the rows shown at these places (from 0).
+  void PickRows(FixtureTab tab, std::vector<int> rows);
+  void ShowModels();
   // The tolerance typed, where it is one: the changes are found again for it.
   void ToleranceChosen();
   FixtureLists lists_;

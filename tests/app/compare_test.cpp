@@ -294,6 +294,15 @@ void CompareTest::whatEndsACompare() {
 void CompareTest::revisionThatCannotBeRead() {
   Pair pair;
   Session s;
+  // Nothing to compare with, and nothing compared to export.
+  QCOMPARE(
+      s.Run("compare " + pair.oldBoard().toStdString() + "\nopen " + pair.newBoard().toStdString() +
+            "\nexport changes " + pair.dir.filePath("c.csv").toStdString() + "\n"),
+      0);
+  QCOMPARE(s.Lines("error"),
+           (std::vector<std::string>{"error No board is open", "error No compare is on"}));
+  QVERIFY(!QFile::exists(pair.dir.filePath("c.csv")));
+  s.output.clear();
   const std::string missing = pair.dir.filePath("none.brd").toStdString();
   QCOMPARE(s.Run("open " + pair.newBoard().toStdString() + "\ncompare " + missing + "\n"), 0);
   QCOMPARE(s.Lines("error").size(), std::size_t(1));

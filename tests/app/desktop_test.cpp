@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -139,6 +140,7 @@ class DesktopTest : public QObject {
   void programStreams_data();
   void liveSession();
   void programStreams();
+  void closedStandardInput();
   void shotFailures_data();
   void shotFailures();
   void exportIntoAPipe();
@@ -156,6 +158,8 @@ class DesktopTest : public QObject {
   void wheel();
   void wheelWithBoardGone();
   void dragCoalescesMoves();
+  void dragAtTheLimits_data();
+  void dragAtTheLimits();
   void shortcuts_data();
   void shortcuts();
   void title();
@@ -294,6 +298,20 @@ void DesktopTest::programStreams() {
   QVERIFY2(starts(stdErr, err), qPrintable(stdErr));
   // A refusal is one line.
   if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
+}
+
+// A script read from a standard input that is closed: descriptor 0 would be the next file the
+// program opens, one of Qt's own, read for ever.
+void DesktopTest::closedStandardInput() {
+  QProcess p;
+  p.start(QStringLiteral("/bin/sh"),
+          {"-c", "exec \"$0\" --script - <&-", QStringLiteral(ZELMORA_BINARY)});
+  const bool finished = p.waitForFinished(30000);
+  if (!finished) p.kill();
+  QVERIFY(finished);
+  QCOMPARE(p.exitCode(), 2);
+  QCOMPARE(p.readAllStandardOutput(), QByteArray());
+  QCOMPARE(p.readAllStandardError(), QByteArray("zelmora: cannot read the script -\n"));
 }
 
 // Commands run as their lines come through a pipe that stays open, and a bad line is refused
@@ -682,6 +700,37 @@ void DesktopTest::dragCoalescesMoves() {
   send(QEvent::MouseMove, {300, 300}, Qt::NoButton);
   QCoreApplication::processEvents();
   QCOMPARE(s.w.viewer().vs.TopOffsetX, home.TopOffsetX - 10);
+}
+
+void DesktopTest::dragAtTheLimits_data() {
+  QTest::addColumn<QPoint>("from");
+  QTest::addColumn<QPoint>("to");
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  QTest::newRow("dx -2^31") << QPoint(0, 0) << QPoint(kMin, 0);
+  QTest::newRow("dy -2^31") << QPoint(0, 0) << QPoint(0, kMin);
+  QTest::newRow("2^31 long") << QPoint(0, 0) << QPoint(kMax, 1);
+  QTest::newRow("corner to corner") << QPoint(kMin, kMin) << QPoint(kMax, kMax);
+  QTest::newRow("back") << QPoint(kMax, kMax) << QPoint(kMin, kMin);
+}
+
+// A drag of any length pans by the whole way, as far as the offsets go.
+void DesktopTest::dragAtTheLimits() {
+  QFETCH(QPoint, from);
+  QFETCH(QPoint, to);
+  Session s;
+  QCOMPARE(s.Run("open " + kFit + "\n"), 0);
+  const ViewState home = s.w.viewer().vs;
+  QCOMPARE(s.Run("drag " + std::to_string(from.x()) + " " + std::to_string(from.y()) + " " +
+                 std::to_string(to.x()) + " " + std::to_string(to.y()) + "\n"),
+           0);
+  const auto panned = [](std::int32_t offset, int a, int b) {
+    return SatAdd(offset, std::int64_t{b} - a);
+  };
+  const ViewState& vs = s.w.viewer().vs;
+  QCOMPARE(vs.TopOffsetX, panned(home.TopOffsetX, from.x(), to.x()));
+  QCOMPARE(vs.TopOffsetY, panned(home.TopOffsetY, from.y(), to.y()));
+  QCOMPARE(vs.BottomOffsetX, panned(home.BottomOffsetX, from.x(), to.x()));
+  QCOMPARE(vs.BottomOffsetY, panned(home.BottomOffsetY, from.y(), to.y()));
 }
 
 void DesktopTest::shortcuts_data() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFile>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -84,10 +86,12 @@ class FixtureDockTest : public QObject {
   void theUserDocksAndUndocks();
   void aNarrowedWindowFloatsIt();
   void namesTakeTheSpareWidthAndShowWhole();
+  void columnsFitTheirRowsWhenShown();
   void theTabBarStaysOnEveryTab();
   void sortAsAHeaderClick_data();
   void sortAsAHeaderClick();
-  void keysStayInTheDockedLists();
+  void keysStayInTheLists_data();
+  void keysStayInTheLists();
   void escapeClosesIt();
 };
 
@@ -200,6 +204,32 @@ void FixtureDockTest::namesTakeTheSpareWidthAndShowWhole() {
   QVERIFY(header->length() <= nails->viewport()->width());
 }
 
+// The other columns are as wide as their texts on view, also where the lists were read before
+// the window was first shown (for the names a search box offers).
+void FixtureDockTest::columnsFitTheirRowsWhenShown() {
+  QTemporaryDir dir;
+  const QByteArray board =
+      "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n U1.1\n1 1\nGND\nX\n4 4 4 4\n"
+      "1234567890123\n-1234.56789 -8765.4321\nGND\nL\n5 5 5 5\n";
+  for (const char* name : {"board.brd", "jet.CON"}) {
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(board) == board.size());
+  }
+  for (const bool named : {false, true}) {
+    Session s(QSize(1920, 1080));
+    const std::string open = "open " + dir.filePath("board.brd").toStdString() + "\n";
+    QCOMPARE(s.Run(open + (named ? "menu Nail\ntype Frm_Nail.Edit1 1\n" : "") + "menu fixture1\n"),
+             0);
+    QTableView* nails = s.w.Frm_Fixture->Tables[0];
+    QCOMPARE(nails->model()->rowCount(), 2);
+    for (const auto& [column, text] :
+         {std::pair{0, "1234567890123"}, {2, "-1234.56789"}, {3, "-8765.4321"}})
+      QVERIFY2(nails->horizontalHeader()->sectionSize(column) >
+                   nails->fontMetrics().horizontalAdvance(QString(text)),
+               qPrintable(QString("%1, the lists read %2").arg(text, named ? "before" : "then")));
+  }
+}
+
 void FixtureDockTest::theTabBarStaysOnEveryTab() {
   Session s(QSize(1920, 1080));
   QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
@@ -253,16 +283,28 @@ void FixtureDockTest::sortAsAHeaderClick() {
   QCOMPARE(Column(view, column), shown);
 }
 
-// Docked in the main window, the lists keep the keys typed in them: Home goes to the row's first
-// cell rather than to the whole board, the digits search the list rather than pan, Ctrl+C copies
-// the rows. A press on a picture gives the keys back to the view.
-void FixtureDockTest::keysStayInTheDockedLists() {
-  Session s(QSize(1920, 1080));
-  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\n"), 0);
-  QVERIFY(s.w.FixtureDocked());
+void FixtureDockTest::keysStayInTheLists_data() {
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<bool>("docked");
+  QTest::newRow("docked") << QSize(1920, 1080) << true;
+  QTest::newRow("floating") << QSize(800, 600) << false;
+}
+
+// Docked in the main window or floating beside it, the lists keep the keys typed in them: Home
+// goes to the row's first cell rather than to the whole board, the digits search the list rather
+// than pan, Ctrl+C copies the rows, and no shortcut of the main window answers them too. A press
+// on a picture gives the keys back to the view.
+void FixtureDockTest::keysStayInTheLists() {
+  QFETCH(QSize, screen);
+  QFETCH(bool, docked);
+  QTest::failOnWarning(QRegularExpression("Ambiguous shortcut"));
+  Session s(screen);
+  QCOMPARE(s.Run("open " + kBoard + "\nmenu fixture1\nkey +\n"), 0);
+  QCOMPARE(s.w.FixtureDocked(), docked);
   QTableView* nails = s.w.Frm_Fixture->Tables[0];
-  s.w.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&s.w));
+  QWidget* window = nails->window();
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
   nails->setFocus();
   nails->setCurrentIndex(nails->model()->index(2, 3));
   const QJsonObject before = s.State();

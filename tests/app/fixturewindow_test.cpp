@@ -63,6 +63,17 @@ QString CopyOfBoard(const QTemporaryDir& dir) {
   return board;
 }
 
+// `board` as board.brd in `dir` beside a bottom file without records: the board file's path.
+std::string WriteWithEmptyBottom(const QTemporaryDir& dir, const std::string& board) {
+  QFile top(dir.filePath("board.brd")), bottom(dir.filePath("jet.CON"));
+  const QByteArray empty = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n";
+  if (!top.open(QIODevice::WriteOnly) || !bottom.open(QIODevice::WriteOnly) ||
+      top.write(board.data(), qint64(board.size())) != qint64(board.size()) ||
+      bottom.write(empty) != empty.size())
+    qFatal("cannot write the board");
+  return top.fileName().toStdString();
+}
+
 std::string ReadAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return "(missing)";
@@ -79,15 +90,21 @@ class FixtureWindowTest : public QObject {
   void threeSelectedNailsFillTheSlotsInOrder();
   void filterTabsAndCounts();
   void exportWritesOnlyWhereTheDialogSays();
+  void exportWantsABoard();
   void exportNeverWritesTheBoard_data();
   void exportNeverWritesTheBoard();
   void saveDialogRefusesTheBoard();
   void copyPutsTheSelectedRowsOnTheClipboard();
   void listsFollowTheFilesAndTheBoardOnScreen();
+  void listsFollowEveryReadOfTheFiles_data();
+  void listsFollowEveryReadOfTheFiles();
+  void aPickOnAVanishedBoardIsOneError();
+  void aNameLongerThanASearchBoxIsNotSearched();
   void searchBoxesOfferTheBoardsNames();
   void offeredNamesAreSortedAndWhole();
   void enterThroughTheListRunsTheSearch();
   void atMostFiftyNamesAreOffered();
+  void theFirstNamesOfALargeBoardShowThatTheyAreBusy();
 };
 
 void FixtureWindowTest::pickGivesTheStateOfTheTypedSearch_data() {
@@ -199,6 +216,29 @@ void FixtureWindowTest::exportWritesOnlyWhereTheDialogSays() {
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
   QCOMPARE(s.Run("export nails " + dir.filePath("nägel.csv").toStdString() + "\n"), 0);
   QCOMPARE(s.w.StatusAnswer->text(), QString("Exported 4 nails to nägel.csv"));
+}
+
+// Before a board is shown and after it is closed, the exports are disabled as the searches are,
+// and a script's export is told so as a search's OK is: no file is written.
+void FixtureWindowTest::exportWantsABoard() {
+  QTemporaryDir dir;
+  const std::string nails = dir.filePath("nails.csv").toStdString();
+  const std::string uncovered = dir.filePath("uncovered.csv").toStdString();
+  Session s;
+  const auto refused = [&](const std::string& before) {
+    s.output.clear();
+    QCOMPARE(s.Run(before + "export nails " + nails + "\nexport uncovered " + uncovered +
+                   "\nclick Frm_Nail.ok\n"),
+             0);
+    QCOMPARE(s.output, std::vector<std::string>(3, "error No board is open"));
+    for (QAction* command : {s.w.ExportNails, s.w.ExportUncovered}) QVERIFY(!command->isEnabled());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+  };
+  refused("");
+  QCOMPARE(s.Run("open " + kBoard + "\n"), 0);
+  QVERIFY(s.w.ExportNails->isEnabled() && s.w.ExportUncovered->isEnabled());
+  refused("menu close1\n");
+  QCOMPARE(s.complaints, std::vector<std::string>());
 }
 
 void FixtureWindowTest::exportNeverWritesTheBoard_data() {
@@ -323,6 +363,84 @@ void FixtureWindowTest::listsFollowTheFilesAndTheBoardOnScreen() {
   QCOMPARE(Text(f->Count), QString("4 of 4 nails"));
 }
 
+void FixtureWindowTest::listsFollowEveryReadOfTheFiles_data() {
+  QTest::addColumn<QString>("action");
+  QTest::newRow("nail search") << "menu Nail\nedit Frm_Nail.Edit1 12\nclick Frm_Nail.ok\n";
+  QTest::newRow("pin search") << "menu Comp\nedit Frm_Comp.Edit1 U1.1\nclick Frm_Comp.ok\n";
+  QTest::newRow("part search") << "menu parts\nedit Frm_Parts.Edit1 R7\nclick Frm_Parts.ok\n";
+  QTest::newRow("net search") << "menu Nets\nedit frm_Net.Edit1 VCC\nclick frm_Net.ok\n";
+  QTest::newRow("pan") << "key 4\n";
+  QTest::newRow("reset") << "key /\n";
+  QTest::newRow("left click") << "press left 100 100\n";
+  QTest::newRow("resize") << "resize 900 700\n";
+  QTest::newRow("tab switch") << "tab Frm_Fixture parts\ntab Frm_Fixture nails\n";
+  QTest::newRow("filter edit") << "edit Frm_Fixture.Filter 1\nedit Frm_Fixture.Filter\n";
+}
+
+// The board file rewritten on disk with one nail less: whatever reads the files next brings the
+// lists to the new file, and a pick runs a row of it.
+void FixtureWindowTest::listsFollowEveryReadOfTheFiles() {
+  QFETCH(QString, action);
+  QTemporaryDir dir;
+  const QString board = CopyOfBoard(dir);
+  Session s;
+  QCOMPARE(s.Run("open " + board.toStdString() + "\nmenu fixture1\n"), 0);
+  QCOMPARE(Text(s.w.Frm_Fixture->Count), QString("4 of 4 nails"));
+  {
+    std::string top = ReadAll(board);
+    const std::string nail13 = "13\n8 8\nVCC\nA LABEL LONGER THAN TWENTY CHARS\n";
+    const std::size_t at = top.find(nail13);
+    QVERIFY(at != std::string::npos);
+    top.erase(at, nail13.size());
+    QFile f(board);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(top.data(), qint64(top.size())), qint64(top.size()));
+  }
+  QCOMPARE(s.Run(action.toStdString()), 0);
+  QCOMPARE(Text(s.w.Frm_Fixture->Count), QString("3 of 3 nails"));
+  QCOMPARE(s.Run("pick 2\n"), 0);
+  QCOMPARE(s.w.Frm_Nail->Edit1->text(), QString("12"));
+  QCOMPARE(Q(s.w.viewer().status[0]).left(4), QString("$12 "));
+  QCOMPARE(s.Lines("error"), std::vector<std::string>());
+}
+
+// The search a pick runs finds the board gone: one error box for the pick.
+void FixtureWindowTest::aPickOnAVanishedBoardIsOneError() {
+  QTemporaryDir dir;
+  const QString board = CopyOfBoard(dir);
+  Session s;
+  QCOMPARE(s.Run("open " + board.toStdString() + "\nmenu fixture1\n"), 0);
+  QVERIFY(QFile::remove(board));
+  QCOMPARE(s.Run("pick 1\n"), 0);
+  QCOMPARE(s.Lines("error"), std::vector<std::string>{"error File not found"});
+}
+
+// A name longer than a search box holds would be searched by its start, another name: the pick
+// says that it cannot be searched and leaves the view as it was.
+void FixtureWindowTest::aNameLongerThanASearchBoxIsNotSearched() {
+  QTemporaryDir dir;
+  const std::string start(kMaxEditLength, 'N'), longer = start + std::string(7233, 'L');
+  const std::string board = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\n" + longer + "\n1 2 1 2\n" + start +
+                            "\n3 4 3 4\n2 2 2 2\n3 3 3 3\n U1.1\n1 1\n" + start +
+                            "\nX\n U1.2\n2 2\n" + longer + "\nX\n4 4 4 4\n" + longer + "\n5 5\n" +
+                            longer + "\nL\n5 5 5 5\n";
+  const std::string top = WriteWithEmptyBottom(dir, board);
+  const QString error =
+      "error This %1 cannot be searched: its 40,000 characters are more than a search box holds "
+      "(32,767)";
+  // Each tab sorted by its names, the longest first.
+  for (const auto& [tab, what] : {std::pair{"nets", "net"}, {"parts", "part"}, {"nails", "nail"}}) {
+    Session s;
+    QCOMPARE(s.Run("open " + top + "\nmenu fixture1\ntab Frm_Fixture " + tab + "\nsort " + what +
+                   " desc\n"),
+             0);
+    s.output.clear();
+    QCOMPARE(s.Run("pick 1\n"), 0);
+    QCOMPARE(s.output, std::vector<std::string>{error.arg(what).toStdString()});
+    QCOMPARE(s.w.viewer().DisplayMode, DisplayMode::PlainBoard);
+  }
+}
+
 namespace {
 
 QCompleter* CompleterOf(QLineEdit* edit) {
@@ -422,6 +540,26 @@ void FixtureWindowTest::atMostFiftyNamesAreOffered() {
   QCOMPARE(names.size(), 50);
   QCOMPARE(names.front(), QString("N0"));
   QCOMPARE(names.back(), QString("N49"));
+}
+
+// The first key in a search box reads the board's lists, which for a large board takes a while:
+// a busy cursor and the reading's progress show, as for a handler's long work, and go again.
+void FixtureWindowTest::theFirstNamesOfALargeBoardShowThatTheyAreBusy() {
+  QTemporaryDir dir;
+  std::string board = "B\n0 0\n10 0\n10 8\n0 0\n1 1 1 1\nU1\n1 2 1 2\n2 2 2 2\n3 3 3 3\n";
+  for (int i = 0; i < 100000; ++i)
+    board += " U1." + std::to_string(i) + "\n1 1\nNET" + std::to_string(i) + "\nX\n";
+  board += "4 4 4 4\n5 5 5 5\n";
+  const std::string top = WriteWithEmptyBottom(dir, board);
+  Session s;
+  QCOMPARE(s.Run("open " + top + "\nmenu Nets\n"), 0);
+  QCOMPARE(s.w.LastBusyProgress(), QString());
+  s.w.SetBusyDelay(0);
+  QCOMPARE(s.Run("type frm_Net.Edit1 NET99999\n"), 0);
+  QCOMPARE(Offered(s.w.frm_Net->Edit1), QStringList({"NET99999"}));
+  QVERIFY2(s.w.LastBusyProgress().startsWith("Reading board.brd: "),
+           qPrintable(s.w.LastBusyProgress()));
+  QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(FixtureWindowTest)

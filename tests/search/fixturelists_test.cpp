@@ -13,6 +13,7 @@
 #include "board/boarderror.h"
 #include "search/tabletext.h"
 #include "support/csvreader.h"
+#include "support/progressreports.h"
 #include "support/testboard.h"
 #include "tools/boardgen_lib.h"
 
@@ -154,17 +155,21 @@ void ExpectLists(const std::string& top, const std::string& bottom, const std::s
   EXPECT_EQ(Shown(lists.nets), e.nets) << what;
   EXPECT_EQ(Shown(lists.parts), e.parts) << what;
   // Filters that the bytes around the texts hold too: between two numbers, in a marker passed
-  // over, across a line end.
-  for (const std::string filter : {"1", "GnD", "2 3", "5 5", "top", "BOT", "\xe9", "p", "4\n"}) {
-    Rows matching;
-    for (const auto& row : e.nails)
-      if (std::any_of(row.begin(), row.end(), [&](const std::string& cell) {
-            return Fold(cell).find(Fold(filter)) != std::string::npos;
-          }))
-        matching.push_back(row);
-    lists.nails.SetFilter(filter);
-    EXPECT_EQ(Shown(lists.nails), matching) << what << ", filter " << filter;
-  }
+  // over, across a line end; on the nets, counts and names alike.
+  for (const auto& [table, expected] : {std::pair{&lists.nails, &e.nails},
+                                        {&lists.uncovered, &e.uncovered},
+                                        {&lists.nets, &e.nets}})
+    for (const std::string filter :
+         {"1", "GnD", "2 3", "5 5", "top", "BOT", "\xe9", "p", "4\n", "0", "n"}) {
+      Rows matching;
+      for (const auto& row : *expected)
+        if (std::any_of(row.begin(), row.end(), [&](const std::string& cell) {
+              return Fold(cell).find(Fold(filter)) != std::string::npos;
+            }))
+          matching.push_back(row);
+      table->SetFilter(filter);
+      EXPECT_EQ(Shown(*table), matching) << what << ", filter " << filter;
+    }
   // The pin names offered, with or without a parsed form to take them from: each once, those
   // that begin with the text first, each part in natural order, the first 50.
   for (const std::string typed : {"", "u1", "\xc9", ".2", "1"}) {
@@ -441,6 +446,23 @@ TEST(FixtureTable, SortsTextsByEveryByte) {
   }
 }
 
+// The names offered from a list of hundreds of thousands say that the work is busy as they go,
+// so that the window shows it.
+TEST(FixtureLists, OfferingNamesOfALongListSaysItIsBusy) {
+  std::vector<std::string> pins;
+  const std::size_t nets = kLinesAReport + 2;
+  for (std::size_t i = 0; i < nets; ++i)
+    pins.insert(pins.end(), {" U1." + std::to_string(i), "1 1", "N" + std::to_string(i), ""});
+  test::TestViewer t(Board(pins, {}), Board({}, {}));
+  t.Open();
+  FixtureLists lists;
+  lists.Follow(t.v);
+  ASSERT_EQ(lists.nets.rows(), nets);
+  test::ProgressReports sink;
+  EXPECT_EQ(lists.Matching(FixtureLists::Names::Nets, "N1", 50).size(), 50u);
+  EXPECT_FALSE(sink.reports.empty());
+}
+
 TEST(FixtureLists, CountsWithGroupedDigits) {
   const struct {
     std::uint64_t n;
@@ -506,6 +528,55 @@ TEST(FixtureLists, ExportReadsBackAsTheRowsShown) {
   EXPECT_EQ(uncovered,
             (Rows{{"net", "top_pins", "bottom_pins"}, {"q\"t", "1", "0"}, {"solo", "0", "1"}}));
   EXPECT_EQ(TableText(lists.uncovered, lists.uncovered.shown()), "q\"t\t1\t0\nsolo\t0\t1\n");
+}
+
+// No cell runs as a formula where a spreadsheet opens the export or takes the copy: a text that
+// begins with = + - @, a tab or a CR is written with an apostrophe before it, inside quotes, and
+// reads back so; a number of a column of numbers is written bare, as a number. A tab or line end
+// inside a cell never shifts the columns of the copy.
+TEST(FixtureTable, NoCellRunsAsAFormula) {
+  const struct {
+    std::string text, number;          // the cells as the lists hold them
+    std::string written;               // the CSV's line
+    std::string readText, readNumber;  // as a CSV reader reads them back
+    std::string copied;                // the copy's line
+  } kCases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "1", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",1",
+       "'=HYPERLINK(\"http://x\",\"y\")", "1", "'=HYPERLINK(\"http://x\",\"y\")\t1"},
+      {"=cmd|' /C calc'!A0", "2", "\"'=cmd|' /C calc'!A0\",2", "'=cmd|' /C calc'!A0", "2",
+       "'=cmd|' /C calc'!A0\t2"},
+      {"+5V", "+2.5", "\"'+5V\",+2.5", "'+5V", "+2.5", "'+5V\t+2.5"},
+      {"-12V", "-4.7183", "\"'-12V\",-4.7183", "'-12V", "-4.7183", "'-12V\t-4.7183"},
+      {"@SUM(A1)", "1e-3", "\"'@SUM(A1)\",1e-3", "'@SUM(A1)", "1e-3", "'@SUM(A1)\t1e-3"},
+      {"\t=1+1", "3", "\"'\t=1+1\",3", "'\t=1+1", "3", "' =1+1\t3"},
+      {"\r=1+1", "4", "\"'\r=1+1\",4", "'\r=1+1", "4", "' =1+1\t4"},
+      {"x", "-1+1", "x,\"'-1+1\"", "x", "'-1+1", "x\t'-1+1"},
+      {"a=b\tc\rd", "5", "\"a=b\tc\rd\",5", "a=b\tc\rd", "5", "a=b c d\t5"},
+      {"GND", "0", "GND,0", "GND", "0", "GND\t0"},
+  };
+  FixtureTable table(std::vector<FixtureTable::Column>{{"Net", "net", FixtureTable::Order::Text},
+                                                       {"X", "x", FixtureTable::Order::Number}});
+  std::string written = "net,x\n";
+  for (const auto& c : kCases) {
+    table.AddRow({c.text, c.number});
+    written += c.written + "\n";
+  }
+  table.SetFilter("");
+  const std::string csv = TableCsv(table, "net,x", {0, 1});
+  EXPECT_EQ(csv, written);
+  const Rows read = ReadCsv(csv);
+  ASSERT_EQ(read.size(), std::size(kCases) + 1);
+  std::vector<std::uint32_t> all(std::size(kCases));
+  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  std::vector<std::string> copied;
+  std::istringstream lines(TableText(table, all));
+  for (std::string line; std::getline(lines, line);) copied.push_back(line);
+  ASSERT_EQ(copied.size(), std::size(kCases));
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    const auto& c = kCases[i];
+    EXPECT_EQ(read[i + 1], (std::vector<std::string>{c.readText, c.readNumber})) << c.written;
+    EXPECT_EQ(copied[i], c.copied) << c.written;
+  }
 }
 
 // A bad number lists the rows before it and raises the error with its file and line; a changed
