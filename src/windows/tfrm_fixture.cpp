@@ -45,6 +45,13 @@ bool IsNameColumn(const FixtureTable::Column& c) {
          key == "old_net" || key == "new_net";
 }
 
+// Whether a column shares the width left: not on the Changes tab, whose ten columns would leave
+// each name a few pixels. There every column is as wide as its texts on view, and the list
+// scrolls sideways.
+bool Stretches(FixtureTab tab, const FixtureTable::Column& c) {
+  return tab != FixtureTab::Changes && IsNameColumn(c);
+}
+
 }  // namespace
 
 FixtureModel::FixtureModel(FixtureLists& lists, FixtureTab tab, QObject* parent)
@@ -173,7 +180,7 @@ TFrm_Fixture::TFrm_Fixture(WindowHost& host, QWidget* parent,
     header->setStretchLastSection(false);
     const std::vector<FixtureTable::Column>& columns = lists_.Table(kTabs[i]).columns();
     for (std::size_t c = 0; c < columns.size(); ++c)
-      header->setSectionResizeMode(static_cast<int>(c), IsNameColumn(columns[c])
+      header->setSectionResizeMode(static_cast<int>(c), Stretches(kTabs[i], columns[c])
                                                             ? QHeaderView::Stretch
                                                             : QHeaderView::Interactive);
     // File order until a header is clicked.
@@ -261,7 +268,7 @@ void TFrm_Fixture::Shown() {
   QTableView* view = Tables[static_cast<std::size_t>(TabOnView())];
   const std::vector<FixtureTable::Column>& columns = lists_.Table(TabOnView()).columns();
   for (std::size_t c = 0; c < columns.size(); ++c)
-    if (!IsNameColumn(columns[c])) view->resizeColumnToContents(static_cast<int>(c));
+    if (!Stretches(TabOnView(), columns[c])) view->resizeColumnToContents(static_cast<int>(c));
   Count->setText(Latin1(lists_.CountLine(TabOnView())));
   Coverage->setText(Latin1(lists_.CoverageLine()));
   Summary->setText(Latin1(lists_.changesSummary));
