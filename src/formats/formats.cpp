@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "formats/brd/brdformat.h"
+#include "formats/ipc356/ipcformat.h"
 
 namespace zelmora {
 
@@ -13,7 +14,7 @@ namespace {
 
 // The program's formats, a line each.
 std::vector<const BoardFormat*>& Registered() {
-  static std::vector<const BoardFormat*> formats{&BoardPairFormat()};
+  static std::vector<const BoardFormat*> formats{&BoardPairFormat(), &Ipc356Format()};
   return formats;
 }
 
@@ -67,6 +68,14 @@ const BoardFormat& FormatOf(const std::string& path) {
       if (!head.empty() && f->ClaimsContent(head)) return *f;
   }
   return *formats.front();
+}
+
+bool OpensAsBoard(const std::string& path) {
+  if (NamedAsBoard(path)) return true;
+  const std::string head = Head(path);
+  const std::vector<const BoardFormat*>& formats = Registered();
+  return !head.empty() && std::any_of(formats.begin(), formats.end(),
+                                      [&](const BoardFormat* f) { return f->ClaimsContent(head); });
 }
 
 std::unique_ptr<OpenedBoard> OpenBoard(const std::string& path, OpenedBoard* replacing) {

@@ -23,6 +23,8 @@ const BoardFormat& FormatOf(const std::string& path);
 
 // Whether some format claims a file of this name by the name alone.
 bool NamedAsBoard(std::string_view path);
+// Whether some format claims the file by its name or, where it can be read, its first bytes.
+bool OpensAsBoard(const std::string& path);
 
 // The board of `path` in its format, in the place of `replacing` (BoardFormat::Open); nothing is
 // read yet.

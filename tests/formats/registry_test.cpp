@@ -297,12 +297,14 @@ TEST(Formats, ARegisteredFormatIsListedAndChosenByNameOrContent) {
   test::TempDir dir;
   const std::string byContent = dir.Write("board.txt", "TINY BOARD\n");
   const std::string other = dir.Write("other.txt", "A BOARD\n");
-  EXPECT_EQ(DialogFilters(), "ZELMORA (*.brd)");
+  const std::string programs = "ZELMORA (*.brd);;IPC-D-356 netlist (*.ipc *.d356 *.356 *.net)";
+  EXPECT_EQ(DialogFilters(), programs);
   {
     Registered tiny;
-    EXPECT_EQ(DialogFilters(), "ZELMORA (*.brd);;Tiny (*.tiny)");
-    EXPECT_EQ(HelpText(),
-              std::string(BoardPairFormat().HelpText()) + "A .tiny FILE is held in memory.\n");
+    EXPECT_EQ(DialogFilters(), programs + ";;Tiny (*.tiny)");
+    EXPECT_EQ(HelpText(), std::string(BoardPairFormat().HelpText()) +
+                              std::string(Formats()[1]->HelpText()) +
+                              "A .tiny FILE is held in memory.\n");
     EXPECT_EQ(&FormatOf("x.tiny"), &tiny.format);
     EXPECT_TRUE(NamedAsBoard("x.tiny"));
     EXPECT_EQ(&FormatOf("x.brd"), &BoardPairFormat());
