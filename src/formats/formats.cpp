@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "formats/brd/brdformat.h"
+#include "formats/brd/brdwriter.h"
 #include "formats/ipc356/ipcformat.h"
 
 namespace zelmora {
@@ -35,6 +36,11 @@ std::string Head(const std::string& path) {
   ::close(fd);
   head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return head;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -95,6 +101,29 @@ std::string HelpText() {
   std::string text;
   for (const BoardFormat* f : Registered()) text += f->HelpText();
   return text;
+}
+
+bool SavesAsPair(const OpenedBoard& board) {
+  return &board.format() != &BoardPairFormat();
+}
+
+std::string PairBoardFileName(const OpenedBoard& board) {
+  std::string name = FileNameOf(board.file());
+  // Without its extension; a name that is all extension (".ipc") keeps it.
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+    name.resize(dot);
+  return name + ".brd";
+}
+
+std::string PairBottomFileName() {
+  return std::string(kBottomFileName);
+}
+
+void WritePairSide(const OpenedBoard& board, const SideVersion& side, SideKind kind,
+                   const std::function<void(std::string_view)>& put) {
+  const std::string header = "Zelmora board pair of " + FileNameOf(board.file()) +
+                             (kind == SideKind::Top ? ", top side" : ", bottom side");
+  WritePairFile(side, kind, header, put);
 }
 
 }  // namespace zelmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,5 +36,17 @@ std::string DialogFilters();
 
 // What --help says of the files it opens.
 std::string HelpText();
+
+// "Save as board pair": a board of another format written as a board pair, so that a tool
+// chain of board pairs reads it and the viewer shows the pair as it shows the board.
+bool SavesAsPair(const OpenedBoard& board);
+// The pair's file names: NAME.brd, NAME the chosen file's name without its extension, and
+// "jet.CON".
+std::string PairBoardFileName(const OpenedBoard& board);
+std::string PairBottomFileName();
+// One side's file of the pair, to `put` a piece at a time (formats/brd/brdwriter.h says how
+// the pair says what it cannot say as the side has it).
+void WritePairSide(const OpenedBoard& board, const SideVersion& side, SideKind kind,
+                   const std::function<void(std::string_view)>& put);
 
 }  // namespace zelmora
