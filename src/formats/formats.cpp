@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "board/naillist.h"
 #include "formats/brd/brdformat.h"
 #include "formats/brd/brdwriter.h"
 #include "formats/ipc356/ipcformat.h"
@@ -85,6 +86,8 @@ bool OpensAsBoard(const std::string& path) {
 }
 
 std::unique_ptr<OpenedBoard> OpenBoard(const std::string& path, OpenedBoard* replacing) {
+  // The board under a nail list is the one replaced: its store serves the next board.
+  if (auto* listed = dynamic_cast<NailListBoard*>(replacing)) replacing = &listed->board();
   return FormatOf(path).Open(path, replacing);
 }
 
@@ -104,7 +107,9 @@ std::string HelpText() {
 }
 
 bool SavesAsPair(const OpenedBoard& board) {
-  return &board.format() != &BoardPairFormat();
+  const OpenedBoard* under = &board;
+  if (const auto* listed = dynamic_cast<const NailListBoard*>(under)) under = &listed->board();
+  return &under->format() != &BoardPairFormat();
 }
 
 std::string PairBoardFileName(const OpenedBoard& board) {
