@@ -191,6 +191,7 @@ FixtureTable& FixtureLists::Table(FixtureTab tab) {
 std::string FixtureLists::CountLine(FixtureTab tab) const {
   static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts"};
   const FixtureTable& t = Table(tab);
+  if (tab == FixtureTab::Nails && read_ && t.rows() == 0) return "The board has no nails";
   return GroupedNumber(t.shown().size()) + " of " + GroupedNumber(t.rows()) + " " +
          kNouns[static_cast<int>(tab)];
 }
@@ -199,7 +200,8 @@ std::string FixtureLists::CoverageLine() const {
   const std::size_t all = nets.rows();
   // Tenths of a percent, rounded down: 100.0 % only when every net has a nail.
   const std::uint64_t tenths = all ? static_cast<std::uint64_t>(coveredNets) * 1000 / all : 0;
-  return GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
+  return std::string(read_ && nails.rows() == 0 ? "The board has no nails: " : "") +
+         GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
          std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %)";
 }
 
@@ -271,6 +273,7 @@ struct SideRead {
   }
   std::vector<std::string_view> partNames;
   PinGroups pins;
+  PinGroups openPins;  // no index: every pin is open
   bool pinsRead = false;
   // The nails are counted here and listed once both sides' nets are known, read again rather
   // than held: their texts would cost more than the rows made of them.
@@ -290,6 +293,7 @@ void ReadSide(SideRead& side, std::vector<std::string_view>& nailNets, std::size
   side.pinsRead = true;
   side.pins = version.PinNets();
   if (side.pins.error) throw *side.pins.error;
+  side.openPins = version.OpenPinNets();
   version.ForEachNailRun([&](std::span<const PlacedNail> run) {
     for (const PlacedNail& placed : run) {
       const NailRecord& n = placed.record;
@@ -414,20 +418,32 @@ void ListNails(FixtureTable& nails, std::array<SideRead, 2>& sides, NetRows& net
   }
 }
 
+// The pins of a row's net whose pad the solder mask leaves open on a side: all of the side's
+// pins where it says nothing of a mask.
+std::size_t OpenPins(const NetRows& rows, std::size_t row, const SideRead& side, bool top) {
+  const NetRow& n = rows.rows[row];
+  if (!side.openPins.index) return top ? n.top : n.bottom;
+  const std::uint32_t g = side.openPins.index->Find(rows.NetOf(row));
+  return g == NetIndex::kNone ? 0 : side.openPins.index->Count(g);
+}
+
 // The nets, and those without a nail; the count of nets with one.
-std::size_t ListNets(FixtureTable& nets, FixtureTable& uncovered, const NetRows& rows) {
+std::size_t ListNets(FixtureTable& nets, FixtureTable& uncovered, const NetRows& rows,
+                     const std::array<SideRead, 2>& sides) {
   std::size_t netBytes = 0, uncoveredRows = 0, uncoveredBytes = 0, covered = 0;
   for (std::size_t row = 0; row < rows.rows.size(); ++row) {
     const std::size_t bytes = rows.NetOf(row).size();
     netBytes += bytes;
     if (!rows.rows[row].nails) ++uncoveredRows, uncoveredBytes += bytes;
   }
-  nets.Reserve(rows.rows.size(), netBytes + rows.rows.size() * (3 * kNumber + 4));
+  nets.Reserve(rows.rows.size(), netBytes + rows.rows.size() * (5 * kNumber + 6));
   uncovered.Reserve(uncoveredRows, uncoveredBytes + uncoveredRows * (2 * kNumber + 3));
   for (std::size_t row = 0; row < rows.rows.size(); ++row) {
     const NetRow& n = rows.rows[row];
     const std::string top = std::to_string(n.top), bottom = std::to_string(n.bottom);
-    nets.AddRow({rows.NetOf(row), top, bottom, std::to_string(n.nails)});
+    nets.AddRow({rows.NetOf(row), top, bottom, std::to_string(n.nails),
+                 std::to_string(OpenPins(rows, row, sides[0], true)),
+                 std::to_string(OpenPins(rows, row, sides[1], false))});
     if (n.nails) {
       ++covered;
     } else {
@@ -524,7 +540,7 @@ void FixtureLists::Read(Viewer& v) {
   std::vector<std::string_view>().swap(nailNets);
   ListNails(nails, sides, netRows, nailRow, nailBytes);
   std::vector<std::uint32_t>().swap(nailRow);
-  coveredNets = ListNets(nets, uncovered, netRows);
+  coveredNets = ListNets(nets, uncovered, netRows, sides);
   // Gone before the parts are counted, so that their room is not needed at once.
   std::vector<NetRow>().swap(netRows.rows);
   std::vector<std::uint32_t>().swap(netRows.bottomRow);

@@ -32,10 +32,13 @@ inline constexpr FixtureTable::Column kUncovered[] = {
     {"Net", "net", Order::Text},
     {"Top pins", "top_pins", Order::Number},
     {"Bottom pins", "bottom_pins", Order::Number}};
+// The access columns: the pins of the net on that side whose pad the solder mask leaves open.
 inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
                                                  {"Top pins", "top_pins", Order::Number},
                                                  {"Bottom pins", "bottom_pins", Order::Number},
-                                                 {"Nails", "nails", Order::Number}};
+                                                 {"Nails", "nails", Order::Number},
+                                                 {"Top access", "top_access", Order::Number},
+                                                 {"Bottom access", "bottom_access", Order::Number}};
 inline constexpr FixtureTable::Column kParts[] = {
     {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
 }  // namespace fixturecolumns
@@ -63,7 +66,8 @@ struct FixtureLists {
   const FixtureTable& Table(FixtureTab tab) const {
     return const_cast<FixtureLists*>(this)->Table(tab);
   }
-  // "412 of 4,146 nails", and "N of M nets have a nail (P %)".
+  // "412 of 4,146 nails", and "N of M nets have a nail (P %)"; once a board without a nail was
+  // read, "The board has no nails" and the same after it.
   std::string CountLine(FixtureTab tab) const;
   std::string CoverageLine() const;
 
