@@ -45,7 +45,7 @@ struct MenuItem {
 inline constexpr MenuItem kMenuItems[] = {
     {"close1", false}, {"exit1", false}, {"Nail", true},      {"Comp", true},
     {"parts", true},   {"Nets", true},   {"Content1", false}, {"About1", false},
-    {"whole1", false}, {"side1", false}, {"fixture1", false}};
+    {"whole1", false}, {"side1", false}, {"fixture1", false}, {"closenails1", false}};
 
 struct Picture {
   const char* name;

@@ -261,13 +261,30 @@ Result ParsePick(const Line& l) {
 }
 
 Result ParseExport(const Line& l) {
-  if (!l.rest) return Fail("export wants nails or uncovered and a PATH");
+  if (!l.rest) return Fail("export wants nails, uncovered, nets or parts and a PATH");
   const auto [what, path] = SplitWord(*l.rest);
-  if (what != "nails" && what != "uncovered") return Fail("export wants nails or uncovered");
+  if (what != "nails" && what != "uncovered" && what != "nets" && what != "parts")
+    return Fail("export wants nails, uncovered, nets or parts");
   if (!path || path->empty()) return Fail("export wants a PATH");
   ScriptCommand c = Command(K::Export, what);
   c.text.assign(*path);
   return {c, {}};
+}
+
+// A command of one PATH (or DIR), taken raw.
+Result WithPath(const Line& l, K kind, const char* wants) {
+  if (!l.rest || l.rest->empty()) return Fail(std::string(l.word) + " wants " + wants);
+  ScriptCommand c = Command(kind);
+  c.text.assign(*l.rest);
+  return {c, {}};
+}
+
+Result ParseSaveAs(const Line& l) {
+  return WithPath(l, K::SaveAs, "a DIR");
+}
+
+Result ParseNails(const Line& l) {
+  return WithPath(l, K::Nails, "a PATH");
 }
 
 Result ParseSort(const Line& l) {
@@ -316,17 +333,14 @@ Result ParseTrace(const Line& l) {
 constexpr struct {
   std::string_view word;
   Result (*parse)(const Line&);
-} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},
-                 {"key", ParseKey},           {"echo", ParseEcho},
-                 {"press", ParsePress},       {"move", ParseMove},
-                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},
-                 {"drag", ParseDrag},         {"edit", ParseEdit},
-                 {"type", ParseType},         {"formkey", ParseFormKey},
-                 {"click", ParseClick},       {"state", ParseState},
-                 {"shot", ParseShot},         {"trace", ParseTrace},
-                 {"resize", ParseResize},     {"tab", ParseTab},
-                 {"pick", ParsePick},         {"export", ParseExport},
-                 {"sort", ParseSort},         {"pdf", ParsePdf}};
+} kCommands[] = {{"open", ParseOpen},         {"menu", ParseMenu},     {"key", ParseKey},
+                 {"echo", ParseEcho},         {"press", ParsePress},   {"move", ParseMove},
+                 {"dblclick", ParseDblClick}, {"wheel", ParseWheel},   {"drag", ParseDrag},
+                 {"edit", ParseEdit},         {"type", ParseType},     {"formkey", ParseFormKey},
+                 {"click", ParseClick},       {"state", ParseState},   {"shot", ParseShot},
+                 {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
+                 {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
+                 {"pdf", ParsePdf},           {"saveas", ParseSaveAs}, {"nails", ParseNails}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

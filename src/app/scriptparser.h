@@ -32,9 +32,11 @@ struct ScriptCommand {
     Resize,  // x, y: the main window's width and height
     Tab,     // target: Frm_Fixture, text: the tab's name
     Pick,    // x: the row, from 1
-    Export,  // target: nails or uncovered, text: PATH
+    Export,  // target: nails, uncovered, nets or parts, text: PATH
     Sort,    // target: the column's key, on: descending
     Pdf,     // target: top, bottom or both, text: PATH, on: fitted to the page
+    SaveAs,  // text: DIR
+    Nails,   // text: PATH
   };
   enum class Button { Left, Right, Middle };
 

@@ -267,6 +267,12 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
   auto pages = std::make_unique<AnsweringPageDialog>();
   pageDialog_ = pages.get();
   previousPageDialog_ = main_.SetPageDialog(std::move(pages));
+  auto nails = std::make_unique<AnsweringOpenDialog>();
+  nailsDialog_ = nails.get();
+  previousNailsDialog_ = main_.SetNailsDialog(std::move(nails));
+  auto folder = std::make_unique<AnsweringSaveDialog>();
+  folderDialog_ = folder.get();
+  previousFolderDialog_ = main_.SetFolderDialog(std::move(folder));
   // As a shot that cannot be written: on standard error, and the session goes on.
   main_.OnWriteFailed([this](const std::string& path, const std::string& reason) {
     complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
@@ -278,6 +284,8 @@ ScriptRunner::~ScriptRunner() {
   trace_.Off();
   main_.errorBox().PrintTo({});
   main_.OnWriteFailed({});
+  main_.SetFolderDialog(std::move(previousFolderDialog_));
+  main_.SetNailsDialog(std::move(previousNailsDialog_));
   main_.SetPageDialog(std::move(previousPageDialog_));
   main_.SetSaveDialog(std::move(previousSaveDialog_));
   main_.SetOpenDialog(std::move(previousDialog_));
@@ -439,7 +447,21 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case K::Export:
       saveDialog_->Answer(c.text);
-      (c.target == "nails" ? main_.ExportNails : main_.ExportUncovered)->trigger();
+      (c.target == "nails"       ? main_.ExportNails
+       : c.target == "uncovered" ? main_.ExportUncovered
+       : c.target == "nets"      ? main_.ExportNets
+                                 : main_.ExportParts)
+          ->trigger();
+      break;
+    case K::SaveAs:
+      folderDialog_->Answer(c.text);
+      main_.saveas1->trigger();
+      folderDialog_->Answer(std::nullopt);
+      break;
+    case K::Nails:
+      nailsDialog_->Answer(c.text);
+      main_.nails1->trigger();
+      nailsDialog_->Answer(std::nullopt);
       break;
     case K::Pdf: {
       const PageSides sides = c.target == "top"      ? PageSides::Top

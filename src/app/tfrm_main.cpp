@@ -29,6 +29,7 @@
 
 #include "app/busyindicator.h"
 #include "app/filenames.h"
+#include "app/foldersavedialog.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
 #include "formats/formats.h"
@@ -91,7 +92,11 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
       SaveDialog1(std::make_unique<FileSaveDialog>(
           this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })),
       PageDialog1(std::make_unique<PageOptionsAsker>(this)),
-      PrintDialog1(std::make_unique<PlatformPrintDialog>(this)) {
+      PrintDialog1(std::make_unique<PlatformPrintDialog>(this)),
+      NailsDialog1(std::make_unique<FileOpenDialog>(
+          this, [this] { return ChosenFile(); }, "Nail list (*.csv);;All files (*)")),
+      FolderDialog1(std::make_unique<FolderSaveDialog>(
+          this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -142,6 +147,7 @@ void TFrm_Main::MakeMenu() {
   ExportNails = command(File1, "Export nails...", "ExportNails");
   ExportUncovered = command(File1, "Export nets without a nail...", "ExportUncovered");
   exit1 = command(File1, "Exit", "exit1");
+  MakeBoardFileCommands();
   // The search commands follow with their dialogs (AddSearch), before the View menu.
   MakeViewMenu();
   Help1 = dropDown("Help", "Help1");
@@ -421,6 +427,11 @@ void TFrm_Main::ConnectHandlers() {
   command(fixture1, &TFrm_Main::fixture1Click);
   command(ExportNails, &TFrm_Main::ExportNailsClick);
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
+  command(ExportNets, &TFrm_Main::ExportNetsClick);
+  command(ExportParts, &TFrm_Main::ExportPartsClick);
+  command(nails1, &TFrm_Main::nails1Click);
+  command(closenails1, &TFrm_Main::closenails1Click);
+  command(saveas1, &TFrm_Main::saveas1Click);
   command(print1, &TFrm_Main::print1Click);
   command(pdf1, &TFrm_Main::pdf1Click);
 
@@ -521,6 +532,11 @@ void TFrm_Main::ShowStatusBar() {
     const double x = (double(vs.MouseX) - m.offsetX) / m.scale;
     const double y = (double(vs.MouseY) - m.offsetY) / m.scale * (top ? -1 : 1);
     point = QString::number(x, 'f', 2) + QStringLiteral(", ") + QString::number(y, 'f', 2);
+    // Where the board states its unit: inches, and millimetres beside them.
+    if (viewer_.board && viewer_.board->Unit() == BoardUnit::Inch)
+      point = QString::number(x, 'f', 3) + QStringLiteral(", ") + QString::number(y, 'f', 3) +
+              QStringLiteral(" in  ") + QString::number(x * 25.4, 'f', 2) + QStringLiteral(", ") +
+              QString::number(y * 25.4, 'f', 2) + QStringLiteral(" mm");
   }
   StatusPoint->setText(point);
   StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
@@ -547,6 +563,7 @@ void TFrm_Main::ShowViewer() {
   Form8->ShowState(viewer_.magnifier);
   ShowStatusBar();
   ShowTitle();
+  ShowBoardFileCommands();
 }
 
 // ---- layouts
@@ -1076,17 +1093,27 @@ std::string TFrm_Main::ChosenFile() const {
 }
 
 void TFrm_Main::Export(FixtureTab tab) {
+  static constexpr const char* kSuggested[] = {"nails.csv", "nets-without-a-nail.csv", "nets.csv",
+                                               "parts.csv"};
   const std::optional<std::string> path =
-      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv" : "nets-without-a-nail.csv");
+      SaveDialog1->Execute(kSuggested[static_cast<std::size_t>(tab)]);
   if (!path) return;
   // The rows as the tab shows them, the filter applied, of the board's files as they are now.
   if (!Frm_Fixture->Follow()) return;
   const FixtureTable& t = Frm_Fixture->Synced(tab);
   const auto csv = [&](const Put& put) {
-    if (tab == FixtureTab::Nails)
-      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
-    else
-      WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
+    switch (tab) {
+      case FixtureTab::Nails:
+        WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
+        break;
+      case FixtureTab::Nets:
+        WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5}, put);
+        break;
+      case FixtureTab::Uncovered:
+      case FixtureTab::Parts:
+        WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
+        break;
+    }
   };
   const std::vector<std::string> board = BoardFiles();
   if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {
@@ -1094,13 +1121,19 @@ void TFrm_Main::Export(FixtureTab tab) {
     return;
   }
   const std::size_t rows = t.shown().size();
-  const bool nails = tab == FixtureTab::Nails;
-  const QString what = nails ? (rows == 1 ? QStringLiteral("nail") : QStringLiteral("nails"))
-                             : (rows == 1 ? QStringLiteral("net without a nail")
-                                          : QStringLiteral("nets without a nail"));
-  exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")
-                      .arg(QString::fromStdString(GroupedNumber(rows)), what,
-                           OnOneLine(QFileInfo(DisplayName(*path)).fileName()));
+  static constexpr const char* kNouns[][2] = {{"nail", "nails"},
+                                              {"net without a nail", "nets without a nail"},
+                                              {"net", "nets"},
+                                              {"part", "parts"}};
+  const QString what =
+      QString::fromLatin1(kNouns[static_cast<std::size_t>(tab)][rows == 1 ? 0 : 1]);
+  AnswerWithFile(QStringLiteral("Exported %1 %2 to %3")
+                     .arg(QString::fromStdString(GroupedNumber(rows)), what,
+                          OnOneLine(QFileInfo(DisplayName(*path)).fileName())));
+}
+
+void TFrm_Main::AnswerWithFile(const QString& answer) {
+  exportAnswer_ = answer;
   exportAnswerBytes_ = exportAnswer_.toLatin1().toStdString();
   viewer_.answer = exportAnswerBytes_;
 }
@@ -1117,6 +1150,12 @@ void TFrm_Main::ExportNailsClick() {
 }
 void TFrm_Main::ExportUncoveredClick() {
   Export(FixtureTab::Uncovered);
+}
+void TFrm_Main::ExportNetsClick() {
+  Export(FixtureTab::Nets);
+}
+void TFrm_Main::ExportPartsClick() {
+  Export(FixtureTab::Parts);
 }
 
 }  // namespace zelmora

@@ -66,6 +66,10 @@ std::string Describe(const ScriptCommand& c) {
       return "sort " + c.target + (c.on ? " desc" : " asc");
     case K::Pdf:
       return "pdf " + c.target + (c.on ? " fit" : " true") + text;
+    case K::SaveAs:
+      return "saveas" + text;
+    case K::Nails:
+      return "nails" + text;
   }
   return "?";
 }
@@ -91,10 +95,10 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu  About1  ", "menu About1"},
       {"menu open1",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1"},
+       "fixture1 closenails1"},
       {"menu Nail Comp",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1"},
+       "fixture1 closenails1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -159,9 +163,17 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"pick 1 2", "line 1: pick wants a row number N from 1"},
       {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
       {"export uncovered u.csv", R"(export uncovered "u.csv")"},
-      {"export nets n.csv", "line 1: export wants nails or uncovered"},
+      {"export nets n.csv", R"(export nets "n.csv")"},
+      {"export parts p.csv", R"(export parts "p.csv")"},
+      {"export pads p.csv", "line 1: export wants nails, uncovered, nets or parts"},
       {"export nails", "line 1: export wants a PATH"},
-      {"export", "line 1: export wants nails or uncovered and a PATH"},
+      {"export", "line 1: export wants nails, uncovered, nets or parts and a PATH"},
+      {"saveas out dir/", R"(saveas "out dir/")"},
+      {"saveas \\x41", R"(saveas "\x41")"},
+      {"saveas", "line 1: saveas wants a DIR"},
+      {"saveas ", "line 1: saveas wants a DIR"},
+      {"nails my nails.csv", R"(nails "my nails.csv")"},
+      {"nails", "line 1: nails wants a PATH"},
       {"sort nail", "sort nail asc"},
       {"sort net_pins desc", "sort net_pins desc"},
       {"sort bottom_pins asc", "sort bottom_pins asc"},
