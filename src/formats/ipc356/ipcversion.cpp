@@ -20,7 +20,7 @@ IpcSideVersion::IpcSideVersion(std::shared_ptr<const FileBytes> bytes, SideKind 
 
 TextHome IpcSideVersion::Home() const {
   // The pin names lie in the read file's names; the nets in the bytes.
-  return {bytes_, file_.names};
+  return {bytes_, file_.PinRecords().names};
 }
 
 bool IpcSideVersion::SameAs(const SideVersion& other) const {
@@ -55,19 +55,23 @@ void IpcSideVersion::ForEachPadRun(RunOf<BoardPoint> run) const {
 
 template <typename Visit>
 void IpcSideVersion::ForEachPin(Visit&& visit) const {
-  for (std::size_t k = 0; k < file_.features.blocks(); ++k)
-    for (const Feature& f : file_.features.block(k))
-      if ((f.flags & kPin) && file_.OnSide(f, side_) && !visit(f)) return;
+  const Pins& pins = file_.PinRecords();
+  const std::string_view bytes = bytes_->view(), names = pins.names;
+  const std::uint8_t side = side_ == SideKind::Top ? kOnTop : kOnBottom;
+  for (std::size_t k = 0; k < pins.all.blocks(); ++k)
+    for (const Pin& p : pins.all.block(k))
+      if ((p.sides & side) && !visit(p, PinRecord{names.substr(p.name, p.nameLength), p.x, p.y,
+                                                  bytes.substr(p.net, p.netLength)}))
+        return;
 }
 
 void IpcSideVersion::ForEachPinRun(RunOf<PinRecord> run) const {
   constexpr std::size_t kRun = 256;
   std::array<PinRecord, kRun> records;
   std::size_t n = 0;
-  const std::string_view bytes = bytes_->view();
   bool going = true;
-  ForEachPin([&](const Feature& f) {
-    records[n++] = {file_.NameOf(f), f.x, f.y, bytes.substr(f.net, f.netLength)};
+  ForEachPin([&](const Pin&, const PinRecord& p) {
+    records[n++] = p;
     if (n == kRun) {
       going = run(std::span<const PinRecord>(records.data(), n));
       n = 0;
@@ -90,8 +94,8 @@ void IpcSideVersion::ForEachPinAndFourthRun(PinsAndFourths run) const {
                 std::span<const std::string_view>(fourths.data(), n));
     n = 0;
   };
-  ForEachPin([&](const Feature& f) {
-    records[n] = {file_.NameOf(f), f.x, f.y, bytes.substr(f.net, f.netLength)};
+  ForEachPin([&](const Pin& f, const PinRecord& p) {
+    records[n] = p;
     FourthLine(bytes, f, lines[n]);
     fourths[n] = lines[n];
     if (++n == kRun) flush();
@@ -102,10 +106,9 @@ void IpcSideVersion::ForEachPinAndFourthRun(PinsAndFourths run) const {
 
 PinGroups IpcSideVersion::OpenPinNets() const {
   const std::uint8_t covered = side_ == SideKind::Top ? kTopCovered : kBottomCovered;
-  const std::string_view bytes = bytes_->view();
   std::vector<std::string_view> nets;
-  ForEachPin([&](const Feature& f) {
-    if (!(f.mask & covered)) nets.push_back(bytes.substr(f.net, f.netLength));
+  ForEachPin([&](const Pin& f, const PinRecord& p) {
+    if (!(f.mask & covered)) nets.push_back(p.net);
     return true;
   });
   PinGroups groups;
@@ -120,12 +123,12 @@ FoundPin IpcSideVersion::FindPin(std::string_view typed) const {
   FoundPin pin;
   const std::string key = " " + std::string(typed);
   const std::string_view bytes = bytes_->view();
-  ForEachPin([&](const Feature& f) {
-    if (!EqualsNoCase(file_.NameOf(f), key)) return true;
+  ForEachPin([&](const Pin& f, const PinRecord& p) {
+    if (!EqualsNoCase(p.name, key)) return true;
     pin.found = true;
-    pin.nameLine.assign(file_.NameOf(f));
+    pin.nameLine.assign(p.name);
     pin.x = f.x, pin.y = f.y;
-    pin.net.assign(bytes.substr(f.net, f.netLength));
+    pin.net.assign(p.net);
     FourthLine(bytes, f, pin.fourth);
     return false;
   });
