@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_ipc.h"
 #include "bench/bench_print.h"
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
@@ -549,6 +550,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
   sized(benchmark::RegisterBenchmark("Impl/FixtureSortClick", SortClick));
   sized(benchmark::RegisterBenchmark("Marks/Redraw2Nails", NailMarks));
   RegisterPdf(sized);
+  RegisterIpc(sized);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // pair is generated in a child process, so that the generator's
 // own memory does not count. With --short-lines, the pair is one of very short lines instead
 // (a nail section of empty lines, or minimal pin records on GND), MB megabytes a file, and a
-// part, nail and pin search and a point query follow the net search.
+// part, nail and pin search and a point query follow the net search. With --ipc the board is the
+// same one as an IPC-D-356 netlist (boardgen --format ipc356), one file.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ bool WriteShortLines(const std::string& kind, std::int64_t mb, const std::string
 int main(int argc, char** argv) {
   using namespace zelmora;
   std::int64_t pins = 100000, mb = 300;
-  bool reference = false, pdf = false;
+  bool reference = false, pdf = false, ipc = false;
   std::string board, then, shortLines;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -84,13 +85,15 @@ int main(int argc, char** argv) {
       reference = true;
     } else if (a == "--pdf") {
       pdf = true;
+    } else if (a == "--ipc") {
+      ipc = true;
     } else if (!a.empty() && a[0] != '-' && board.empty()) {
       board = a;
     } else {
       std::fprintf(
           stderr,
-          "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB]]\n"
-          "                       [--reference | --pdf] [--then BOARD2.brd] [BOARD.brd]\n");
+          "usage: zelmora_peakmem [--pins N [--ipc] | --short-lines empty-nails|minimal-pins\n"
+          "                       [--mb MB]] [--reference | --pdf] [--then BOARD2.brd] [BOARD]\n");
       return 1;
     }
   }
@@ -105,7 +108,11 @@ int main(int argc, char** argv) {
     const pid_t child = ::fork();
     if (child == 0) {
       try {
-        if (shortLines.empty()) {
+        if (ipc) {
+          boardgen::Board b = boardgen::GenerateBoard(bench::PairOptions(pins));
+          boardgen::FitRefsToIpc356(b);
+          boardgen::WriteFileBytes(scratch + "/board.ipc", boardgen::RenderIpc356(b));
+        } else if (shortLines.empty()) {
           bench::WriteBenchPair(pins, scratch);
         } else if (!WriteShortLines(shortLines, mb, scratch)) {
           std::fprintf(stderr, "zelmora_peakmem: cannot write %s\n", shortLines.c_str());
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) return 1;
-    board = scratch + "/board.brd";
+    board = scratch + (ipc ? "/board.ipc" : "/board.brd");
   }
   // The pair's second file, as the board finds it.
   const std::string bottom = OpenBoard(board)->Files().back();
