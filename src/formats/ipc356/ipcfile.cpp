@@ -96,8 +96,9 @@ template <std::size_t n>
     bad |= d > 9;
     v = v * 10 + d;
   }
+  if (bad) return false;
   value = v;
-  return !bad;
+  return true;
 }
 
 inline Count ParseCount(std::string_view s, bool sign, std::int64_t& value) {
@@ -420,8 +421,11 @@ class FileReader {
     if (texts_) r.net = Trimmed(Cols(line, 4, 17));
 
     std::int64_t holeCount = 0, access = 0, x = 0, y = 0, width = 0, height = 0;
-    if (!UsualNumbers(line, holeCount, access, x, y, width, height))
+    if (!UsualNumbers(line, holeCount, access, x, y, width, height)) {
+      // Afresh: the usual reading may have read some fields before it gave up.
+      holeCount = access = x = y = width = height = 0;
       Numbers(line, holeCount, access, x, y, width, height);
+    }
     DivideBoth(static_cast<double>(x), static_cast<double>(y), divisor_, r.x, r.y);
     const std::int64_t size = std::max(width, height);
     r.size = size > 0 ? size : holeCount;

@@ -1,5 +1,5 @@
-// The Fixture window's Nets and Parts exports of IPC-D-356 netlists against a straightforward
-// reading of the files: their lines cut at the columns, nothing kept but counts.
+// The Fixture window's Nets and Parts exports of IPC-D-356 netlists, and the sides' pads and part
+// boxes, against a straightforward reading of the files: their lines cut at the columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 
 #include "search/fixturelists.h"
 #include "search/tabletext.h"
@@ -54,13 +55,21 @@ std::string CsvField(const std::string& s) {
   return s.find_first_of(",\"\r\n") == std::string::npos ? out : "\"" + out + "\"";
 }
 
+// A feature of the file: a pin where it is not a tooling hole.
 struct Pin {
   std::string ref, pin, net;
   int mask = 0;
-  bool top = false, bottom = false;
+  bool top = false, bottom = false, hole = false;
+  double x = 0, y = 0, size = 0;  // inches; size 0 where neither size nor hole is known
 };
 
-// The pins of a netlist with their sides.
+// A count of the columns, blanks aside, in 0.0001 in.
+double Inches(const std::string& cols) {
+  const std::string digits = NoBlanks(cols);
+  return digits.empty() ? 0 : std::stod(digits) / 10000.0;
+}
+
+// The features of a netlist with their sides.
 std::vector<Pin> PinsOf(const std::string& bytes) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < bytes.size();) {
@@ -103,6 +112,12 @@ std::vector<Pin> PinsOf(const std::string& bytes) {
       f.pin.mask = maskOf(l);
       f.access.push_back(std::stoi(Cols(l, 40, 41)));
       f.hole = code == "367";
+      f.pin.x = Inches(Cols(l, 43, 49));
+      f.pin.y = Inches(Cols(l, 51, 57));
+      const double w = Cols(l, 58, 58) == "X" ? Inches(Cols(l, 59, 62)) : 0;
+      const double h = Cols(l, 63, 63) == "Y" ? Inches(Cols(l, 64, 67)) : 0;
+      const double drill = Cols(l, 33, 33) == "D" ? Inches(Cols(l, 34, 37)) : 0;
+      f.pin.size = std::max(w, h) > 0 ? std::max(w, h) : drill;
       features.push_back(f);
     } else if (code == "017" || code == "027") {
       if (Cols(l, 39, 39) == "A") features.back().access.push_back(std::stoi(Cols(l, 40, 41)));
@@ -115,7 +130,7 @@ std::vector<Pin> PinsOf(const std::string& bytes) {
       if (a > 1) highest = std::max(highest, a);
   std::vector<Pin> pins;
   for (Feature& f : features) {
-    if (f.hole) continue;
+    f.pin.hole = f.hole;
     for (int a : f.access) {
       f.pin.top = f.pin.top || a <= 1;
       f.pin.bottom = f.pin.bottom || a == 0 || (highest > 1 && a == highest);
@@ -132,7 +147,7 @@ std::string NetsCsv(const std::vector<Pin>& pins) {
   std::map<std::string, std::array<int, 4>> counts;  // top, bottom, top open, bottom open
   for (const bool top : {true, false})
     for (const Pin& p : pins) {
-      if (!(top ? p.top : p.bottom)) continue;
+      if (p.hole || !(top ? p.top : p.bottom)) continue;
       const std::string f = Fold(p.net);
       if (!spelled.count(f)) order.push_back(f), spelled[f] = p.net;
       ++counts[f][top ? 0 : 1];
@@ -155,7 +170,7 @@ std::string PartsCsv(const std::vector<Pin>& pins) {
     std::vector<std::string> order;
     std::map<std::string, int> count;
     for (const Pin& p : pins) {
-      if (!(top ? p.top : p.bottom) || p.pin.empty()) continue;
+      if (p.hole || !(top ? p.top : p.bottom) || p.pin.empty()) continue;
       const std::string ref = p.ref.empty() ? "VIA" : p.ref;
       if (std::find(order.begin(), order.end(), ref) == order.end()) order.push_back(ref);
       ++count[Fold(ref)];
@@ -164,6 +179,61 @@ std::string PartsCsv(const std::vector<Pin>& pins) {
       csv += CsvField(ref) + (top ? ",top," : ",bottom,") + std::to_string(count[Fold(ref)]) + "\n";
   }
   return csv;
+}
+
+std::string N(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// Each side's pads in file order, and its parts' boxes: the named pins' bounding box grown by
+// half their largest size (the hole's where no size is given, 0.005 in where neither is).
+std::vector<std::string> PadsAndBoxes(const std::vector<Pin>& pins) {
+  std::vector<std::string> out;
+  for (const bool top : {true, false}) {
+    for (const Pin& p : pins)
+      if (top ? p.top : p.bottom) out.push_back("pad " + N(p.x) + " " + N(p.y));
+    std::vector<std::string> order;
+    std::map<std::string, std::array<double, 5>> boxes;  // x1 x2 y1 y2 size
+    for (const Pin& p : pins) {
+      if (p.hole || !(top ? p.top : p.bottom) || p.pin.empty()) continue;
+      const std::string ref = p.ref.empty() ? "VIA" : p.ref;
+      const double size = p.size > 0 ? p.size : 0.005;
+      if (!boxes.count(ref)) {
+        order.push_back(ref);
+        boxes[ref] = {p.x, p.x, p.y, p.y, size};
+      }
+      auto& b = boxes[ref];
+      b = {std::min(b[0], p.x), std::max(b[1], p.x), std::min(b[2], p.y), std::max(b[3], p.y),
+           std::max(b[4], size)};
+    }
+    for (const std::string& ref : order) {
+      const auto& b = boxes[ref];
+      const double g = b[4] / 2;
+      out.push_back("part " + ref + " " + N(b[0] - g) + " " + N(b[1] + g) + " " + N(b[2] - g) +
+                    " " + N(b[3] + g));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> PadsAndBoxesOf(OpenedBoard& board) {
+  std::vector<std::string> out;
+  for (const SideKind side : {SideKind::Top, SideKind::Bottom}) {
+    const std::shared_ptr<const SideVersion> v = board.Source(side).Now();
+    v->ForEachPadRun([&](std::span<const BoardPoint> run) {
+      for (const BoardPoint& p : run) out.push_back("pad " + N(p.x) + " " + N(p.y));
+      return true;
+    });
+    v->ForEachPartRun([&](std::span<const PartRecord> run) {
+      for (const PartRecord& p : run)
+        out.push_back("part " + std::string(p.name) + " " + N(p.box.x1) + " " + N(p.box.x2) + " " +
+                      N(p.box.y1) + " " + N(p.box.y2));
+      return true;
+    });
+  }
+  return out;
 }
 
 void ExpectExports(const std::string& path, const std::string& what) {
@@ -178,6 +248,7 @@ void ExpectExports(const std::string& path, const std::string& what) {
   EXPECT_EQ(TableCsv(lists.nets, lists.nets.Header(), {0, 1, 2, 3, 4, 5}), NetsCsv(pins)) << what;
   EXPECT_EQ(TableCsv(lists.parts, lists.parts.Header(), {0, 1, 2}), PartsCsv(pins)) << what;
   EXPECT_EQ(lists.CountLine(FixtureTab::Nails), "The board has no nails") << what;
+  EXPECT_EQ(PadsAndBoxesOf(*t.v.board), PadsAndBoxes(pins)) << what;
 }
 
 TEST(Ipc356Exports, TheRealNetlistsNetsAndPartsAsAPlainReadingCountsThem) {

@@ -235,6 +235,20 @@ std::vector<Case> Cases() {
                 "bottom part U9 " + N(2 - 0.005 / 2) + " " + N(2 + 0.005 / 2) + " " +
                     N(1 - 0.005 / 2) + " " + N(1 + 0.005 / 2),
                 "bottom open 0"}})},
+      // As Allegro writes a round pad: the height's field blank, then the rotation.
+      {"a size without its height is round",
+       LinesOf({Line({.net = "A",
+                      .ref = "U7",
+                      .pin = "1",
+                      .x = "X+010000",
+                      .y = "Y+010000",
+                      .size = "X0110Y    R090",
+                      .mask = "S1"})}),
+       Joined({Rectangle(1, 1, 1, 1),
+               {"top pin U7.1 1 1 A | 327 A01 S1", "top pad 1 1",
+                "top part U7 " + N(1 - 0.011 / 2) + " " + N(1 + 0.011 / 2) + " " +
+                    N(1 - 0.011 / 2) + " " + N(1 + 0.011 / 2),
+                "top open 0", "bottom open 0"}})},
       {"long net names by NNAME, as key and as NNAMEkey",
        LinesOf(
            {"P  NNAMEm0000 A LONG NET NAME  ", "P  NNAME1 A_REALLY_LONG_NET_NAME",
@@ -253,6 +267,14 @@ std::vector<Case> Cases() {
                 "top part R2 " + N(3 - 0.0025) + " " + N(4 + 0.0025) + " " + N(1 - 0.0025) + " " +
                     N(1 + 0.0025),
                 "top open 4", "bottom open 0"}})},
+      {"NNAME keys hold wherever their P line stands; a key given twice means the later",
+       LinesOf({Line({.net = "k1", .ref = "R1", .pin = "1", .x = "X+010000", .y = "Y+010000"}),
+                "P  NNAMEk1 FIRST", "P  NNAMEk1 SECOND"}),
+       Joined({Rectangle(1, 1, 1, 1),
+               {"top pin R1.1 1 1 SECOND | 327 A01 S0", "top pad 1 1",
+                "top part R1 " + N(1 - 0.0025) + " " + N(1 + 0.0025) + " " + N(1 - 0.0025) + " " +
+                    N(1 + 0.0025),
+                "top open 1", "bottom open 0"}})},
       {"N/C and a blank net are no net",
        LinesOf({Line({.net = "N/C", .ref = "R1", .pin = "1", .x = "X+010000", .y = "Y+010000"}),
                 Line({.ref = "R1", .pin = "2", .x = "X+010000", .y = "Y+010000"})}),
