@@ -33,12 +33,14 @@ inline constexpr FixtureTable::Column kUncovered[] = {
     {"Top pins", "top_pins", Order::Number},
     {"Bottom pins", "bottom_pins", Order::Number}};
 // The access columns: the pins of the net on that side whose pad the solder mask leaves open.
-inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
-                                                 {"Top pins", "top_pins", Order::Number},
-                                                 {"Bottom pins", "bottom_pins", Order::Number},
-                                                 {"Nails", "nails", Order::Number},
-                                                 {"Top access", "top_access", Order::Number},
-                                                 {"Bottom access", "bottom_access", Order::Number}};
+// The counts are titled on two lines, so that the net keeps room beside six columns.
+inline constexpr FixtureTable::Column kNets[] = {
+    {"Net", "net", Order::Text},
+    {"Top\npins", "top_pins", Order::Number},
+    {"Bottom\npins", "bottom_pins", Order::Number},
+    {"Nails", "nails", Order::Number},
+    {"Top\naccess", "top_access", Order::Number},
+    {"Bottom\naccess", "bottom_access", Order::Number}};
 inline constexpr FixtureTable::Column kParts[] = {
     {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
 }  // namespace fixturecolumns
