@@ -21,10 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One board as a netlist and as a pair, in a scratch folder removed at exit.
+// One board as a netlist, as the generator's pair (with its nails and net entries) and as the
+// pair saved from the netlist, in a scratch folder removed at exit.
 struct Boards {
-  std::string netlist, pair;
-  std::uintmax_t netlistBytes = 0, pairBytes = 0;
+  std::string netlist, pair, saved;
+  std::uintmax_t netlistBytes = 0, pairBytes = 0, savedBytes = 0;
   std::size_t features = 0;
 };
 
@@ -61,6 +62,17 @@ const Boards& BoardsOf(std::int64_t pins) {
   b.pair = dir + "/board.brd";
   b.netlistBytes = fs::file_size(b.netlist);
   b.pairBytes = fs::file_size(b.pair) + fs::file_size(dir + "/jet.CON");
+  const std::unique_ptr<OpenedBoard> opened = OpenBoard(b.netlist);
+  fs::create_directories(dir + "/saved");
+  b.saved = dir + "/saved/board.brd";
+  for (const SideKind side : {SideKind::Top, SideKind::Bottom}) {
+    const std::string path = side == SideKind::Top ? b.saved : dir + "/saved/jet.CON";
+    std::string bytes;
+    WritePairSide(*opened, *opened->Source(side).Now(), side,
+                  [&](std::string_view piece) { bytes.append(piece); });
+    boardgen::WriteFileBytes(path, bytes);
+    b.savedBytes += bytes.size();
+  }
   return made.emplace(pins, std::move(b)).first->second;
 }
 
@@ -89,10 +101,14 @@ void OpenOf(benchmark::State& s, const std::string& path, double fileBytes) {
   s.counters["file_MB"] = fileBytes / 1e6;
 }
 
-void OpenNetlist(benchmark::State& s, bool asPair) {
+enum class As { Netlist, Pair, Saved };
+
+void OpenNetlist(benchmark::State& s, As as) {
   try {
     const Boards& b = BoardsOf(s.range(0));
-    OpenOf(s, asPair ? b.pair : b.netlist, double(asPair ? b.pairBytes : b.netlistBytes));
+    if (as == As::Netlist) OpenOf(s, b.netlist, double(b.netlistBytes));
+    if (as == As::Pair) OpenOf(s, b.pair, double(b.pairBytes));
+    if (as == As::Saved) OpenOf(s, b.saved, double(b.savedBytes));
     s.counters["features"] = double(b.features);
   } catch (const std::exception& e) {
     s.SkipWithError(e.what());
@@ -136,8 +152,9 @@ void OpenMinnowMax(benchmark::State& s) {
 }  // namespace
 
 void RegisterIpc(const std::function<void(benchmark::internal::Benchmark*)>& sized) {
-  sized(benchmark::RegisterBenchmark("Ipc/Open", OpenNetlist, false));
-  sized(benchmark::RegisterBenchmark("IpcPair/Open", OpenNetlist, true));
+  sized(benchmark::RegisterBenchmark("Ipc/Open", OpenNetlist, As::Netlist));
+  sized(benchmark::RegisterBenchmark("IpcPair/Open", OpenNetlist, As::Pair));
+  sized(benchmark::RegisterBenchmark("IpcSaved/Open", OpenNetlist, As::Saved));
   sized(benchmark::RegisterBenchmark("Ipc/SavePair", SavePair));
   benchmark::RegisterBenchmark("Ipc/OpenMinnowMax", OpenMinnowMax)->Unit(benchmark::kMillisecond);
 }
