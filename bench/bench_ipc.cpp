@@ -57,7 +57,13 @@ const Boards& BoardsOf(std::int64_t pins) {
   b.netlist = dir + "/board.ipc";
   const std::string text = boardgen::RenderIpc356(board);
   boardgen::WriteFileBytes(b.netlist, text);
-  b.features = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  // Its feature records (317, 327, 307, 367), not its parameter lines of long net names.
+  for (std::size_t at = 0; at + 3 <= text.size();) {
+    b.features += text[at] == '3' && text[at + 2] == '7';
+    at = text.find('\n', at);
+    if (at == std::string::npos) break;
+    ++at;
+  }
   boardgen::WritePair(boardgen::Render(std::move(board)), dir, "board");
   b.pair = dir + "/board.brd";
   b.netlistBytes = fs::file_size(b.netlist);
