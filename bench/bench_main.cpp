@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_find.h"
+#include "bench/bench_ipc.h"
 #include "bench/bench_print.h"
 #include "bench/fixtures.h"
 #include "board/viewstate.h"
@@ -605,6 +606,7 @@ void Register(const std::vector<std::int64_t>& sizes) {
   sized(benchmark::RegisterBenchmark("Impl/ChangesFilterKey", ChangesFilterKey));
   RegisterPdf(sized);
   RegisterFind(sized);
+  RegisterIpc(sized);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 // (a nail section of empty lines, or minimal pin records on GND), MB megabytes a file, and a
 // part, nail and pin search and a point query follow the net search; with --one-pin-nets, a
 // board of N pins each on a net of its own and an empty bottom side. --export writes both
-// exports of the lists after them (the bytes counted).
+// exports of the lists after them (the bytes counted). With --ipc the board is the same one as
+// an IPC-D-356 netlist (boardgen --format ipc356), one file.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ bool WriteOnePinNets(std::int64_t nets, const std::string& dir) {
 int main(int argc, char** argv) {
   using namespace zelmora;
   std::int64_t pins = 100000, mb = 300, onePinNets = 0;
-  bool reference = false, pdf = false, exports = false, compare = false;
+  bool reference = false, pdf = false, exports = false, compare = false, ipc = false;
   std::string board, then, shortLines;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -117,14 +118,17 @@ int main(int argc, char** argv) {
       pdf = true;
     } else if (a == "--compare") {
       compare = true;
+    } else if (a == "--ipc") {
+      ipc = true;
     } else if (!a.empty() && a[0] != '-' && board.empty()) {
       board = a;
     } else {
       std::fprintf(
           stderr,
-          "usage: zelmora_peakmem [--pins N | --short-lines empty-nails|minimal-pins [--mb MB] |\n"
-          "                        --one-pin-nets N] [--reference | --pdf | --export | --compare]\n"
-          "                       [--then BOARD2.brd] [BOARD.brd]\n");
+          "usage: zelmora_peakmem [--pins N [--ipc] | --short-lines empty-nails|minimal-pins\n"
+          "                        [--mb MB] | --one-pin-nets N]\n"
+          "                       [--reference | --pdf | --export | --compare]\n"
+          "                       [--then BOARD2.brd] [BOARD]\n");
       return 1;
     }
   }
@@ -141,6 +145,10 @@ int main(int argc, char** argv) {
       try {
         if (onePinNets > 0) {
           if (!WriteOnePinNets(onePinNets, scratch)) ::_exit(1);
+        } else if (ipc) {
+          boardgen::Board b = boardgen::GenerateBoard(bench::PairOptions(pins));
+          boardgen::FitRefsToIpc356(b);
+          boardgen::WriteFileBytes(scratch + "/board.ipc", boardgen::RenderIpc356(b));
         } else if (shortLines.empty()) {
           bench::WriteBenchPair(pins, scratch);
           if (compare) bench::WriteRevisedPair(pins, scratch + "/old");
@@ -156,7 +164,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) return 1;
-    board = scratch + "/board.brd";
+    board = scratch + (ipc ? "/board.ipc" : "/board.brd");
   }
   // The pair's second file, as the board finds it.
   const std::string bottom = OpenBoard(board)->Files().back();

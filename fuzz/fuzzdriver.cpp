@@ -1,5 +1,6 @@
 #include "fuzz/fuzzdriver.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -246,6 +248,59 @@ constexpr std::size_t kMaxMoves = 48;
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
+// A viewer of its own on recordings, with what its fit and base drawing showed.
+std::vector<std::string> FitShown(const std::string& path) {
+  std::vector<RecordingCanvas> pictures;
+  for (const char* name : {"Image1", "Image2", "Image3", "Form8.Image1", "Form8.Image2"})
+    pictures.emplace_back(name, view::kWidth, view::kHeight);
+  Viewer v;
+  v.board = OpenBoard(path);
+  v.pictures = {&pictures[0], &pictures[1], &pictures[2], &pictures[3], &pictures[4]};
+  v.Image1Visible = true;
+  std::vector<std::string> shown;
+  try {
+    FitAndDraw(v);
+  } catch (const BoardError& e) {
+    shown.push_back(std::string("error ") + e.what());
+  }
+  for (const RecordingCanvas& c : pictures)
+    shown.insert(shown.end(), c.lines().begin(), c.lines().end());
+  const ViewState& s = v.vs;
+  for (const double n :
+       {double(s.Scale), double(s.TopOffsetX), double(s.TopOffsetY), double(s.BottomOffsetX),
+        double(s.BottomOffsetY), s.BoardMinX, s.BoardMaxX, s.BoardMinY, s.BoardMaxY})
+    shown.push_back(std::to_string(n));
+  return shown;
+}
+
+// A board of another format saved as a board pair: the pair's fit and base drawing are the
+// board's, or the pair writer said something the pair's readers read otherwise.
+void ExpectThePairDrawsAlike(const std::string& path) {
+  const std::unique_ptr<OpenedBoard> board = OpenBoard(path);
+  std::string files[2];
+  try {
+    for (int s = 0; s < 2; ++s) {
+      const SideKind side = s == 0 ? SideKind::Top : SideKind::Bottom;
+      WritePairSide(*board, *board->Source(side).Now(), side,
+                    [&](std::string_view piece) { files[s].append(piece); });
+    }
+  } catch (const BoardError&) {
+    return;  // a file that fails to read has no pair
+  }
+  const std::string dir = WorkDir() + "/pair";
+  ::mkdir(dir.c_str(), 0700);
+  WriteFile(dir + "/board.brd", files[0]);
+  WriteFile(dir + "/jet.CON", files[1]);
+  const std::vector<std::string> shown = FitShown(path), fromPair = FitShown(dir + "/board.brd");
+  if (shown == fromPair) return;
+  std::size_t i = 0;
+  while (i < shown.size() && i < fromPair.size() && shown[i] == fromPair[i]) ++i;
+  std::fprintf(stderr, "the saved pair draws otherwise at line %zu: %s / %s\n", i,
+               i < shown.size() ? shown[i].c_str() : "(end)",
+               i < fromPair.size() ? fromPair[i].c_str() : "(end)");
+  std::abort();
+}
+
 }  // namespace
 
 void StartPictureFonts() {
@@ -270,7 +325,9 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
   const std::string_view moves =
       in.hasMoves ? in.moves.substr(0, kMaxMoves)
                   : std::string_view(reinterpret_cast<const char*>(kTour), sizeof kTour);
-  const std::string boardPath = WorkDir() + "/board.brd";
+  // A name no format claims: its first line makes the file a board file or an IPC-D-356
+  // netlist, as the viewer opens it.
+  const std::string boardPath = WorkDir() + "/board";
   WriteFile(boardPath, top);
   WriteFile(WorkDir() + "/jet.CON", bottom);
 
@@ -290,6 +347,7 @@ void DriveBoardBytes(const std::uint8_t* data, std::size_t size) {
   };
 
   step("the fit", [&] { FitAndDraw(v); });
+  if (SavesAsPair(*v.board)) ExpectThePairDrawsAlike(boardPath);
   v.DisplayMode = DisplayMode::PlainBoard;
   step("both sides", [&] { DrawBothSides(v); });
 

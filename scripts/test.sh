@@ -64,6 +64,8 @@ fuzz_target() { # NAME SECONDS
   mkdir -p "build/fuzz/corpus/$name" "$findings"
   local seeds=("fuzz/corpus/$name")
   [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
+  # The real IPC-D-356 netlists beside the made seeds, where ../shared has them (never copied in).
+  [ "$name" = board ] && [ -d ../shared/ipc356 ] && seeds+=("../shared/ipc356")
   local rc=0
   ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -11,8 +11,9 @@ namespace zelmora::boardgen {
 namespace {
 
 constexpr const char* kShortUsage =
-    "usage: boardgen --pins N [--seed S] [--big-net K] [--net NAME=COUNT]... OUTDIR [NAME]\n"
-    "       boardgen --demo OUTDIR [NAME]\n";
+    "usage: boardgen --pins N [--seed S] [--big-net K] [--net NAME=COUNT]... [--format F]\n"
+    "                OUTDIR [NAME]\n"
+    "       boardgen --demo [--format F] OUTDIR [NAME]\n";
 constexpr const char* kHelp =
     "Writes OUTDIR/NAME.brd (top side, default NAME \"board\", \"demo\" with --demo) and\n"
     "OUTDIR/jet.CON (bottom side), each with about N pin records.\n"
@@ -20,7 +21,10 @@ constexpr const char* kHelp =
     "  --seed S          the same seed gives the same files (default 1)\n"
     "  --big-net K       a net GND of K pins over both sides\n"
     "  --net NAME=COUNT  a net NAME of COUNT pins over both sides (repeatable)\n"
-    "  --demo            the hand-laid sample fixture board instead\n";
+    "  --demo            the hand-laid sample fixture board instead\n"
+    "  --format F        pair (the default), or ipc356: the same board as the IPC-D-356A\n"
+    "                    netlist OUTDIR/NAME.ipc, its parts renamed where a name is longer\n"
+    "                    than the six columns the format has for one\n";
 
 template <typename T>
 T ParseNumber(std::string_view text, const char* option) {
@@ -38,6 +42,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   try {
     Options options;
     bool demo = false, havePins = false;
+    std::string format = "pair";
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
       std::string arg = argv[i];
@@ -72,6 +77,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             {request.substr(0, eq), ParseNumber<std::int64_t>(request.substr(eq + 1), "--net")});
       } else if (arg == "--demo") {
         demo = true;
+      } else if (arg == "--format") {
+        format = takeValue();
+        if (format != "pair" && format != "ipc356")
+          throw std::invalid_argument("--format wants pair or ipc356, not \"" + format + "\"");
       } else if (arg.starts_with("-") && arg != "-") {
         throw std::invalid_argument("unknown option " + arg);
       } else {
@@ -86,7 +95,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     const std::string name = positional.size() == 2 ? positional[1] : demo ? "demo" : "board";
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
       throw std::invalid_argument("bad NAME \"" + name + "\"");
-    WritePair(demo ? Render(DemoBoard()) : Generate(options), positional[0], name);
+    Board board = demo ? DemoBoard() : GenerateBoard(options);
+    if (format == "ipc356") {
+      FitRefsToIpc356(board);
+      WriteFileBytes(positional[0] + "/" + name + ".ipc", RenderIpc356(board));
+    } else {
+      WritePair(Render(std::move(board)), positional[0], name);
+    }
     return 0;
   } catch (const std::invalid_argument& e) {
     err << "boardgen: " << e.what() << "\n" << kShortUsage;

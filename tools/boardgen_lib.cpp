@@ -1026,19 +1026,21 @@ Board DemoBoard() {
   return b;
 }
 
-void WritePair(const GeneratedPair& pair, const std::string& dir, const std::string& name) {
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
   namespace fs = std::filesystem;
+  const fs::path dir = fs::path(path).parent_path();
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) throw std::runtime_error("cannot create " + dir + ": " + ec.message());
-  const auto write = [](const fs::path& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (f) f.close();
-    if (!f) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-  };
-  write(fs::path(dir) / (name + ".brd"), pair.top);
-  write(fs::path(dir) / "jet.CON", pair.bottom);
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  if (ec) throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (f) f.close();
+  if (!f) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+void WritePair(const GeneratedPair& pair, const std::string& dir, const std::string& name) {
+  WriteFileBytes(dir + "/" + name + ".brd", pair.top);
+  WriteFileBytes(dir + "/jet.CON", pair.bottom);
 }
 
 }  // namespace zelmora::boardgen

@@ -45,10 +45,10 @@ struct MenuItem {
   bool search;  // a search command: enabled only while a board is shown, and in `state`
 };
 inline constexpr MenuItem kMenuItems[] = {
-    {"close1", false},     {"exit1", false}, {"Nail", true},      {"Comp", true},
-    {"parts", true},       {"Nets", true},   {"Content1", false}, {"About1", false},
-    {"whole1", false},     {"side1", false}, {"fixture1", false}, {"zoomfound1", false},
-    {"endcompare1", false}};
+    {"close1", false},      {"exit1", false},      {"Nail", true},      {"Comp", true},
+    {"parts", true},        {"Nets", true},        {"Content1", false}, {"About1", false},
+    {"whole1", false},      {"side1", false},      {"fixture1", false}, {"zoomfound1", false},
+    {"endcompare1", false}, {"closenails1", false}};
 
 struct Picture {
   const char* name;

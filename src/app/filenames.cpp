@@ -76,7 +76,7 @@ std::optional<std::string> DroppedBoard(const QMimeData& data) {
     return std::nullopt;
   // The URL keeps the bytes of the name percent-encoded, also those that are not UTF-8.
   const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-  if (path.isEmpty() || !NamedAsBoard(path.toStdString())) return std::nullopt;
+  if (path.isEmpty() || !OpensAsBoard(path.toStdString())) return std::nullopt;
   struct stat st {};
   if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
   return path.toStdString();

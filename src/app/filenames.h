@@ -23,8 +23,9 @@ QString DisplayName(const std::string& name);
 // show as the replacement character U+FFFD.
 QString OnOneLine(QString text);
 
-// The board a drop would open: exactly one local file whose name a board format claims (".brd",
-// in any case) that is not a folder, as the bytes of its name. Nothing for anything else.
+// The board a drop would open: exactly one local file that a board format claims by its name
+// (".brd", in any case) or by its first bytes (an IPC-D-356 netlist), not a folder, as the bytes
+// of its name. Nothing for anything else.
 std::optional<std::string> DroppedBoard(const QMimeData& data);
 
 }  // namespace zelmora

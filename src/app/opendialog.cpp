@@ -14,10 +14,11 @@ std::optional<std::string> FileOpenDialog::Execute() {
   const std::string last = lastChosen_ ? lastChosen_() : std::string();
   const QString lastFile = DisplayName(last);
   QFileDialog dialog(parent_, caption_, QFileInfo(lastFile).path(),
-                     QString::fromStdString(DialogFilters()));
+                     QString::fromStdString(filters_.empty() ? DialogFilters() : filters_));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
+  // A board is chosen again where it was; another kind of file beside it.
+  if (!lastFile.isEmpty() && filters_.empty()) dialog.selectFile(lastFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return NativeName(dialog.selectedFiles().front());
 }

@@ -19,20 +19,24 @@ class OpenDialog {
   virtual std::optional<std::string> Execute() = 0;
 };
 
-// The desktop's file dialog, filtered to the files of each board format. It starts at the board
-// chosen last,
-// however it was chosen, and leaves the process's current directory alone.
+// The desktop's file dialog, filtered to the files of each board format, or to `filters` where
+// given (a nail list's). It starts at the board chosen last, however it was chosen, and leaves
+// the process's current directory alone.
 class FileOpenDialog : public OpenDialog {
  public:
   FileOpenDialog(QWidget* parent, std::function<std::string()> lastChosen,
-                 QString caption = QString())
-      : parent_(parent), lastChosen_(std::move(lastChosen)), caption_(std::move(caption)) {}
+                 QString caption = QString(), std::string filters = {})
+      : parent_(parent),
+        lastChosen_(std::move(lastChosen)),
+        caption_(std::move(caption)),
+        filters_(std::move(filters)) {}
   std::optional<std::string> Execute() override;
 
  private:
   QWidget* parent_;
   std::function<std::string()> lastChosen_;
   QString caption_;
+  std::string filters_;
 };
 
 // Answers with a name given beforehand, once; afterwards, and without one, it cancels. The

@@ -270,21 +270,36 @@ Result ParsePick(const Line& l) {
 }
 
 Result ParseExport(const Line& l) {
-  if (!l.rest) return Fail("export wants nails, uncovered, notes or changes and a PATH");
+  if (!l.rest)
+    return Fail("export wants nails, uncovered, nets, parts, notes or changes and a PATH");
   const auto [what, path] = SplitWord(*l.rest);
-  if (what != "nails" && what != "uncovered" && what != "notes" && what != "changes")
-    return Fail("export wants nails, uncovered, notes or changes");
+  if (what != "nails" && what != "uncovered" && what != "nets" && what != "parts" &&
+      what != "notes" && what != "changes")
+    return Fail("export wants nails, uncovered, nets, parts, notes or changes");
   if (!path || path->empty()) return Fail("export wants a PATH");
   ScriptCommand c = Command(K::Export, what);
   c.text.assign(*path);
   return {c, {}};
 }
 
-Result ParseCompare(const Line& l) {
-  if (!l.rest || l.rest->empty()) return Fail("compare wants a PATH");
-  ScriptCommand c = Command(K::Compare);
+// A command of one PATH (or DIR), taken raw.
+Result WithPath(const Line& l, K kind, const char* wants) {
+  if (!l.rest || l.rest->empty()) return Fail(std::string(l.word) + " wants " + wants);
+  ScriptCommand c = Command(kind);
   c.text.assign(*l.rest);
   return {c, {}};
+}
+
+Result ParseSaveAs(const Line& l) {
+  return WithPath(l, K::SaveAs, "a DIR");
+}
+
+Result ParseNails(const Line& l) {
+  return WithPath(l, K::Nails, "a PATH");
+}
+
+Result ParseCompare(const Line& l) {
+  return WithPath(l, K::Compare, "a PATH");
 }
 
 Result ParseSort(const Line& l) {
@@ -372,7 +387,7 @@ constexpr struct {
                  {"trace", ParseTrace},       {"resize", ParseResize}, {"tab", ParseTab},
                  {"pick", ParsePick},         {"export", ParseExport}, {"sort", ParseSort},
                  {"pdf", ParsePdf},           {"find", ParseFind},     {"note", ParseNote},
-                 {"compare", ParseCompare}};
+                 {"compare", ParseCompare},   {"saveas", ParseSaveAs}, {"nails", ParseNails}};
 
 Result ParseLine(std::string_view text) {
   const auto [word, rest] = SplitWord(text);

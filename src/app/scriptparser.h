@@ -32,7 +32,7 @@ struct ScriptCommand {
     Resize,    // x, y: the main window's width and height
     Tab,       // target: Frm_Fixture, text: the tab's name
     Pick,      // x: the row, from 1
-    Export,    // target: nails, uncovered, notes or changes, text: PATH
+    Export,    // target: nails, uncovered, nets, parts, notes or changes, text: PATH
     Sort,      // target: the column's key, on: descending
     Pdf,       // target: top, bottom or both, text: PATH, on: fitted to the page
     Find,      // text: TEXT
@@ -40,6 +40,8 @@ struct ScriptCommand {
     PickFind,  // x: the item, from 1
     Note,      // target: nail, pin, part or net, name: NAME, text: TEXT
     Compare,   // text: PATH
+    SaveAs,    // text: DIR
+    Nails,     // text: PATH
   };
   enum class Button { Left, Right, Middle };
 

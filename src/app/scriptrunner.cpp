@@ -291,6 +291,12 @@ ScriptRunner::ScriptRunner(TFrm_Main& main, Printer print, Printer complain)
   auto pages = std::make_unique<AnsweringPageDialog>();
   pageDialog_ = pages.get();
   previousPageDialog_ = main_.SetPageDialog(std::move(pages));
+  auto nails = std::make_unique<AnsweringOpenDialog>();
+  nailsDialog_ = nails.get();
+  previousNailsDialog_ = main_.SetNailsDialog(std::move(nails));
+  auto folder = std::make_unique<AnsweringSaveDialog>();
+  folderDialog_ = folder.get();
+  previousFolderDialog_ = main_.SetFolderDialog(std::move(folder));
   // As a shot that cannot be written: on standard error, and the session goes on.
   main_.OnWriteFailed([this](const std::string& path, const std::string& reason) {
     complain_("line " + std::to_string(line_) + ": cannot write " + path + ": " + reason);
@@ -305,6 +311,8 @@ ScriptRunner::~ScriptRunner() {
   trace_.Off();
   main_.errorBox().PrintTo({});
   main_.OnWriteFailed({});
+  main_.SetFolderDialog(std::move(previousFolderDialog_));
+  main_.SetNailsDialog(std::move(previousNailsDialog_));
   main_.SetPageDialog(std::move(previousPageDialog_));
   main_.SetSaveDialog(std::move(previousSaveDialog_));
   main_.SetCompareDialog(std::move(previousCompareDialog_));
@@ -471,6 +479,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       main_.Guarded([&] {
         if (c.target == "nails")
           main_.ExportNailsClick();
+        else if (c.target == "nets")
+          main_.ExportNetsClick();
+        else if (c.target == "parts")
+          main_.ExportPartsClick();
         else if (c.target == "notes")
           main_.ExportNotesClick();
         else if (c.target == "changes")
@@ -485,6 +497,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       // Also while it is disabled, without a board: told so, as the exports are.
       main_.Guarded([&] { main_.compare1Click(); });
       compareDialog_->Answer(std::nullopt);
+      break;
+    case K::SaveAs:
+      folderDialog_->Answer(c.text);
+      main_.saveas1->trigger();
+      folderDialog_->Answer(std::nullopt);
+      break;
+    case K::Nails:
+      nailsDialog_->Answer(c.text);
+      main_.nails1->trigger();
+      nailsDialog_->Answer(std::nullopt);
       break;
     case K::Find:
       main_.find().Type(c.text);

@@ -99,6 +99,10 @@ class ScriptRunner {
   std::unique_ptr<SaveDialog> previousSaveDialog_;
   AnsweringPageDialog* pageDialog_;
   std::unique_ptr<PageDialog> previousPageDialog_;
+  AnsweringOpenDialog* nailsDialog_;
+  std::unique_ptr<OpenDialog> previousNailsDialog_;
+  AnsweringSaveDialog* folderDialog_;
+  std::unique_ptr<SaveDialog> previousFolderDialog_;
   int line_ = 0;  // of the command running
   PictureTrace trace_;
   std::string problem_;

@@ -30,6 +30,7 @@
 #include "app/busyindicator.h"
 #include "app/filenames.h"
 #include "app/findcontrol.h"
+#include "app/foldersavedialog.h"
 #include "app/notekeeper.h"
 #include "app/replacefile.h"
 #include "board/boarderror.h"
@@ -98,7 +99,12 @@ TFrm_Main::TFrm_Main(QRect desk, QWidget* parent)
       SaveDialog1(std::make_unique<FileSaveDialog>(
           this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })),
       PageDialog1(std::make_unique<PageOptionsAsker>(this)),
-      PrintDialog1(std::make_unique<PlatformPrintDialog>(this)) {
+      PrintDialog1(std::make_unique<PlatformPrintDialog>(this)),
+      NailsDialog1(std::make_unique<FileOpenDialog>(
+          this, [this] { return ChosenFile(); }, QStringLiteral("Open nail list"),
+          "Nail list (*.csv);;All files (*)")),
+      FolderDialog1(std::make_unique<FolderSaveDialog>(
+          this, [this] { return ChosenFile(); }, [this] { return BoardFiles(); })) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowTitle(QStringLiteral("Zelmora"));
   setAcceptDrops(true);
@@ -156,6 +162,7 @@ void TFrm_Main::MakeMenu() {
   ExportNotes = command(File1, "Export notes...", "ExportNotes");
   ExportChanges = command(File1, "Export changes...", "ExportChanges");
   exit1 = command(File1, "Exit", "exit1");
+  MakeBoardFileCommands();
   // The search commands follow with their dialogs (AddSearch), before the View menu.
   MakeViewMenu();
   Help1 = dropDown("Help", "Help1");
@@ -449,6 +456,11 @@ void TFrm_Main::ConnectHandlers() {
   command(ExportUncovered, &TFrm_Main::ExportUncoveredClick);
   command(ExportNotes, &TFrm_Main::ExportNotesClick);
   command(ExportChanges, &TFrm_Main::ExportChangesClick);
+  command(ExportNets, &TFrm_Main::ExportNetsClick);
+  command(ExportParts, &TFrm_Main::ExportPartsClick);
+  command(nails1, &TFrm_Main::nails1Click);
+  command(closenails1, &TFrm_Main::closenails1Click);
+  command(saveas1, &TFrm_Main::saveas1Click);
   command(print1, &TFrm_Main::print1Click);
   command(pdf1, &TFrm_Main::pdf1Click);
 
@@ -568,6 +580,16 @@ void TFrm_Main::ShowStatusBar() {
     const double x = (double(vs.MouseX) - m.offsetX) / m.scale;
     const double y = (double(vs.MouseY) - m.offsetY) / m.scale * (top ? -1 : 1);
     point = QString::number(x, 'f', 2) + QStringLiteral(", ") + QString::number(y, 'f', 2);
+    // Where the board states its unit: in it, and in millimetres beside it.
+    const std::optional<BoardUnit> unit = viewer_.board ? viewer_.board->Unit() : std::nullopt;
+    if (unit && unit->millimetres > 0) {
+      point = QString::number(x, 'f', 3) + QStringLiteral(", ") + QString::number(y, 'f', 3) +
+              QStringLiteral(" ") + QString::fromStdString(unit->name);
+      if (unit->millimetres != 1)
+        point += QStringLiteral("  ") + QString::number(x * unit->millimetres, 'f', 2) +
+                 QStringLiteral(", ") + QString::number(y * unit->millimetres, 'f', 2) +
+                 QStringLiteral(" mm");
+    }
   }
   StatusPoint->setText(point);
   StatusScale->setText(board ? QStringLiteral("Scale %1").arg(vs.Scale) : QString());
@@ -594,6 +616,7 @@ void TFrm_Main::ShowViewer() {
   Form8->ShowState(viewer_.magnifier);
   ShowStatusBar();
   ShowTitle();
+  ShowBoardFileCommands();
 }
 
 // ---- layouts
@@ -1276,28 +1299,37 @@ std::string TFrm_Main::ChosenFile() const {
 
 void TFrm_Main::Export(FixtureTab tab) {
   RequireBoard(viewer_);
-  const bool notes = tab == FixtureTab::Notes, changes = tab == FixtureTab::Changes;
+  const bool changes = tab == FixtureTab::Changes;
   // Nothing was compared to export.
   if (changes && !viewer_.compare.on()) throw std::runtime_error("No compare is on");
+  static constexpr const char* kSuggested[] = {
+      "nails.csv", "nets-without-a-nail.csv", "nets.csv", "parts.csv", "notes.csv", "changes.csv"};
   const std::optional<std::string> path =
-      SaveDialog1->Execute(tab == FixtureTab::Nails ? "nails.csv"
-                           : notes                  ? "notes.csv"
-                           : changes                ? "changes.csv"
-                                                    : "nets-without-a-nail.csv");
+      SaveDialog1->Execute(kSuggested[static_cast<std::size_t>(tab)]);
   if (!path) return;
   // The rows as the tab shows them, the filter applied, of the board's files as they are now.
   if (changes) FollowCompare(viewer_);
   if (!Frm_Fixture->Follow()) return;
   const FixtureTable& t = Frm_Fixture->Synced(tab);
   const auto csv = [&](const Put& put) {
-    if (tab == FixtureTab::Nails)
-      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
-    else if (notes)
-      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4}, put);
-    else if (changes)
-      WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, put);
-    else
-      WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
+    switch (tab) {
+      case FixtureTab::Nails:
+        WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6}, put);
+        break;
+      case FixtureTab::Nets:
+        WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5}, put);
+        break;
+      case FixtureTab::Uncovered:
+      case FixtureTab::Parts:
+        WriteTableCsv(t, t.Header(), {0, 1, 2}, put);
+        break;
+      case FixtureTab::Notes:
+        WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4}, put);
+        break;
+      case FixtureTab::Changes:
+        WriteTableCsv(t, t.Header(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, put);
+        break;
+    }
   };
   const std::vector<std::string> board = BoardFiles();
   if (const std::optional<std::string> reason = ReplaceFile(*path, csv, board)) {
@@ -1305,16 +1337,19 @@ void TFrm_Main::Export(FixtureTab tab) {
     return;
   }
   const std::size_t rows = t.shown().size();
-  const auto noun = [rows](const char* one, const char* many) {
-    return QString::fromLatin1(rows == 1 ? one : many);
-  };
-  const QString what = tab == FixtureTab::Nails ? noun("nail", "nails")
-                       : notes                  ? noun("note", "notes")
-                       : changes                ? noun("change", "changes")
-                                                : noun("net without a nail", "nets without a nail");
-  exportAnswer_ = QStringLiteral("Exported %1 %2 to %3")
-                      .arg(QString::fromStdString(GroupedNumber(rows)), what,
-                           OnOneLine(QFileInfo(DisplayName(*path)).fileName()));
+  static constexpr const char* kNouns[][2] = {
+      {"nail", "nails"}, {"net without a nail", "nets without a nail"},
+      {"net", "nets"},   {"part", "parts"},
+      {"note", "notes"}, {"change", "changes"}};
+  const QString what =
+      QString::fromLatin1(kNouns[static_cast<std::size_t>(tab)][rows == 1 ? 0 : 1]);
+  AnswerWithFile(QStringLiteral("Exported %1 %2 to %3")
+                     .arg(QString::fromStdString(GroupedNumber(rows)), what,
+                          OnOneLine(QFileInfo(DisplayName(*path)).fileName())));
+}
+
+void TFrm_Main::AnswerWithFile(const QString& answer) {
+  exportAnswer_ = answer;
   exportAnswerBytes_ = exportAnswer_.toLatin1().toStdString();
   viewer_.answer = exportAnswerBytes_;
 }
@@ -1337,6 +1372,12 @@ void TFrm_Main::ExportNotesClick() {
 }
 void TFrm_Main::ExportChangesClick() {
   Export(FixtureTab::Changes);
+}
+void TFrm_Main::ExportNetsClick() {
+  Export(FixtureTab::Nets);
+}
+void TFrm_Main::ExportPartsClick() {
+  Export(FixtureTab::Parts);
 }
 
 }  // namespace zelmora

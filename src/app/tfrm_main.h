@@ -80,6 +80,12 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   void ExportUncoveredClick();
   void ExportNotesClick();
   void ExportChangesClick();
+  void ExportNetsClick();
+  void ExportPartsClick();
+  // "Open nail list...", "Close nail list", "Save as board pair..." (boardfilecommands.cpp).
+  void nails1Click();
+  void closenails1Click();
+  void saveas1Click();
   void print1Click();
   void pdf1Click();
   // True when the key is consumed.
@@ -106,6 +112,10 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Likewise the dialogs that ask what the PDF's pages show and where a print goes.
   std::unique_ptr<PageDialog> SetPageDialog(std::unique_ptr<PageDialog> dialog);
   std::unique_ptr<PrintDialog> SetPrintDialog(std::unique_ptr<PrintDialog> dialog);
+  // Likewise the dialog that chooses a nail list, and the one that chooses the folder a board
+  // pair is saved in (asked with the pair's board file name).
+  std::unique_ptr<OpenDialog> SetNailsDialog(std::unique_ptr<OpenDialog> dialog);
+  std::unique_ptr<SaveDialog> SetFolderDialog(std::unique_ptr<SaveDialog> dialog);
   // Where an export that cannot write its file says so, with the file's name and the reason;
   // unset, the error box says it.
   void OnWriteFailed(std::function<void(const std::string&, const std::string&)> report) {
@@ -163,6 +173,11 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   QAction* ExportUncovered;
   QAction* ExportChanges;
   QAction* ExportNotes;
+  QAction* ExportNets;
+  QAction* ExportParts;
+  QAction* nails1;
+  QAction* closenails1;
+  QAction* saveas1;
   QAction* exit1;
   QAction* Nail;
   QAction* Comp;
@@ -248,6 +263,12 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   // Ends the compare, and its commands with it.
   void EndCompareView();
   void Export(FixtureTab tab);
+  // The nail list's and the board pair's commands in the File menu, and whether they apply now.
+  void MakeBoardFileCommands();
+  void ShowBoardFileCommands();
+  // The status bar's answer naming a file the program wrote or read, by its name as the file
+  // system has it.
+  void AnswerWithFile(const QString& answer);
   // The board's pages as a PDF into `path`, on `paper` or the PDF's own.
   void WritePdf(const std::string& path, const PageRequest& request,
                 const std::optional<QPageLayout>& paper);
@@ -320,6 +341,8 @@ class TFrm_Main : public QMainWindow, public WindowHost {
   std::unique_ptr<SaveDialog> SaveDialog1;
   std::unique_ptr<PageDialog> PageDialog1;
   std::unique_ptr<PrintDialog> PrintDialog1;
+  std::unique_ptr<OpenDialog> NailsDialog1;
+  std::unique_ptr<SaveDialog> FolderDialog1;
   std::function<void(const std::string&, const std::string&)> writeFailed_;
   std::unique_ptr<RecentStore> recentStore_;
   std::vector<std::string> recent_;

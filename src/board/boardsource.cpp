@@ -113,6 +113,14 @@ PinGroups SideVersion::PinNets() const {
   return groups;
 }
 
+void SideVersion::ForEachPinAndFourthRun(PinsAndFourths run) const {
+  std::vector<std::string_view> none;
+  ForEachPinRun([&](std::span<const PinRecord> pins) {
+    none.resize(pins.size());
+    return run(pins, none);
+  });
+}
+
 FoundPin SideVersion::FindPin(std::string_view typed) const {
   FoundPin pin;
   const std::string key = " " + std::string(typed);
@@ -156,6 +164,12 @@ void SideVersion::FindNails(std::span<const std::string> numbers, std::span<Foun
     }
     return true;
   });
+}
+
+std::string OpenedBoard::SideFile(SideKind side) const {
+  const std::vector<std::string> files = Files();
+  if (files.empty()) return {};
+  return side == SideKind::Top ? files.front() : files.back();
 }
 
 bool SideVersion::ForNetEntry(std::string_view, FunctionRef<void(std::string_view)>,

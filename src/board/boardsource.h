@@ -140,6 +140,14 @@ class SideVersion {
                                      FunctionRef<void(std::string_view)> joined,
                                      RunOf<PinPoint> run) const;
   virtual PinGroups PinNets() const;
+  // The pin records whose pad the solder mask leaves open on this side, grouped as PinNets
+  // groups them; no index where the side says nothing of a mask: every pin is open.
+  virtual PinGroups OpenPinNets() const { return {}; }
+  // The pin records as ForEachPinRun hands them, each run with the records' fourth lines as a
+  // board pair written from this side says them (empty where the format has none).
+  using PinsAndFourths =
+      FunctionRef<bool(std::span<const PinRecord>, std::span<const std::string_view>)>;
+  virtual void ForEachPinAndFourthRun(PinsAndFourths run) const;
 
   // The pin the component pin search names by `typed` (part, point, pin number): the first
   // whose name, without regard to ASCII case, is a blank and `typed`.
@@ -171,7 +179,7 @@ class BoardFormat;
 
 // The unit a board's numbers are in, where its files state one.
 struct BoardUnit {
-  std::string name;  // as the format names it: "inch", "mm"
+  std::string name;  // as the status bar and the info panel name it: "in", "mm"
   double millimetres = 0;
 };
 
@@ -187,6 +195,8 @@ class OpenedBoard {
   virtual BoardSource& Source(SideKind side) = 0;
   // The files it is read from now, as the program must never write them.
   virtual std::vector<std::string> Files() const = 0;
+  // The file a side is read from now: the first of Files() for the top, the last for the bottom.
+  virtual std::string SideFile(SideKind side) const;
   // Lets go of every version kept: nothing of a board that failed to load stays.
   virtual void Forget() = 0;
   // The files whose bytes it keeps now.

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "board/naillist.h"
 #include "formats/brd/brdformat.h"
+#include "formats/brd/brdwriter.h"
+#include "formats/ipc356/ipcformat.h"
 
 namespace zelmora {
 
@@ -13,7 +16,7 @@ namespace {
 
 // The program's formats, a line each.
 std::vector<const BoardFormat*>& Registered() {
-  static std::vector<const BoardFormat*> formats{&BoardPairFormat()};
+  static std::vector<const BoardFormat*> formats{&BoardPairFormat(), &Ipc356Format()};
   return formats;
 }
 
@@ -34,6 +37,11 @@ std::string Head(const std::string& path) {
   ::close(fd);
   head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return head;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -69,7 +77,17 @@ const BoardFormat& FormatOf(const std::string& path) {
   return *formats.front();
 }
 
+bool OpensAsBoard(const std::string& path) {
+  if (NamedAsBoard(path)) return true;
+  const std::string head = Head(path);
+  const std::vector<const BoardFormat*>& formats = Registered();
+  return !head.empty() && std::any_of(formats.begin(), formats.end(),
+                                      [&](const BoardFormat* f) { return f->ClaimsContent(head); });
+}
+
 std::unique_ptr<OpenedBoard> OpenBoard(const std::string& path, OpenedBoard* replacing) {
+  // The board under a nail list is the one replaced: its store serves the next board.
+  if (auto* listed = dynamic_cast<NailListBoard*>(replacing)) replacing = &listed->board();
   return FormatOf(path).Open(path, replacing);
 }
 
@@ -86,6 +104,31 @@ std::string HelpText() {
   std::string text;
   for (const BoardFormat* f : Registered()) text += f->HelpText();
   return text;
+}
+
+bool SavesAsPair(const OpenedBoard& board) {
+  const OpenedBoard* under = &board;
+  if (const auto* listed = dynamic_cast<const NailListBoard*>(under)) under = &listed->board();
+  return &under->format() != &BoardPairFormat();
+}
+
+std::string PairBoardFileName(const OpenedBoard& board) {
+  std::string name = FileNameOf(board.file());
+  // Without its extension; a name that is all extension (".ipc") keeps it.
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+    name.resize(dot);
+  return name + ".brd";
+}
+
+std::string PairBottomFileName() {
+  return std::string(kBottomFileName);
+}
+
+void WritePairSide(const OpenedBoard& board, const SideVersion& side, SideKind kind,
+                   const std::function<void(std::string_view)>& put) {
+  const std::string header = "Zelmora board pair of " + FileNameOf(board.file()) +
+                             (kind == SideKind::Top ? ", top side" : ", bottom side");
+  WritePairFile(side, kind, header, put);
 }
 
 }  // namespace zelmora

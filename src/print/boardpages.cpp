@@ -243,8 +243,11 @@ BoardPages::BoardPages(Viewer& v, const PageRequest& request, std::string date)
   }
   box_ = ReadOutlineBox(*v.board->Source(SideKind::Top).Now());
   files_ = v.board->Files();
-  boardName_ = FileName(files_.front());
-  bottomName_ = FileName(files_.back());
+  const std::string top = v.board->SideFile(SideKind::Top);
+  const std::string bottom = v.board->SideFile(SideKind::Bottom);
+  boardName_ = FileName(top);
+  bottomName_ = FileName(bottom);
+  oneFile_ = top == bottom;
 }
 
 PageGrid BoardPages::GridFor(QSize printable, int resolution) const {
@@ -292,8 +295,8 @@ void BoardPages::Draw(QPagedPaintDevice& device, QPainter& painter,
   marks.nailSize = Round(kNailNumberPt * resolution / 96.0);
   const std::int32_t reach = std::int32_t(std::ceil(PageCanvas::PenDots(2, resolution))) + 1;
   // The files as the pages show them.
-  boardHash_ = FileSha256(files_.front());
-  bottomHash_ = FileSha256(files_.back());
+  hashes_.clear();
+  for (const std::string& file : files_) hashes_.push_back(FileSha256(file));
   const std::int64_t pages = grid.Pages() * std::int64_t(sides_.size());
   std::int64_t page = 0;
   for (const SideKind side : sides_) {
@@ -326,14 +329,19 @@ void BoardPages::DrawHeader(QPainter& p, const PageFrame& frame, const PageGrid&
                             std::int64_t pages) const {
   const double pt = resolution / 72.0;
   const QRect h = frame.header;
-  const QString title = side == SideKind::Top
-                            ? boardName_ + QStringLiteral(", top side")
-                            : boardName_ + QStringLiteral(", bottom side (") + bottomName_ +
-                                  QStringLiteral("), seen from below: mirrored");
+  // A board of one file names it once.
+  const QString title =
+      side == SideKind::Top ? boardName_ + QStringLiteral(", top side")
+      : oneFile_ ? boardName_ + QStringLiteral(", bottom side, seen from below: mirrored")
+                 : boardName_ + QStringLiteral(", bottom side (") + bottomName_ +
+                       QStringLiteral("), seen from below: mirrored");
   Say(p, PageFont(kTitlePt, true), QPointF(h.left(), h.top() + 11 * pt), title, h.width());
-  const QString files = QStringLiteral("%1 SHA-256 %2      %3 SHA-256 %4      %5      Scale %6")
-                            .arg(boardName_, Hex12(boardHash_), bottomName_, Hex12(bottomHash_),
-                                 date_, QString::fromStdString(ScaleText(resolution, grid.scale)));
+  // Every file the pages show, a nail list's too, with its version.
+  QString files;
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    files += QStringLiteral("%1 SHA-256 %2      ").arg(FileName(files_[i]), Hex12(hashes_[i]));
+  files += QStringLiteral("%1      Scale %2")
+               .arg(date_, QString::fromStdString(ScaleText(resolution, grid.scale)));
   Say(p, PageFont(kTextPt), QPointF(h.left(), h.top() + 22 * pt), files, h.width());
   QString where = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
   if (grid.Pages() > 1) {

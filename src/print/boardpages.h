@@ -79,7 +79,8 @@ class BoardPages {
   OutlineBox box_{};
   std::vector<std::string> files_;  // the board's, the top side's first
   QString boardName_, bottomName_;
-  std::string boardHash_, bottomHash_;
+  bool oneFile_ = false;             // both sides read from one file
+  std::vector<std::string> hashes_;  // files_'s
   QString date_;
 };
 

@@ -1,5 +1,6 @@
 #include "search/answers.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -24,6 +25,11 @@ void Join(std::string& answer, const std::string& one) {
 
 std::string NailAnswer(const Viewer& v) {
   std::string answer;
+  if (v.finds.noNails) {
+    const bool asked = std::any_of(v.texts.nail.begin(), v.texts.nail.end(),
+                                   [](const std::string& text) { return !text.empty(); });
+    return asked ? "The board has no nails" : "";
+  }
   for (int k = 0; k < 3; ++k) {
     const std::string& text = v.texts.nail[k];
     if (text.empty()) continue;

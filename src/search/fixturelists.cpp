@@ -200,6 +200,7 @@ FixtureTable& FixtureLists::Table(FixtureTab tab) {
 std::string FixtureLists::CountLine(FixtureTab tab) const {
   static constexpr const char* kNouns[] = {"nails", "nets", "nets", "parts", "notes", "changes"};
   const FixtureTable& t = Table(tab);
+  if (tab == FixtureTab::Nails && read_ && t.rows() == 0) return "The board has no nails";
   return GroupedNumber(t.shown().size()) + " of " + GroupedNumber(t.rows()) + " " +
          kNouns[static_cast<int>(tab)];
 }
@@ -208,7 +209,8 @@ std::string FixtureLists::CoverageLine() const {
   const std::size_t all = nets.rows();
   // Tenths of a percent, rounded down: 100.0 % only when every net has a nail.
   const std::uint64_t tenths = all ? static_cast<std::uint64_t>(coveredNets) * 1000 / all : 0;
-  return GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
+  return std::string(read_ && nails.rows() == 0 ? "The board has no nails: " : "") +
+         GroupedNumber(coveredNets) + " of " + GroupedNumber(all) + " nets have a nail (" +
          std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %)";
 }
 
@@ -308,6 +310,7 @@ struct SideRead {
   }
   std::vector<std::string_view> partNames;
   PinGroups pins;
+  PinGroups openPins;  // no index: every pin is open
   bool pinsRead = false;
   // The nails are counted here and listed once both sides' nets are known, read again rather
   // than held: their texts would cost more than the rows made of them.
@@ -327,6 +330,7 @@ void ReadSide(SideRead& side, std::vector<std::string_view>& nailNets, std::size
   side.pinsRead = true;
   side.pins = version.PinNets();
   if (side.pins.error) throw *side.pins.error;
+  side.openPins = version.OpenPinNets();
   version.ForEachNailRun([&](std::span<const PlacedNail> run) {
     for (const PlacedNail& placed : run) {
       const NailRecord& n = placed.record;
@@ -478,6 +482,7 @@ void FixtureLists::Read(Viewer& v) {
   netList->CountNails(nailRow);
   std::vector<std::uint32_t>().swap(nailRow);
   coveredNets = netList->Covered();
+  netList->SetOpenPins(sides[0].openPins.index, sides[1].openPins.index);
   nets.SetRows(NetRows(netList));
   uncovered.SetRows(UncoveredNetRows(std::move(netList)));
   ListParts(parts, sides);

@@ -35,10 +35,15 @@ inline constexpr FixtureTable::Column kUncovered[] = {
     {"Net", "net", Order::Text},
     {"Top pins", "top_pins", Order::Number},
     {"Bottom pins", "bottom_pins", Order::Number}};
-inline constexpr FixtureTable::Column kNets[] = {{"Net", "net", Order::Text},
-                                                 {"Top pins", "top_pins", Order::Number},
-                                                 {"Bottom pins", "bottom_pins", Order::Number},
-                                                 {"Nails", "nails", Order::Number}};
+// The access columns: the pins of the net on that side whose pad the solder mask leaves open.
+// The counts are titled on two lines, so that the net keeps room beside six columns.
+inline constexpr FixtureTable::Column kNets[] = {
+    {"Net", "net", Order::Text},
+    {"Top\npins", "top_pins", Order::Number},
+    {"Bottom\npins", "bottom_pins", Order::Number},
+    {"Nails", "nails", Order::Number},
+    {"Top\naccess", "top_access", Order::Number},
+    {"Bottom\naccess", "bottom_access", Order::Number}};
 inline constexpr FixtureTable::Column kParts[] = {
     {"Part", "part", Order::Text}, {"Side", "side", Order::Text}, {"Pins", "pins", Order::Number}};
 inline constexpr FixtureTable::Column kNotes[] = {{"What", "what", Order::Text},
@@ -82,7 +87,8 @@ struct FixtureLists {
   const FixtureTable& Table(FixtureTab tab) const {
     return const_cast<FixtureLists*>(this)->Table(tab);
   }
-  // "412 of 4,146 nails" (or nets, parts, changes), and "N of M nets have a nail (P %)".
+  // "412 of 4,146 nails" (or nets, parts, changes), and "N of M nets have a nail (P %)"; once a
+  // board without a nail was read, "The board has no nails" and the same after it.
   std::string CountLine(FixtureTab tab) const;
   std::string CoverageLine() const;
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "board/basepasses.h"
+#include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/progress.h"
 #include "search/answers.h"
@@ -98,6 +99,18 @@ void NailSearch(Viewer& v) {
   MarkNailNetPins(v, SideKind::Top, NailFlavour::Search);
   MarkNails(v, SideKind::Bottom, NailFlavour::Search);
   MarkNailNetPins(v, SideKind::Bottom, NailFlavour::Search);
+  // A board whose files (or nail list) give no nail says so; a record that fails to read is one.
+  const auto hasNails = [&](SideKind kind) {
+    bool any = false;
+    try {
+      v.SideOf(kind).Now()->ForEachNailRun(
+          [&](std::span<const PlacedNail>) { return !(any = true); });
+    } catch (const BoardError&) {
+      return true;
+    }
+    return any;
+  };
+  v.finds.noNails = !hasNails(SideKind::Top) && !hasNails(SideKind::Bottom);
   v.answer = NailAnswer(v);
   v.DisplayMode = DisplayMode::NailOverlay;
 }

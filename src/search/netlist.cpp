@@ -124,6 +124,24 @@ void NetList::CountNails(const std::vector<std::uint32_t>& rows) {
     }
 }
 
+void NetList::SetOpenPins(std::shared_ptr<const NetIndex> top,
+                          std::shared_ptr<const NetIndex> bottom) {
+  openTop_ = std::move(top);
+  openBottom_ = std::move(bottom);
+}
+
+std::size_t NetList::TopAccess(std::size_t row) const {
+  if (!openTop_) return TopPins(row);
+  const std::uint32_t g = openTop_->Find(Net(row));
+  return g == NetIndex::kNone ? 0 : openTop_->Count(g);
+}
+
+std::size_t NetList::BottomAccess(std::size_t row) const {
+  if (!openBottom_) return BottomPins(row);
+  const std::uint32_t g = openBottom_->Find(Net(row));
+  return g == NetIndex::kNone ? 0 : openBottom_->Count(g);
+}
+
 std::size_t NetList::UncoveredRow(std::size_t k) const {
   // nailed_[i] - i never falls: the nailed rows before the k-th without are those where it is at
   // most k.
@@ -140,7 +158,8 @@ std::size_t NetList::UncoveredRow(std::size_t k) const {
 
 namespace {
 
-// A row's cells as the nets list has them: net, top_pins, bottom_pins, nails.
+// A row's cells as the nets list has them: net, top_pins, bottom_pins, nails, top_access,
+// bottom_access.
 std::string_view NetCell(const NetList& list, std::size_t row, std::size_t column) {
   switch (column) {
     case 0:
@@ -149,8 +168,12 @@ std::string_view NetCell(const NetList& list, std::size_t row, std::size_t colum
       return list.numbers().Text(list.TopPins(row));
     case 2:
       return list.numbers().Text(list.BottomPins(row));
-    default:
+    case 3:
       return list.numbers().Text(list.Nails(row));
+    case 4:
+      return list.numbers().Text(list.TopAccess(row));
+    default:
+      return list.numbers().Text(list.BottomAccess(row));
   }
 }
 
@@ -178,7 +201,7 @@ class NetListRows final : public FixtureTable::Rows {
   void Mark(std::string_view needle, std::vector<bool>& match) const override {
     const bool digits = AllDigits(needle);
     for (std::size_t row = 0; row < size(); ++row) {
-      if (NetRowHolds(*list_, row, 4, needle, digits)) match[row] = true;
+      if (NetRowHolds(*list_, row, 6, needle, digits)) match[row] = true;
       if ((row & kLinesAReport) == kLinesAReport) ReportBusy();
     }
   }

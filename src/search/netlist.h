@@ -39,6 +39,11 @@ class NetList {
   std::size_t TopPins(std::size_t row) const;
   std::size_t BottomPins(std::size_t row) const;
   std::size_t Nails(std::size_t row) const;
+  // The pins of a row's net whose pad the solder mask leaves open on a side: all of the side's
+  // where the side's index of open pins is none (it says nothing of a mask).
+  std::size_t TopAccess(std::size_t row) const;
+  std::size_t BottomAccess(std::size_t row) const;
+  void SetOpenPins(std::shared_ptr<const NetIndex> top, std::shared_ptr<const NetIndex> bottom);
   // Counts a nail on the net of each row given (kNone counts none); once, after the rows.
   void CountNails(const std::vector<std::uint32_t>& rows);
   // The nets with a nail, and their rows in order.
@@ -51,6 +56,7 @@ class NetList {
 
  private:
   std::shared_ptr<const NetIndex> top_, bottom_;
+  std::shared_ptr<const NetIndex> openTop_, openBottom_;
   // Each top group's bottom group, kNone for none; empty where the bottom has no nets.
   std::vector<std::uint32_t> bottomOfTop_;
   // The bottom's groups that the top has not, in order: the rows after the top's.
@@ -60,8 +66,8 @@ class NetList {
   NumberTexts numbers_;
 };
 
-// The nets list's rows (net, top_pins, bottom_pins, nails) and those of the nets without a nail
-// (net, top_pins, bottom_pins), read from the list.
+// The nets list's rows (net, top_pins, bottom_pins, nails, top_access, bottom_access) and those of
+// the nets without a nail (net, top_pins, bottom_pins), read from the list.
 std::unique_ptr<FixtureTable::Rows> NetRows(std::shared_ptr<const NetList> list);
 std::unique_ptr<FixtureTable::Rows> UncoveredNetRows(std::shared_ptr<const NetList> list);
 

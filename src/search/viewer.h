@@ -101,7 +101,8 @@ struct SearchFinds {
   std::array<bool, 2> pin{};
   std::array<std::array<bool, 2>, 3> parts{};  // per slot
   std::array<std::size_t, 2> netPins{};
-  std::string pinNet;  // the found pin's net whole, from the last side that has the pin
+  std::string pinNet;    // the found pin's net whole, from the last side that has the pin
+  bool noNails = false;  // the last nail search found no nail at all on either side
 };
 inline int SideIndex(SideKind kind) {
   return kind == SideKind::Top ? 0 : 1;

@@ -76,6 +76,10 @@ std::string Describe(const ScriptCommand& c) {
       return "sort " + c.target + (c.on ? " desc" : " asc");
     case K::Pdf:
       return "pdf " + c.target + (c.on ? " fit" : " true") + text;
+    case K::SaveAs:
+      return "saveas" + text;
+    case K::Nails:
+      return "nails" + text;
   }
   return "?";
 }
@@ -101,12 +105,13 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"menu  About1  ", "menu About1"},
       {"menu open1",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1 zoomfound1 endcompare1"},
+       "fixture1 zoomfound1 endcompare1 closenails1"},
       {"menu Nail Comp",
        "line 1: menu wants one of close1 exit1 Nail Comp parts Nets Content1 About1 whole1 side1 "
-       "fixture1 zoomfound1 endcompare1"},
+       "fixture1 zoomfound1 endcompare1 closenails1"},
       {"menu zoomfound1", "menu zoomfound1"},
       {"menu endcompare1", "menu endcompare1"},
+      {"menu closenails1", "menu closenails1"},
       {"key 4+/", R"(key "4+/")"},
       {R"(key a\sb\r\t\\\x41\xff)", "key \"a b\r\t\\A\xff\""},
       {"key  two", R"(key " two")"},
@@ -177,8 +182,18 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"pick find 1 2", "line 1: pick find wants an item number N from 1"},
       {"export nails out dir/n.csv", R"(export nails "out dir/n.csv")"},
       {"export uncovered u.csv", R"(export uncovered "u.csv")"},
+      {"export nets n.csv", R"(export nets "n.csv")"},
+      {"export parts p.csv", R"(export parts "p.csv")"},
+      {"export pads p.csv", "line 1: export wants nails, uncovered, nets, parts, notes or changes"},
+      {"export nails", "line 1: export wants a PATH"},
+      {"export", "line 1: export wants nails, uncovered, nets, parts, notes or changes and a PATH"},
+      {"saveas out dir/", R"(saveas "out dir/")"},
+      {"saveas \\x41", R"(saveas "\x41")"},
+      {"saveas", "line 1: saveas wants a DIR"},
+      {"saveas ", "line 1: saveas wants a DIR"},
+      {"nails my nails.csv", R"(nails "my nails.csv")"},
+      {"nails", "line 1: nails wants a PATH"},
       {"export notes notes.csv", R"(export notes "notes.csv")"},
-      {"export nets n.csv", "line 1: export wants nails, uncovered, notes or changes"},
       {"export changes c.csv", R"(export changes "c.csv")"},
       {"export nails", "line 1: export wants a PATH"},
       {"compare old dir/rev A.brd", R"(compare "old dir/rev A.brd")"},
@@ -186,7 +201,6 @@ TEST(ScriptParser, EachLineGivesItsCommandOrItsProblem) {
       {"compare ", "line 1: compare wants a PATH"},
       {"edit Frm_Fixture.Tolerance 0.01", R"(edit Frm_Fixture.Tolerance "0.01")"},
       {"sort old_x desc", "sort old_x desc"},
-      {"export", "line 1: export wants nails, uncovered, notes or changes and a PATH"},
       // The rest of the line is the text, raw but for the escapes; the first word "mode" sets
       // the mode.
       {"find U1.5", R"(find "U1.5")"},

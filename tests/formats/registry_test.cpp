@@ -14,14 +14,8 @@
 #include "board/compare.h"
 #include "formats/formats.h"
 #include "search/fixturelists.h"
-#include "search/magnifier.h"
-#include "search/nailsearch.h"
-#include "search/netsearch.h"
-#include "search/partsearch.h"
-#include "search/pinsearch.h"
-#include "search/pointquery.h"
-#include "search/redraw.h"
 #include "support/testboard.h"
+#include "support/transcript.h"
 
 namespace zelmora {
 namespace {
@@ -202,81 +196,14 @@ class Registered {
   TinyFormat format;
 };
 
-// Everything a viewer shows after each step of a session, the pictures' calls first.
-class Transcript {
- public:
-  explicit Transcript(test::TestViewer& t) : t_(t) {}
-  void Step(const std::string& what, const std::function<void()>& step) {
-    std::string error = test::ErrorOf(step);
-    lines_.push_back("== " + what + (error.empty() ? "" : " raised " + error));
-    for (const RecordingCanvas* c :
-         {&t_.image1, &t_.image2, &t_.image3, &t_.form8Image1, &t_.form8Image2})
-      lines_.insert(lines_.end(), c->lines().begin(), c->lines().end());
-    t_.ClearTraces();
-    const Viewer& v = t_.v;
-    for (const std::string& s : v.status) lines_.push_back("status " + s);
-    lines_.push_back("answer " + v.answer);
-    lines_.push_back(
-        "mode " + std::to_string(static_cast<int>(v.DisplayMode)) + " top " +
-        std::to_string(v.Image1Visible) + " offsets " + std::to_string(v.vs.TopOffsetX) + " " +
-        std::to_string(v.vs.TopOffsetY) + " " + std::to_string(v.vs.BottomOffsetX) + " " +
-        std::to_string(v.vs.BottomOffsetY) + " scale " + std::to_string(v.vs.Scale) +
-        " magnifier " + std::to_string(v.magnifier.visible) + " " +
-        std::to_string(v.vs.MagnifierOffsetX) + " " + std::to_string(v.vs.MagnifierOffsetY));
-  }
-  void Lists(FixtureLists& lists) {
-    lists.Follow(t_.v);
-    for (const FixtureTab tab :
-         {FixtureTab::Nails, FixtureTab::Uncovered, FixtureTab::Nets, FixtureTab::Parts}) {
-      const FixtureTable& table = lists.Table(tab);
-      lines_.push_back(lists.CountLine(tab));
-      for (const std::uint32_t row : table.shown()) {
-        std::string line = "row";
-        for (std::size_t c = 0; c < table.columns().size(); ++c)
-          line += " |" + std::string(table.Cell(row, c));
-        lines_.push_back(line);
-      }
-    }
-    lines_.push_back(lists.CoverageLine());
-    for (const auto names : {FixtureLists::Names::Pins, FixtureLists::Names::Nails})
-      for (const std::string& name : lists.Matching(names, "1", 50))
-        lines_.push_back("offered " + name);
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  test::TestViewer& t_;
-  std::vector<std::string> lines_;
-};
-
-std::vector<std::string> Session(test::TestViewer& t) {
-  Transcript script(t);
-  Viewer& v = t.v;
-  script.Step("open", [&] { t.Open(); });
-  script.Step("redraw", [&] { RedrawView(v); });
-  v.texts.nail = {"12", "13", "14"};
-  script.Step("nails", [&] { NailSearch(v); });
-  script.Step("nails again", [&] { RedrawView(v); });
-  v.texts.pin = "u1.2";
-  script.Step("pin", [&] { PinSearch(v); });
-  script.Step("pin again", [&] { RedrawView(v); });
-  v.texts.parts = {"u1", "C3", "R7"};
-  script.Step("parts", [&] { PartSearch(v); });
-  v.Image1Visible = !v.Image1Visible;
-  script.Step("parts, other side", [&] { RedrawView(v); });
-  v.texts.net = "gnd";
-  script.Step("net", [&] { NetSearch(v); });
-  script.Step("net again", [&] { RedrawView(v); });
-  const Mapping top = TopMapping(v.vs);
-  script.Step("a pin clicked",
-              [&] { QueryPoint(v, SideKind::Top, top.RoundedX(11), top.RoundedY(6.5)); });
-  script.Step("nothing clicked", [&] { QueryPoint(v, SideKind::Bottom, 0, 0); });
-  script.Step("query again", [&] { RedrawView(v); });
-  script.Step("home", [&] { ResetToPlainBoard(v); });
-  FixtureLists lists;
-  script.Lists(lists);
-  return script.lines();
-}
+// The searches of a session of the tiny board: its nails, a pin in lower case, parts on both
+// sides, a net in lower case and a click on R7.1.
+const test::SessionTexts kTinySession = {.nails = {"12", "13", "14"},
+                                         .parts = {"u1", "C3", "R7"},
+                                         .pin = "u1.2",
+                                         .net = "gnd",
+                                         .clickX = 11,
+                                         .clickY = 6.5};
 
 TEST(Formats, AFormatOfItsOwnShowsWhatTheSameBoardAsAPairShows) {
   Registered tiny;
@@ -285,7 +212,8 @@ TEST(Formats, AFormatOfItsOwnShowsWhatTheSameBoardAsAPairShows) {
   memory.Choose((memory.dir.path() / "board.tiny").string());
   ASSERT_EQ(&memory.v.board->format(), &tiny.format);
   ASSERT_EQ(&pair.v.board->format(), &BoardPairFormat());
-  const std::vector<std::string> fromPair = Session(pair), fromMemory = Session(memory);
+  const std::vector<std::string> fromPair = test::Session(pair, kTinySession),
+                                 fromMemory = test::Session(memory, kTinySession);
   // Every step drew and said something.
   EXPECT_GT(fromPair.size(), 200u);
   EXPECT_EQ(fromMemory, fromPair);
@@ -297,12 +225,14 @@ TEST(Formats, ARegisteredFormatIsListedAndChosenByNameOrContent) {
   test::TempDir dir;
   const std::string byContent = dir.Write("board.txt", "TINY BOARD\n");
   const std::string other = dir.Write("other.txt", "A BOARD\n");
-  EXPECT_EQ(DialogFilters(), "ZELMORA (*.brd)");
+  const std::string programs = "ZELMORA (*.brd);;IPC-D-356 netlist (*.ipc *.d356 *.356 *.net)";
+  EXPECT_EQ(DialogFilters(), programs);
   {
     Registered tiny;
-    EXPECT_EQ(DialogFilters(), "ZELMORA (*.brd);;Tiny (*.tiny)");
-    EXPECT_EQ(HelpText(),
-              std::string(BoardPairFormat().HelpText()) + "A .tiny FILE is held in memory.\n");
+    EXPECT_EQ(DialogFilters(), programs + ";;Tiny (*.tiny)");
+    EXPECT_EQ(HelpText(), std::string(BoardPairFormat().HelpText()) +
+                              std::string(Formats()[1]->HelpText()) +
+                              "A .tiny FILE is held in memory.\n");
     EXPECT_EQ(&FormatOf("x.tiny"), &tiny.format);
     EXPECT_TRUE(NamedAsBoard("x.tiny"));
     EXPECT_EQ(&FormatOf("x.brd"), &BoardPairFormat());

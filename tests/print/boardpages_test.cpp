@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "board/naillist.h"
 #include "board/recordingcanvas.h"
 #include "formats/formats.h"
 #include "print/nailmarks.h"
@@ -170,6 +171,37 @@ TEST_F(BoardPagesTest, APageNamesTheFilesTheirVersionsTheDayTheScaleAndEveryNail
         test::NailsOf(bottom ? BottomOf(kExample) : kExample, bottom);
     ASSERT_FALSE(nails.empty());
     for (const FileNail& n : nails) EXPECT_TRUE(HasWord(words, n.number)) << n.number;
+  }
+}
+
+// A board of one file, an IPC-D-356 netlist, names it once a page; a nail list given to it is
+// named with its version too, and its nails are those on the pages.
+TEST_F(BoardPagesTest, AOneFileBoardAndItsNailListAreNamedEachOnce) {
+  test::TempDir dir;
+  const std::string netlist =
+      dir.Write("board.ipc",
+                "327GND              U1    -1          A01X+010000Y+010000X0100Y0100R000 S0\n"
+                "317VCC              J1    -1    D0400PA00X+020000Y+010000X0600Y0600R000 S0\n");
+  const std::string list =
+      dir.Write("nails.csv", "nail,side,x,y,net\n41,top,1,1,GND\n42,bottom,2,1,VCC\n");
+  PrintedBoard b(netlist);
+  b.v.board = std::make_shared<NailListBoard>(b.v.board, list);
+  const std::string pdf = b.Pdf({PageSides::Both, true});
+  for (const bool bottom : {false, true}) {
+    SCOPED_TRACE(bottom ? "bottom side" : "top side");
+    const std::string text = test::PageText(pdf, bottom ? 2 : 1);
+    EXPECT_NE(text.find(bottom ? "board.ipc, bottom side, seen from below: mirrored"
+                               : "board.ipc, top side"),
+              std::string::npos)
+        << text;
+    const std::vector<std::string> words = test::Words(text);
+    // Once in the line of the files and their versions (the title's word is "board.ipc,").
+    EXPECT_EQ(std::count(words.begin(), words.end(), "board.ipc"), 1) << text;
+    EXPECT_TRUE(HasWord(words, Sha256Head(netlist)));
+    EXPECT_TRUE(HasWord(words, "nails.csv"));
+    EXPECT_TRUE(HasWord(words, Sha256Head(list)));
+    EXPECT_TRUE(HasWord(words, bottom ? "42" : "41"));
+    EXPECT_FALSE(HasWord(words, bottom ? "41" : "42"));
   }
 }
 

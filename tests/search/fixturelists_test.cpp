@@ -116,8 +116,9 @@ PlainLists Expected(const std::string& top, const std::string& bottom) {
     }
   for (const std::string& f : order) {
     const auto& c = count[f];
-    e.nets.push_back(
-        {spelled[f], std::to_string(c[0]), std::to_string(c[1]), std::to_string(c[2])});
+    // A board pair says nothing of a solder mask: every pin of a side is open there.
+    e.nets.push_back({spelled[f], std::to_string(c[0]), std::to_string(c[1]), std::to_string(c[2]),
+                      std::to_string(c[0]), std::to_string(c[1])});
     if (!c[2]) e.uncovered.push_back({spelled[f], std::to_string(c[0]), std::to_string(c[1])});
   }
   for (int s = 0; s < 2; ++s)
@@ -481,6 +482,16 @@ TEST(FixtureLists, CountsWithGroupedDigits) {
   EXPECT_EQ(lists.CountLine(FixtureTab::Nails), "1 of 2 nails");
   EXPECT_EQ(lists.CountLine(FixtureTab::Uncovered), "2 of 2 nets");
   EXPECT_EQ(lists.CoverageLine(), "1 of 3 nets have a nail (33.3 %)");
+
+  // Once read, a board without a nail says so on both tabs of nails.
+  test::TestViewer none(Board({" U1.1", "1 1", "GND", "X"}, {}), Board({}, {}));
+  none.Open();
+  FixtureLists empty;
+  EXPECT_EQ(empty.CountLine(FixtureTab::Nails), "0 of 0 nails");
+  empty.Follow(none.v);
+  EXPECT_EQ(empty.CountLine(FixtureTab::Nails), "The board has no nails");
+  EXPECT_EQ(empty.CountLine(FixtureTab::Uncovered), "1 of 1 nets");
+  EXPECT_EQ(empty.CoverageLine(), "The board has no nails: 0 of 1 nets have a nail (0.0 %)");
 }
 
 // The rows of an export's text, which quotes some field and closes every quote.

@@ -45,6 +45,23 @@ TEST(NailSearch, StatusLinesOfBothFlavours) {
   }
 }
 
+// A board whose files give no nail says so, however many slots ask; one with nails answers nail
+// by nail.
+TEST(NailSearch, ABoardWithoutNailsSaysSo) {
+  const std::string noNails =
+      test::Lines({"B", "0 0", "10 0", "10 8", "0 0", "1 1 1 1", "2 2 2 2", "3 3 3 3", " U1.1",
+                   "1 1", "GND", "X", "4 4 4 4", "5 5 5 5"});
+  TestViewer t(noNails, noNails);
+  t.Open();
+  t.v.texts.nail = {"12", "", "7"};
+  NailSearch(t.v);
+  EXPECT_EQ(t.v.answer, "The board has no nails");
+  SearchViewer withNails;
+  withNails.v.texts.nail = {"99", "", ""};
+  NailSearch(withNails.v);
+  EXPECT_EQ(withNails.v.answer, "Nail 99: not on either side");
+}
+
 TEST(NailSearch, MarksTheNailAndItsNetPins) {
   SearchViewer t;
   t.v.texts.nail = {"12", "", ""};

@@ -10,6 +10,7 @@
 #include "board/viewstate.h"
 #include "formats/brd/boardreader.h"
 #include "formats/brd/brdversion.h"
+#include "formats/formats.h"
 #include "support/testboard.h"
 #include "tools/boardgen_lib.h"
 
@@ -293,12 +294,67 @@ TEST(Boardgen, CommandLine) {
            {"boardgen", "--pins", "10", "--bogus", out.c_str()},
            {"boardgen", "--pins", "10"},
            {"boardgen", "--pins", "10", "--big-net", "99", out.c_str()},
-           {"boardgen", "--demo", "--pins", "5", out.c_str()}}) {
+           {"boardgen", "--demo", "--pins", "5", out.c_str()},
+           {"boardgen", "--demo", "--format", "gerber", out.c_str()}}) {
     std::ostringstream bo, be;
     EXPECT_EQ(boardgen::RunCli(static_cast<int>(bad.size()), bad.data(), bo, be), 1);
     EXPECT_EQ(bo.str(), "");
     EXPECT_EQ(be.str().substr(0, 10), "boardgen: ");
   }
+}
+
+// The same board as a netlist: each side's pads, and its pins on nets, as the pair has them
+// (the netlist's unconnected pads are pins without a net, as the format has no bare pad).
+TEST(Boardgen, TheNetlistOfABoardIsThePairsBoard) {
+  Options opt;
+  opt.pins = 3000;
+  boardgen::Board board = boardgen::GenerateBoard(opt);
+  // Long names beside the short ones, as a large board has them.
+  for (std::size_t i = 0; i < 30; ++i) board.parts[i].ref = "C" + std::to_string(100000 + i);
+  boardgen::FitRefsToIpc356(board);
+  const GeneratedPair pair = boardgen::Render(board);
+  test::TempDir dir;
+  const std::string netlist = dir.Write("board.ipc", boardgen::RenderIpc356(board));
+  const std::unique_ptr<OpenedBoard> ipc = OpenBoard(netlist);
+  ASSERT_EQ(ipc->Files(), std::vector<std::string>{netlist});
+  for (const SideKind side : {SideKind::Top, SideKind::Bottom}) {
+    const std::shared_ptr<const SideVersion> fromPair =
+        BoardVersionOf(side == SideKind::Top ? pair.top : pair.bottom, side);
+    const std::shared_ptr<const SideVersion> fromIpc = ipc->Source(side).Now();
+    std::vector<std::string> pads[2], pins[2];
+    for (int k = 0; k < 2; ++k) {
+      const SideVersion& v = k == 0 ? *fromPair : *fromIpc;
+      v.ForEachPadRun([&](std::span<const BoardPoint> run) {
+        for (const BoardPoint& p : run)
+          pads[k].push_back(std::to_string(p.x) + " " + std::to_string(p.y));
+        return true;
+      });
+      v.ForEachPinRun([&](std::span<const PinRecord> run) {
+        for (const PinRecord& p : run)
+          if (!p.net.empty())
+            pins[k].push_back(std::string(p.name) + " " + std::to_string(p.x) + " " +
+                              std::to_string(p.y) + " " + std::string(p.net));
+        return true;
+      });
+    }
+    EXPECT_GT(pads[0].size(), 1000u);
+    EXPECT_EQ(pads[1], pads[0]);
+    EXPECT_EQ(pins[1], pins[0]);
+  }
+  EXPECT_LE(
+      std::max_element(board.parts.begin(), board.parts.end(),
+                       [](const auto& a, const auto& b) { return a.ref.size() < b.ref.size(); })
+          ->ref.size(),
+      6u);
+
+  // The command line writes the same netlist.
+  const std::string out = (dir.path() / "out").string();
+  const char* args[] = {"boardgen", "--pins", "3000", "--format", "ipc356", out.c_str()};
+  std::ostringstream o, e;
+  EXPECT_EQ(boardgen::RunCli(6, args, o, e), 0);
+  boardgen::Board same = boardgen::GenerateBoard(opt);
+  boardgen::FitRefsToIpc356(same);
+  EXPECT_EQ(Slurp(out + "/board.ipc"), boardgen::RenderIpc356(same));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ foreach(size 48 128)
 endforeach()
 
 file(STRINGS ${apps} entry)
-foreach(line "Name=Zelmora" "Exec=zelmora %f" "Icon=zelmora" "MimeType=application/x-zelmora-board;")
+foreach(line "Name=Zelmora" "Exec=zelmora %f" "Icon=zelmora"
+             "MimeType=application/x-zelmora-board;application/x-ipc-d-356;")
   if(NOT line IN_LIST entry)
     message(FATAL_ERROR "${apps} has no line ${line}")
   endif()
@@ -82,6 +83,10 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
   message(FATAL_ERROR "update-mime-database: ${rc}\n${out}")
 endif()
 file(STRINGS ${prefix}/share/mime/globs2 globs)
-if(NOT "10:application/x-zelmora-board:*.brd" IN_LIST globs)
-  message(FATAL_ERROR "the board type's glob is not in the MIME database: ${globs}")
-endif()
+foreach(glob "10:application/x-zelmora-board:*.brd" "10:application/x-ipc-d-356:*.ipc"
+             "10:application/x-ipc-d-356:*.d356" "10:application/x-ipc-d-356:*.356"
+             "10:application/x-ipc-d-356:*.net")
+  if(NOT glob IN_LIST globs)
+    message(FATAL_ERROR "the board types' glob ${glob} is not in the MIME database: ${globs}")
+  endif()
+endforeach()
