@@ -271,5 +271,26 @@ TEST(Changes, OfARealBoardAreTheEditsMadeToIt) {
   EXPECT_EQ(CompareRevisions(sides(*before), sides(*before)).Summary(), "No changes");
 }
 
+// Two exports of one real board whose origin moved by (-1 in, -1 in) and nothing else: the
+// shift is found and taken off, and no pin is reported moved.
+TEST(Changes, OfARealShiftOfOriginAreTheOffsetAlone) {
+  const std::filesystem::path folder =
+      std::filesystem::path(ZELMORA_SHARED) / "ipc356" / "headcontrol2";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "the netlists are not here: " << folder;
+  const std::unique_ptr<OpenedBoard> now =
+      OpenBoard((folder / "HeadControl2-2022-12-13.ipc").string());
+  const std::unique_ptr<OpenedBoard> before =
+      OpenBoard((folder / "HeadControl2-2022-11-30.ipc").string());
+  const auto sides = [](OpenedBoard& b) {
+    return RevisionSides{b.Source(SideKind::Top).Now(), b.Source(SideKind::Bottom).Now()};
+  };
+  const RevisionChanges changes = CompareRevisions(sides(*now), sides(*before));
+  EXPECT_EQ(Rows(changes), std::vector<std::string>{"offset board  -   -1 -1  "});
+  EXPECT_EQ(changes.Summary(), "origin moved by (-1, -1)");
+  EXPECT_TRUE(changes.shifted);
+  EXPECT_DOUBLE_EQ(changes.dx, -1);
+  EXPECT_DOUBLE_EQ(changes.dy, -1);
+}
+
 }  // namespace
 }  // namespace zelmora
