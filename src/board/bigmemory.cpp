@@ -1,0 +1,56 @@
+#include "board/bigmemory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace zelmora {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t Pages(std::size_t bytes) {
+  return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+}  // namespace
+
+void* AllocateBig(std::size_t bytes) {
+  if (bytes < kBigBlock) return std::malloc(bytes == 0 ? 1 : bytes);
+  const std::size_t size = Pages(bytes);
+  if (size < bytes) return nullptr;
+  // A huge page's worth more, so that the block can start where one does; the rest is given back.
+  const std::size_t reach = size + kHugePage;
+  void* map = ::mmap(nullptr, reach, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(map);
+  const std::uintptr_t start = (at + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+  if (start > at) ::munmap(map, start - at);
+  if (start + size < at + reach)
+    ::munmap(reinterpret_cast<void*>(start + size), at + reach - (start + size));
+  // Where the system keeps no huge pages for the asking, the block is made of small ones.
+  ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(start);
+}
+
+void FreeBig(void* p, std::size_t bytes) noexcept {
+  if (bytes < kBigBlock) {
+    std::free(p);
+    return;
+  }
+  if (p) ::munmap(p, Pages(bytes));
+}
+
+ByteBuffer AllocateBytes(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size < kBigBlock) return ByteBuffer(new char[size]);
+  void* p = AllocateBig(size);
+  if (!p) throw std::bad_alloc();
+  ByteRelease release;
+  release.big = size;
+  return ByteBuffer(static_cast<char*>(p), release);
+}
+
+}  // namespace zelmora
