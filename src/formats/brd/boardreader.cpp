@@ -9,6 +9,7 @@
 #include "board/boarderror.h"
 #include "board/decimal.h"
 #include "board/linefeeds.h"
+#include "formats/brd/parsedboard.h"
 
 namespace zelmora {
 
@@ -229,21 +230,13 @@ void BoardReader::SkipRestOfLine() {
 }
 
 bool BoardReader::SkipToMarker(std::string_view marker) {
-  if (parsed_ && pos_ == 0) {
+  if (const ParsedBoard* board = parsed_ ? parsed_ : markers_; board && pos_ == 0) {
     // From the top to one of the five markers: found once per file version.
-    static constexpr std::string_view kFive[] = {markers::kOutlineEnd, markers::kPartsEnd,
-                                                 markers::kPadsEnd, markers::kPinsEnd,
-                                                 markers::kNailsEnd};
     for (int k = 0; k < 5; ++k) {
-      if (marker != kFive[k]) continue;
-      constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-      std::optional<std::size_t>& after = form_->markerEnds[std::size_t(k)];
-      if (!after) {
-        BoardReader r = OverNormalised(keep_->view(), path_);
-        after = r.SkipToMarker(marker) ? r.offset() : kNone;
-      }
-      pos_ = *after == kNone ? end_ : *after;
-      return *after != kNone;
+      if (marker != markers::kAll[k]) continue;
+      const std::size_t after = board->MarkerEnd(k);
+      pos_ = after == ParsedBoard::kNoMarker ? end_ : after;
+      return after != ParsedBoard::kNoMarker;
     }
   }
   if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {

@@ -24,16 +24,14 @@ inline constexpr std::string_view kPartsEnd = "2 2 2 2";
 inline constexpr std::string_view kPadsEnd = "3 3 3 3";
 inline constexpr std::string_view kPinsEnd = "4 4 4 4";
 inline constexpr std::string_view kNailsEnd = "5 5 5 5";
+inline constexpr std::string_view kAll[] = {kOutlineEnd, kPartsEnd, kPadsEnd, kPinsEnd, kNailsEnd};
 }  // namespace markers
 
 // What the reading of a board file makes of one version of its bytes: whether a CR is left
-// inside a line, the passes' records (none where one is), and where the first line from the
-// top that equals each marker ends ("1 1 1 1" ... "5 5 5 5"), found the first time a reader with
-// the parsed form asks.
+// inside a line, and the passes' records (none where one is).
 struct BoardForm final : FileForm {
   bool loneCR = false;
   std::shared_ptr<const ParsedBoard> parsed;
-  mutable std::array<std::optional<std::size_t>, 5> markerEnds;
   std::size_t KeptBytes() const override;
 };
 
@@ -72,6 +70,9 @@ class BoardReader {
   void SeekTo(std::size_t offset) { pos_ = offset < end_ ? offset : end_; }
   // The parsed form of the bytes, when the reader may use it; null otherwise.
   const ParsedBoard* parsed() const { return parsed_; }
+  // Where the markers end that SkipToMarker finds from the top, found once for `board`'s bytes,
+  // which are these: for the readers that parse them.
+  void UseMarkersOf(const ParsedBoard& board) { markers_ = &board; }
   // The kept bytes read, if the reader was made over them; null otherwise.
   const std::shared_ptr<const FileBytes>& kept() const { return keep_; }
   // Whether a CR is left inside a line of the bytes read.
@@ -121,6 +122,7 @@ class BoardReader {
   std::string path_;
   bool loneCR_ = true;
   const ParsedBoard* parsed_ = nullptr;
+  const ParsedBoard* markers_ = nullptr;
   // Lines with a lone CR, copied without it; a deque never moves what it holds.
   std::deque<std::string> copies_;
 };

@@ -24,23 +24,6 @@ SectionFailure ReadSection(std::string_view bytes, const std::string& name, Read
   return {};
 }
 
-// Appends `value` to a list of a kept form, taking room for what the list grows by; false, with
-// nothing appended, where that does not fit. The list's room is its capacity, and while it moves
-// to a larger buffer, both buffers.
-template <typename T>
-bool AppendWithin(FormRoom& room, std::vector<T>& list, const T& value) {
-  if (list.size() == list.capacity()) {
-    // Doubling, and past a million entries by a quarter, so that the room stays near the size.
-    const std::size_t c = list.capacity();
-    const std::size_t grown = c < 256 ? 256 : c < (std::size_t{1} << 20) ? 2 * c : c + c / 4;
-    if (!room.Take(grown * sizeof(T))) return false;
-    list.reserve(grown);
-    room.GiveBack(c * sizeof(T));
-  }
-  list.push_back(value);
-  return true;
-}
-
 // Lets a list that did not fit go, with its room.
 template <typename T>
 void LetGo(FormRoom& room, std::vector<T>& list) {
@@ -48,18 +31,45 @@ void LetGo(FormRoom& room, std::vector<T>& list) {
   list = {};
 }
 
-// Keeps the items of a list in `out` while they fit, and stops the reading as soon as they do
-// not.
+// Keeps the items of a list while they fit in the room, and stops the reading as soon as they do
+// not. A list takes the room it would take grown step by step: doubling, and past a million
+// entries by a quarter, so that the room stays near the size; while it moved to a larger
+// buffer, both buffers. Its buffer is made at once for the items the section's lines can hold
+// in the usual case (memory from the system is used only where written), and grows beyond that
+// only in an unusual file.
 template <typename T>
 class Keeper {
  public:
-  Keeper(FormRoom& room, std::vector<T>& out, bool& kept) : room_(room), out_(out), kept_(kept) {}
-  bool operator()(const T& item) { return kept_ = AppendWithin(room_, out_, item); }
+  Keeper(FormRoom& room, RecordList<T>& out, bool& kept, std::size_t expected)
+      : room_(room), out_(out), kept_(kept) {
+    // Never more than the room holds: a list that grows past it is let go anyway.
+    out_.reserve(std::min(expected, room_.left() / sizeof(T) + 1));
+  }
+  bool operator()(const T& item) {
+    if (out_.size() == counted_ && !Grow()) return kept_ = false;
+    out_.push_back(item);
+    return true;
+  }
+  // Lets a list that did not fit go, with its room.
+  void LetGoUnkept() {
+    if (kept_) return;
+    room_.GiveBack(counted_ * sizeof(T));
+    out_ = {};
+  }
 
  private:
+  bool Grow() {
+    const std::size_t c = counted_;
+    const std::size_t grown = c < 256 ? 256 : c < (std::size_t{1} << 20) ? 2 * c : c + c / 4;
+    if (!room_.Take(grown * sizeof(T))) return false;
+    room_.GiveBack(c * sizeof(T));
+    counted_ = grown;
+    return true;
+  }
   FormRoom& room_;
-  std::vector<T>& out_;
+  RecordList<T>& out_;
   bool& kept_;
+  std::size_t counted_ = 0;  // the capacity the room counts
 };
 
 }  // namespace
@@ -86,9 +96,26 @@ FileReading BoardFileReading() {
   return reading;
 }
 
+std::size_t ParsedBoard::MarkerEnd(int k) const {
+  std::optional<std::size_t>& after = markerEnds_[std::size_t(k)];
+  if (!after) {
+    BoardReader r = BoardReader::OverNormalised(bytes_, name_);
+    after = r.SkipToMarker(markers::kAll[k]) ? r.offset() : kNoMarker;
+  }
+  return *after;
+}
+
+std::size_t ParsedBoard::LinesBetweenMarkers(int from, int to) const {
+  const std::size_t start = MarkerEnd(from), stop = MarkerEnd(to);
+  if (start == kNoMarker) return 0;
+  const std::size_t end = stop == kNoMarker || stop < start ? bytes_.size() : stop;
+  return CountLineFeeds(bytes_.data() + start, end - start) + 1;
+}
+
 const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
+  Keeper<BoardPoint> keep(room_, o.rest, o.kept, 0);
   o.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     ReadOutlineSection(
         r,
@@ -96,31 +123,35 @@ const ParsedOutline& ParsedBoard::Outline() const {
           o.first = p;
           o.hasFirst = true;
         },
-        Keeper<BoardPoint>(room_, o.rest, o.kept));
+        [&](const BoardPoint& p) { return keep(p); });
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
-  if (!o.kept) LetGo(room_, o.rest);
+  keep.LetGoUnkept();
   return outline_.emplace(std::move(o));
 }
 
 const BoardBoxes& ParsedBoard::PartBoxes() const {
   if (boxes_) return *boxes_;
   BoardBoxes b;
+  // Two lines a part.
+  Keeper<BoardBox> keep(room_, b.boxes, b.kept, LinesBetweenMarkers(0, 1) / 2);
   b.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
-    Keeper<BoardBox> keep(room_, b.boxes, b.kept);
+    r.UseMarkersOf(*this);
     ReadPartSection(r, [&](std::string_view, const BoardBox& box) { return keep(box); });
   });
-  if (!b.kept) LetGo(room_, b.boxes);
+  keep.LetGoUnkept();
   return boxes_.emplace(std::move(b));
 }
 
 const ParsedPads& ParsedBoard::Pads() const {
   if (pads_) return *pads_;
   ParsedPads p;
+  Keeper<BoardPoint> keep(room_, p.centres, p.kept, LinesBetweenMarkers(1, 2));
   p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
-    ReadPadSection(r, Keeper<BoardPoint>(room_, p.centres, p.kept));
+    r.UseMarkersOf(*this);
+    ReadPadSection(r, [&](const BoardPoint& pad) { return keep(pad); });
   });
-  if (!p.kept) LetGo(room_, p.centres);
+  keep.LetGoUnkept();
   return pads_.emplace(std::move(p));
 }
 
@@ -135,6 +166,7 @@ const ParsedPins& ParsedBoard::Pins() const {
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
   constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
   p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
+    r.UseMarkersOf(*this);
     ReadPinSection(r, [&](const PinRecord& record) {
       if (p.records.size() % kBlock == 0) {
         if (!room_.Take(kBlock * sizeof(ParsedPin))) {

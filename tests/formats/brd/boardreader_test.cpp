@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/decimal.h"
+#include "board/linefeeds.h"
 
 namespace zelmora {
 namespace {
@@ -440,6 +442,32 @@ TEST(Reader, ARecordReadAtOnceReadsAsLineByLine) {
     EXPECT_FALSE(r.ReadUsualPointRecord(markers::kPinsEnd, first, x, y, third, fourth));
     EXPECT_EQ(r.offset(), 0u);
   }
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// The line feeds are counted sixteen bytes at a time: the same count as byte by byte, at every
+// alignment and length, across the point where the counters are summed.
+TEST(LineFeeds, CountedAsByByte) {
+  std::string bytes(9000, 'a');
+  std::uint64_t seed = 7;
+  for (char& c : bytes) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    c = (seed >> 60) < 5 ? '\n' : static_cast<char>(seed >> 40);
+  }
+  for (std::size_t from = 0; from < 20; ++from)
+    for (const std::size_t n : {0, 1, 15, 16, 17, 100, 4079, 4080, 4081, 4096, 8191, 8960}) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(from + n), '\n'));
+      EXPECT_EQ(CountLineFeeds(bytes.data() + from, n), want) << from << " " << n;
+    }
+  const std::string all(70000, '\n');
+  EXPECT_EQ(CountLineFeeds(all.data(), all.size()), all.size());
 }
 
 }  // namespace
