@@ -103,6 +103,11 @@ class BoardReader {
   bool ReadPoint(double& x, double& y);
   // A box line: x1 x2 y1 y2 and the rest of the line.
   void ReadBox(double& x1, double& x2, double& y1, double& y2);
+  // A line of `count` plain numbers (a sign, 1 to 15 digits with at most one point) read at
+  // once, as ReadNumber `count` times and SkipRestOfLine read it where all of them lie on the
+  // line, the first at its first byte, with blanks between them: the values, and the reader
+  // after the line's end within the next 32 bytes. False, with nothing read, for any other line.
+  bool ReadUsualLine(double* values, int count);
   // A record of the usual shape read at once, as ReadLine, ReadPoint, ReadLine and ReadLine read
   // it: four lines that end within the next 128 bytes, the second one two plain numbers (a sign,
   // 1 to 15 digits with at most one point) with blanks between them on the line, its first byte
