@@ -701,6 +701,8 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run, const Scalin
       });
       break;
     }
+    case Batch::Run::Kind::kLater:
+      break;  // drawn by the canvas itself
     case Batch::Run::Kind::kDots:
       if (!run.frontToBack) {
         if (sc.on)
@@ -814,35 +816,74 @@ void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
   if (batch_->RunAdded()) DrawBatch();
 }
 
-void PainterCanvas::DrawBatch() {
-  ClearUpperVectorState();
-  Batch& b = *batch_;
-  std::size_t first = 0;
-  for (const Batch::Run& run : b.runs) {
-    DrawItems(first, run.end, run.area);
-    DrawRun(Surface(image_), b, run, Scaling{scale_, scale_ != 1});
-    first = run.end;
+void PainterCanvas::DrawLater(std::shared_ptr<const LaterDrawing> later) {
+  if (!Deferring()) {
+    Canvas::DrawLater(std::move(later));
+    return;
   }
-  DrawItems(first, b.items.size(), b.area);
-  b.Clear();
+  ++changes_;
+  Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kLater, 0, 0);
+  run.later = std::move(later);
+  run.laterPen = pen_;
+  run.laterBrush = brush_;
+  run.laterFont = font_;
 }
 
-void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) {
+void PainterCanvas::DrawLaterNow(const LaterDrawing& later, const Pen& pen, Rgb brush,
+                                 const Font& font) {
+  const Pen nowPen = pen_;
+  const Rgb nowBrush = brush_;
+  const Font nowFont = font_;
+  const int x = penX_, y = penY_;
+  pen_ = pen;
+  brush_ = brush;
+  font_ = font;
+  later.Draw(*this);
+  DrawBatch();
+  pen_ = nowPen;
+  brush_ = nowBrush;
+  font_ = nowFont;
+  penX_ = x;
+  penY_ = y;
+}
+
+void PainterCanvas::DrawBatch() {
+  ClearUpperVectorState();
+  // Drawn from the shapes taken out: a drawing handed over among them collects its own anew.
+  Shapes shapes = batch_->TakeShapes();
+  std::size_t first = 0;
+  for (const Batch::Run& run : shapes.runs) {
+    DrawItems(shapes, first, run.end, run.area);
+    if (run.kind == Batch::Run::Kind::kLater)
+      DrawLaterNow(*run.later, run.laterPen, run.laterBrush, run.laterFont);
+    else
+      DrawRun(Surface(image_), *batch_, run, Scaling{scale_, scale_ != 1});
+    first = run.end;
+  }
+  DrawItems(shapes, first, shapes.items.size(), shapes.area);
+  // Their room is kept for the next batch, which is about as large.
+  shapes.Clear();
+  if (batch_->items.empty() && batch_->runs.empty())
+    static_cast<Shapes&>(*batch_) = std::move(shapes);
+}
+
+void PainterCanvas::DrawItems(const Shapes& shapes, std::size_t first, std::size_t last,
+                              double area) {
   if (first == last) return;
   Batch& b = *batch_;
   const Surface s(image_);
   using Kind = Batch::Kind;
   const auto itemText = [&](const Batch::Item& it) -> const TextPixels* {
-    const Font& f = b.fonts[it.font];
+    const Font& f = shapes.fonts[it.font];
     SelectTextFont(f.face, f.size);
     const TextPixels* t =
-        Text(it.box.x1, it.box.y1, std::string_view(b.bytes).substr(it.offset, it.length));
+        Text(it.box.x1, it.box.y1, std::string_view(shapes.bytes).substr(it.offset, it.length));
     // The plain path draws nothing of a text whose box ends left of the bitmap.
     return t && it.box.x1 + t->wx > 0 ? t : nullptr;
   };
 
-  const auto begin = b.items.begin() + std::ptrdiff_t(first);
-  const auto end = b.items.begin() + std::ptrdiff_t(last);
+  const auto begin = shapes.items.begin() + std::ptrdiff_t(first);
+  const auto end = shapes.items.begin() + std::ptrdiff_t(last);
   if (!frontToBackAlways_ && area <= kInOrderCover * double(devW_) * double(devH_)) {
     // Little overlap: in order, each shape as it comes.
     ShapeReports report;
@@ -899,14 +940,14 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
         CoverEllipse(c, b, x, pen, brush, band);
         break;
       case Kind::kText: {
-        const Font& f = b.fonts[it.font];
+        const Font& f = shapes.fonts[it.font];
         SelectTextFont(f.face, f.size);
         MeasureAdvances();
         MeasureInk();
         // Hidden whole: not laid out at all. Its rows are known from its bytes' ink; its
         // columns reckon with glyphs that reach well beyond their advances.
         int above = 0, below = 0;
-        for (const char ch : std::string_view(b.bytes).substr(it.offset, it.length)) {
+        for (const char ch : std::string_view(shapes.bytes).substr(it.offset, it.length)) {
           above = std::max(above, ink_->above[static_cast<unsigned char>(ch)]);
           below = std::max(below, ink_->below[static_cast<unsigned char>(ch)]);
         }
@@ -914,7 +955,7 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
         const i64 right = i64(std::min(double(x.x1) + reach, double(devW_)));
         if (c.Covered(x.x1 - mx, x.y1 - above, right, x.y1 + textHeight_ + below)) break;
-        const std::string_view text = std::string_view(b.bytes).substr(it.offset, it.length);
+        const std::string_view text = std::string_view(shapes.bytes).substr(it.offset, it.length);
         if (const GlyphSet& g = Glyphs(); g.usable && g.Composable(text)) {
           DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, devH_, pen, brush);
           break;

@@ -16,6 +16,7 @@ namespace zelmora {
 // The canvas's kept state (paint/painterparts.h).
 namespace painter {
 struct Batch;
+struct Shapes;
 struct GlyphSet;
 struct InkReach;
 struct TextPixels;
@@ -72,6 +73,8 @@ class PainterCanvas : public Canvas {
   void Dots(std::span<const PixelPoint> centres, std::int32_t r) override;
   void Rectangles(std::span<const PixelRect> boxes) override;
   void LinesTo(std::span<const PixelPoint> points) override;
+  // Kept among the collected shapes, and drawn in their order when the pixels are needed.
+  void DrawLater(std::shared_ptr<const LaterDrawing> later) override;
 
  private:
   // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
@@ -83,8 +86,12 @@ class PainterCanvas : public Canvas {
   void Flush() const;
   // Draws the kept runs and the items, in order.
   void DrawBatch();
-  // Items [first, last), which cover `area`: in order, or front to back when they overlap much.
-  void DrawItems(std::size_t first, std::size_t last, double area);
+  // Items [first, last) of `shapes`, which cover `area`: in order, or front to back when they
+  // overlap much.
+  void DrawItems(const painter::Shapes& shapes, std::size_t first, std::size_t last, double area);
+  // A drawing handed over, drawn now with the pen, brush and font it was handed over with, its
+  // shapes collected and drawn on their own.
+  void DrawLaterNow(const LaterDrawing& later, const Pen& pen, Rgb brush, const Font& font);
   // The pixels of a text drawn at (x, y), from the kept ones when the font and text repeat;
   // null when this font cannot be drawn that way.
   const painter::TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -189,7 +190,8 @@ struct GlyphSet {
   }
 };
 
-struct Batch {
+// The shapes collected to be drawn: what a batch holds until it is drawn.
+struct Shapes {
   enum class Kind : std::uint8_t { kFill, kRect, kEllipse, kText };
   struct Item {
     Box box;  // a text's corner is (x1, y1)
@@ -204,11 +206,12 @@ struct Batch {
   std::vector<Font> fonts;
   double area = 0;  // of the items since the last run
 
-  // Runs of lines, boxes and stamped dots, kept to be drawn in their place among the items: a
-  // run stands after the first `end` items, and those since the run before it are drawn as a
-  // batch of their own, of `area`, as they would have been had the run been drawn at once.
+  // Runs of lines, boxes and stamped dots, and drawings handed over to be drawn later, kept to
+  // be drawn in their place among the items: a run stands after the first `end` items, and those
+  // since the run before it are drawn as a batch of their own, of `area`, as they would have been
+  // had the run been drawn at once.
   struct Run {
-    enum class Kind : std::uint8_t { kLines, kRects, kDots } kind;
+    enum class Kind : std::uint8_t { kLines, kRects, kDots, kLater } kind;
     std::uint32_t pen = 0, brush = 0;
     std::int32_t r = 0;
     std::int32_t band = 1;
@@ -218,9 +221,32 @@ struct Batch {
     double area = 0;
     std::vector<PixelPoint> points;
     std::vector<PixelRect> boxes;
+    // A drawing handed over, with the pen, brush and font it was handed over with.
+    std::shared_ptr<const LaterDrawing> later;
+    Pen laterPen;
+    Rgb laterBrush = 0;
+    Font laterFont;
   };
   std::vector<Run> runs;
   std::size_t runBytes = 0;
+
+  void Clear() {
+    items.clear();
+    bytes.clear();
+    fonts.clear();
+    area = 0;
+    runs.clear();
+    runBytes = 0;
+  }
+};
+
+struct Batch : Shapes {
+  // Takes the shapes out, leaving none.
+  Shapes TakeShapes() {
+    Shapes taken = std::move(static_cast<Shapes&>(*this));
+    static_cast<Shapes&>(*this) = Shapes();
+    return taken;
+  }
 
   Run& AddRun(Run::Kind kind, std::uint32_t pen, std::uint32_t brush) {
     Run& run = runs.emplace_back();
@@ -261,15 +287,6 @@ struct Batch {
   std::vector<const GlyphSet::Image*> penImages;
 
   const Stamp& StampFor(i64 w, i64 h, i64 band = 1);
-
-  void Clear() {
-    items.clear();
-    bytes.clear();
-    fonts.clear();
-    area = 0;
-    runs.clear();
-    runBytes = 0;
-  }
 };
 
 }  // namespace painter

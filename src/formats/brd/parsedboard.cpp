@@ -131,8 +131,17 @@ const ParsedOutline& ParsedBoard::Outline() const {
 }
 
 const BoardBoxes& ParsedBoard::PartBoxes() const {
-  if (boxes_) return *boxes_;
-  BoardBoxes b;
+  return *PartBoxesHeld();
+}
+
+const ParsedPads& ParsedBoard::Pads() const {
+  return *PadsHeld();
+}
+
+std::shared_ptr<const BoardBoxes> ParsedBoard::PartBoxesHeld() const {
+  if (boxes_) return boxes_;
+  auto held = std::make_shared<BoardBoxes>();
+  BoardBoxes& b = *held;
   // Two lines a part.
   Keeper<BoardBox> keep(room_, b.boxes, b.kept, LinesBetweenMarkers(0, 1) / 2);
   b.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
@@ -140,19 +149,20 @@ const BoardBoxes& ParsedBoard::PartBoxes() const {
     ReadPartSection(r, [&](std::string_view, const BoardBox& box) { return keep(box); });
   });
   keep.LetGoUnkept();
-  return boxes_.emplace(std::move(b));
+  return boxes_ = std::move(held);
 }
 
-const ParsedPads& ParsedBoard::Pads() const {
-  if (pads_) return *pads_;
-  ParsedPads p;
+std::shared_ptr<const ParsedPads> ParsedBoard::PadsHeld() const {
+  if (pads_) return pads_;
+  auto held = std::make_shared<ParsedPads>();
+  ParsedPads& p = *held;
   Keeper<BoardPoint> keep(room_, p.centres, p.kept, LinesBetweenMarkers(1, 2));
   p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     r.UseMarkersOf(*this);
     ReadPadSection(r, [&](const BoardPoint& pad) { return keep(pad); });
   });
   keep.LetGoUnkept();
-  return pads_.emplace(std::move(p));
+  return pads_ = std::move(held);
 }
 
 const ParsedPins& ParsedBoard::Pins() const {

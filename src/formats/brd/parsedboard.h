@@ -117,6 +117,9 @@ class ParsedBoard {
   const ParsedOutline& Outline() const;
   const BoardBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
+  // The same, held apart from this form: they live on with what holds them.
+  std::shared_ptr<const BoardBoxes> PartBoxesHeld() const;
+  std::shared_ptr<const ParsedPads> PadsHeld() const;
   const ParsedPins& Pins() const;
   // The pin records by net (ASCII case folded), built from Pins() on first use; null where the
   // pins or the index are not kept.
@@ -195,8 +198,8 @@ class ParsedBoard {
   mutable FormRoom room_{bytes_.size()};
   mutable std::array<std::optional<std::size_t>, 5> markerEnds_;
   mutable std::optional<ParsedOutline> outline_;
-  mutable std::optional<BoardBoxes> boxes_;
-  mutable std::optional<ParsedPads> pads_;
+  mutable std::shared_ptr<const BoardBoxes> boxes_;
+  mutable std::shared_ptr<const ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::optional<NetIndex> pinNets_;
   mutable bool pinNetsTried_ = false;
