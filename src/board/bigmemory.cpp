@@ -1,6 +1,7 @@
 #include "board/bigmemory.h"
 
 #include <sys/mman.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,9 @@ namespace zelmora {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// How long the first huge page of a block may take to fault in before the rest is made of small
+// pages, in nanoseconds.
+constexpr std::int64_t kFetchedPage = 1000000;
 
 std::size_t Pages(std::size_t bytes) {
   return (bytes + kHugePage - 1) & ~(kHugePage - 1);
@@ -31,8 +35,19 @@ void* AllocateBig(std::size_t bytes) {
   if (start + size < at + reach)
     ::munmap(reinterpret_cast<void*>(start + size), at + reach - (start + size));
   // Where the system keeps no huge pages for the asking, the block is made of small ones.
-  ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(start);
+  char* const block = reinterpret_cast<char*>(start);
+  ::madvise(block, size, MADV_HUGEPAGE);
+  // A huge page is cleared in a tenth of a millisecond; one that takes far longer had to be
+  // fetched first (a virtual machine whose host took freed memory back), and then small pages,
+  // which the system keeps at hand, cost less for the rest of the block.
+  timespec before{}, after{};
+  ::clock_gettime(CLOCK_MONOTONIC, &before);
+  *static_cast<volatile char*>(static_cast<void*>(block)) = 0;
+  ::clock_gettime(CLOCK_MONOTONIC, &after);
+  const std::int64_t took =
+      std::int64_t{after.tv_sec - before.tv_sec} * 1000000000 + (after.tv_nsec - before.tv_nsec);
+  if (took > kFetchedPage) ::madvise(block + kHugePage, size - kHugePage, MADV_NOHUGEPAGE);
+  return block;
 }
 
 void FreeBig(void* p, std::size_t bytes) noexcept {

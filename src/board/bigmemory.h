@@ -7,9 +7,9 @@
 namespace zelmora {
 
 // Memory for the large buffers of a board (a file's bytes, its parsed lists) straight from the
-// system and in its huge pages where it has them: the bytes of a file of 100 MB then cost 50
-// faults of a page instead of 25,000, each page cleared at the speed of a memset, and are given
-// back whole when freed, also at exit. Smaller blocks come from the heap as before.
+// system and in its huge pages where it has them at hand: the bytes of a file of 100 MB then cost
+// 50 faults of a page instead of 25,000, each page cleared at the speed of a memset, and are
+// given back whole when freed, also at exit. Smaller blocks come from the heap as before.
 inline constexpr std::size_t kBigBlock = std::size_t{4} << 20;
 
 // `bytes` of memory, uninitialised, from the system when big (a multiple of the huge page's
