@@ -117,16 +117,16 @@ void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint3
   if (b.x1 >= 0 && b.y1 >= 0 && b.x2 <= s.width && b.y2 <= s.height) {
     // Wholly inside, as most part boxes are: row by row, unclipped.
     std::uint32_t* row = s.bits + b.y1 * s.stride;
-    std::fill(row + b.x1, row + b.x2, pen);
+    FillPixels(row + b.x1, b.x2 - b.x1, pen);
     for (i64 y = b.y1 + 1; y < b.y2 - 1; ++y) {
       row += s.stride;
       row[b.x1] = pen;
-      if (b.x2 - 1 > b.x1 + 1) std::fill(row + b.x1 + 1, row + b.x2 - 1, brush);
+      if (b.x2 - 1 > b.x1 + 1) FillPixels(row + b.x1 + 1, b.x2 - b.x1 - 2, brush);
       row[b.x2 - 1] = pen;
     }
     if (b.y2 - 1 > b.y1) {
       row = s.bits + (b.y2 - 1) * s.stride;
-      std::fill(row + b.x1, row + b.x2, pen);
+      FillPixels(row + b.x1, b.x2 - b.x1, pen);
     }
     return;
   }
@@ -224,9 +224,9 @@ void StampEllipse(const Surface& s, const Stamp& st, i64 x1, i64 y1, std::uint32
     for (i64 dy = top; dy < bottom; ++dy) {
       const EllipseRow& r = st.rows[dy];
       std::uint32_t* p = s.bits + (y1 + dy) * s.stride + x1;
-      std::fill(p + r.a, p + r.b, pen);
-      std::fill(p + r.b, p + r.c, brush);
-      std::fill(p + r.c, p + r.d, pen);
+      FillPixels(p + r.a, r.b - r.a, pen);
+      FillPixels(p + r.b, r.c - r.b, brush);
+      FillPixels(p + r.c, r.d - r.c, pen);
     }
     return;
   }
@@ -318,7 +318,7 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
       if (xMajor)
         for (i64 y = from; y < to; ++y) s.bits[y * s.stride + major] = pen;
       else
-        std::fill(s.bits + major * s.stride + from, s.bits + major * s.stride + to, pen);
+        FillPixels(s.bits + major * s.stride + from, to - from, pen);
       rem += 2 * n;
       while (rem >= 2 * d) rem -= 2 * d, ++q;
     }

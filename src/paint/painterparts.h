@@ -11,11 +11,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/canvas.h"
 #include "paint/frontcover.h"
@@ -62,6 +67,22 @@ constexpr std::uint32_t Argb(Rgb c) {
   return 0xff000000u | (c & 0xffffffu);
 }
 
+// n pixels of colour c from p. A loop of 32-bit stores is no vector loop at -O2: short runs are
+// stored four pixels at a time, long ones (rows of boxes and fills) by the C library's fill of
+// wide characters, which are 32 bits here and filled by the widest stores the processor has.
+inline void FillPixels(std::uint32_t* p, i64 n, std::uint32_t c) {
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  if (n >= 128) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(c), std::size_t(n));
+    return;
+  }
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  for (; n >= 4; n -= 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+  for (; n > 0; --n) *p++ = c;
+}
+
 // The bitmap's pixels for one drawing call. Taken once per call: bits() detaches the image from
 // any copy a caller holds, which keeps that copy unchanged.
 struct Surface {
@@ -80,7 +101,7 @@ struct Surface {
     if (y < 0 || y >= height) return;
     x1 = std::max<i64>(x1, 0);
     x2 = std::min(x2, width);
-    if (x1 < x2) std::fill(bits + y * stride + x1, bits + y * stride + x2, c);
+    if (x1 < x2) FillPixels(bits + y * stride + x1, x2 - x1, c);
   }
 
   // [x1, x2) x [y1, y2), clipped.
@@ -89,7 +110,7 @@ struct Surface {
     x2 = std::min(x2, width);
     if (x1 >= x2) return;
     const i64 top = std::max<i64>(y1, 0), bottom = std::min(y2, height);
-    for (i64 y = top; y < bottom; ++y) std::fill(bits + y * stride + x1, bits + y * stride + x2, c);
+    for (i64 y = top; y < bottom; ++y) FillPixels(bits + y * stride + x1, x2 - x1, c);
   }
 };
 
@@ -103,7 +124,12 @@ struct Box {
 struct Scaling {
   double s = 1;
   bool on = false;
-  i64 operator()(i64 v) const { return on ? i64(std::floor(double(v) * s + 0.5)) : v; }
+  i64 operator()(i64 v) const { return on ? Floor(double(v) * s + 0.5) : v; }
+  // std::floor for the values a scaled coordinate takes (far below 2^63), without a call.
+  static i64 Floor(double v) {
+    const i64 t = i64(v);
+    return t - (double(t) > v);
+  }
   Box Of(const Box& b) const {
     return on ? Box{(*this)(b.x1), (*this)(b.y1), (*this)(b.x2), (*this)(b.y2)} : b;
   }
@@ -247,7 +273,6 @@ struct Batch : Shapes {
     static_cast<Shapes&>(*this) = Shapes();
     return taken;
   }
-
   Run& AddRun(Run::Kind kind, std::uint32_t pen, std::uint32_t brush) {
     Run& run = runs.emplace_back();
     run.kind = kind;
