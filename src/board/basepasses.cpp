@@ -83,7 +83,9 @@ class RecordsLater final : public LaterDrawing {
   void Draw(Canvas& c) const override {
     c.SetPen(pen_, 1);
     if (records_.records.empty()) return;
-    std::vector<Pixel> pixels;
+    // One buffer for every such drawing: a redraw at each key would otherwise have a buffer of
+    // megabytes freed and faulted in afresh each time.
+    thread_local std::vector<Pixel> pixels;
     kRun(c, map_, size_, records_.records, pixels);
   }
 

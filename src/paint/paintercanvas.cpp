@@ -862,7 +862,7 @@ void PainterCanvas::DrawBatch() {
   }
   DrawItems(shapes, first, shapes.items.size(), shapes.area);
   // Their room is kept for the next batch, which is about as large.
-  shapes.Clear();
+  batch_->Recycle(shapes);
   if (batch_->items.empty() && batch_->runs.empty())
     static_cast<Shapes&>(*batch_) = std::move(shapes);
 }

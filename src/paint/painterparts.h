@@ -273,8 +273,35 @@ struct Batch : Shapes {
     static_cast<Shapes&>(*this) = Shapes();
     return taken;
   }
+  // The runs' lists of shapes drawn or dropped are kept for the next runs, which are about as
+  // large: a redraw at each key would otherwise free megabytes and fault them in afresh.
+  void Recycle(Shapes& s) {
+    constexpr std::size_t kKept = 4;
+    for (Run& run : s.runs) {
+      if (run.points.capacity() > 0 && sparePoints.size() < kKept)
+        sparePoints.push_back(std::move(run.points));
+      if (run.boxes.capacity() > 0 && spareBoxes.size() < kKept)
+        spareBoxes.push_back(std::move(run.boxes));
+    }
+    s.Clear();
+  }
+  void Clear() { Recycle(*this); }
+  std::vector<std::vector<PixelPoint>> sparePoints;
+  std::vector<std::vector<PixelRect>> spareBoxes;
+
   Run& AddRun(Run::Kind kind, std::uint32_t pen, std::uint32_t brush) {
     Run& run = runs.emplace_back();
+    if (kind == Run::Kind::kDots || kind == Run::Kind::kLines) {
+      if (!sparePoints.empty()) {
+        run.points = std::move(sparePoints.back());
+        run.points.clear();
+        sparePoints.pop_back();
+      }
+    } else if (kind == Run::Kind::kRects && !spareBoxes.empty()) {
+      run.boxes = std::move(spareBoxes.back());
+      run.boxes.clear();
+      spareBoxes.pop_back();
+    }
     run.kind = kind;
     run.pen = pen;
     run.brush = brush;
