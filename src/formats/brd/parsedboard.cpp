@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "board/boarderror.h"
 #include "board/linefeeds.h"
@@ -175,6 +176,19 @@ const ParsedPins& ParsedBoard::Pins() const {
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
   constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
+  // The index by net is made in the same sweep, each net while it is near. Its room (what it
+  // takes a record while it is made, and what grows with the nets) is counted apart while the
+  // pins take theirs, and taken once they are read: the pins and the index are kept where they
+  // would be were the index made after them.
+  const auto making = [&](std::size_t records) { return records * 8 + 1024; };
+  std::size_t growth = 0;
+  const std::function<bool(std::size_t)> take = [&](std::size_t bytes) {
+    if (making(p.records.size()) + growth + bytes > room_.left()) return false;
+    growth += bytes;
+    return true;
+  };
+  NetIndex::Making index(take, 0);
+  bool indexing = true;
   p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     r.UseMarkersOf(*this);
     ReadPinSection(r, [&](const PinRecord& record) {
@@ -188,6 +202,8 @@ const ParsedPins& ParsedBoard::Pins() const {
       p.records.push_back({at(record.name), length(record.name), at(record.net), length(record.net),
                            record.x, record.y});
       p.afterLast = r.offset();
+      indexing =
+          indexing && index.Add(record.net) && making(p.records.size()) + growth <= room_.left();
       return true;
     });
     p.end = r.offset();
@@ -195,44 +211,20 @@ const ParsedPins& ParsedBoard::Pins() const {
   if (!p.kept) {
     room_.GiveBack(p.records.blocks() * kBlock * sizeof(ParsedPin));
     p.records.clear();
+  } else if (indexing) {
+    NetIndex built = index.Finish();
+    const std::size_t total = making(p.records.size()) + growth;
+    if (built.built() && room_.Take(total)) {
+      pinNets_.emplace(std::move(built));
+      room_.GiveBack(total - std::min(total, pinNets_->MemoryBytes()));
+    }
   }
   return pins_.emplace(std::move(p));
 }
 
 const NetIndex* ParsedBoard::PinNets() const {
-  if (pinNetsTried_) return pinNets_ ? &*pinNets_ : nullptr;
-  pinNetsTried_ = true;
-  const ParsedPins& pins = Pins();
-  if (!pins.kept) return nullptr;
-  // Room for what the index takes a record while it is made, and for what grows with the nets
-  // as it grows (every record on a net of its own would take several times more); what it
-  // keeps is given back afterwards.
-  std::size_t making = pins.records.size() * 8 + 1024;
-  if (!room_.Take(making)) return nullptr;
-  NetIndex index(
-      pins.records.size(),
-      NetIndex::NetsOf([this, &pins](std::size_t first, std::span<std::string_view> nets) {
-        // Asked for in order: the net some records on is fetched meanwhile.
-        constexpr std::size_t kAhead = 16;
-        for (std::size_t k = 0, i = first; k < nets.size(); ++k, ++i) {
-          if (i + kAhead < pins.records.size())
-            __builtin_prefetch(bytes_.data() + pins.records[i + kAhead].net);
-          const ParsedPin& p = pins.records[i];
-          nets[k] = Text(p.net, p.netLength);
-        }
-      }),
-      [&](std::size_t bytes) {
-        if (!room_.Take(bytes)) return false;
-        making += bytes;
-        return true;
-      });
-  if (!index.built()) {
-    room_.GiveBack(making);
-    return nullptr;
-  }
-  pinNets_.emplace(std::move(index));
-  room_.GiveBack(making - std::min(making, pinNets_->MemoryBytes()));
-  return &*pinNets_;
+  Pins();
+  return pinNets_ ? &*pinNets_ : nullptr;
 }
 
 const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) const {

@@ -121,8 +121,8 @@ class ParsedBoard {
   std::shared_ptr<const BoardBoxes> PartBoxesHeld() const;
   std::shared_ptr<const ParsedPads> PadsHeld() const;
   const ParsedPins& Pins() const;
-  // The pin records by net (ASCII case folded), built from Pins() on first use; null where the
-  // pins or the index are not kept.
+  // The pin records by net (ASCII case folded), made with Pins() as they are read; null where
+  // the pins or the index are not kept.
   const NetIndex* PinNets() const;
 
   // The offset of every line's first byte from `from` on (itself the first), in order, for the
@@ -202,7 +202,6 @@ class ParsedBoard {
   mutable std::shared_ptr<const ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::optional<NetIndex> pinNets_;
-  mutable bool pinNetsTried_ = false;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
   mutable bool lineStartsTooBig_ = false;
