@@ -386,10 +386,9 @@ void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std:
   }
 }
 
-// A text put together from its glyphs, front to back: each pixel not yet written within reach of
-// its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
-// the glyphs near a pixel are asked, so that a text hidden but for a corner costs little more
-// than summing its advances.
+// A text put together from its glyphs, front to back: each pixel not yet written where a glyph
+// inks it takes the pen, then each one left in its box the brush, a run of a glyph's row at a
+// time, so that a text hidden but for a corner costs little more than summing its advances.
 void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, std::string_view text,
                   i64 cellHeight, i64 height, std::uint32_t pen, std::uint32_t brush) {
   std::vector<i64>& pens = b.pens;
@@ -397,8 +396,6 @@ void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, st
   pens.clear();
   images.clear();
   i64 at = 64 * x1;
-  i64 minLeft = std::numeric_limits<i64>::max(), maxRight = std::numeric_limits<i64>::min();
-  i64 top = 0, bottom = cellHeight;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
     const GlyphSet::Image& im = g.ImageAt(byte, at);
@@ -407,44 +404,18 @@ void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, st
     if (im.w == 0) continue;
     pens.push_back(px);
     images.push_back(&im);
-    minLeft = std::min<i64>(minLeft, im.left);
-    maxRight = std::max<i64>(maxRight, im.left + im.w);
-    top = std::min<i64>(top, im.top);
-    bottom = std::max<i64>(bottom, im.top + im.h);
   }
   const i64 boxRight = x1 + ((at - 64 * x1 + 32) >> 6);
   // The plain path draws nothing of a text whose box ends left of the bitmap.
   if (boxRight <= 0) return;
-  i64 left = x1, right = boxRight;
-  if (pens.empty()) {
-    // No glyph has ink (blanks only): the box alone, and no bounds beyond the range to ask with.
-    minLeft = maxRight = 0;
-  } else {
-    left = std::min(left, pens.front() + minLeft);
-    right = std::max(right, pens.back() + maxRight);
-  }
-  const i64 n = i64(pens.size());
-  const i64 first = std::clamp<i64>(y1 + top, 0, height),
-            last = std::clamp<i64>(y1 + bottom, 0, height);
-  for (i64 y = c.NextRow(first); y < last; y = c.NextRow(y + 1)) {
-    const i64 row = y - y1;
-    const bool boxRow = row >= 0 && row < cellHeight;
-    c.Visit(y, left, right, [&](i64 x, std::uint32_t& colour) {
-      // The glyphs whose ink may hold column x have their pens in [x - maxRight + 1, x - minLeft].
-      for (i64 i = std::lower_bound(pens.begin(), pens.end(), x - maxRight + 1) - pens.begin();
-           i < n && pens[std::size_t(i)] <= x - minLeft; ++i) {
-        if (images[std::size_t(i)]->Ink(x - pens[std::size_t(i)], row)) {
-          colour = pen;
-          return true;
-        }
-      }
-      if (boxRow && x >= x1 && x < boxRight) {
-        colour = brush;
-        return true;
-      }
-      return false;
-    });
-  }
+  const auto ink = [pen](i64) { return pen; };
+  for (std::size_t k = 0; k < pens.size(); ++k)
+    for (const TextPixels::Run& r : images[k]->runs)
+      c.Span(y1 + r.y, pens[k] + r.x1, pens[k] + r.x2, ink);
+  const i64 first = std::clamp<i64>(y1, 0, height),
+            last = std::clamp<i64>(y1 + cellHeight, 0, height);
+  for (i64 y = c.NextRow(first); y < last; y = c.NextRow(y + 1))
+    c.Span(y, x1, boxRight, [brush](i64) { return brush; });
 }
 
 }  // namespace
@@ -459,6 +430,7 @@ PainterCanvas::PainterCanvas(int width, int height)
   image_.setDotsPerMeterX(kDotsPerMeter);
   image_.setDotsPerMeterY(kDotsPerMeter);
   image_.fill(Argb(colours::kWhite));
+  UpdateFontKey();
 }
 
 PainterCanvas::~PainterCanvas() = default;
@@ -479,6 +451,7 @@ void PainterCanvas::SetScale(double scale) {
   batch_ = std::make_unique<Batch>();
   textFace_.clear();
   textSize_ = 0;
+  UpdateFontKey();
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;

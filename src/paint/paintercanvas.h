@@ -79,7 +79,9 @@ class PainterCanvas : public Canvas {
  private:
   // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
   void SelectTextFont(const std::string& face, int size);
-  std::string FontKey() const;
+  // The face, size and scale of the text font, as the kept measures and pixels are keyed by.
+  const std::string& FontKey() const { return fontKey_; }
+  void UpdateFontKey();
   void MeasureAdvances();
   void MeasureInk();
   // Draws what has been collected; const so that image() can be asked for at any time.
@@ -120,6 +122,7 @@ class PainterCanvas : public Canvas {
 
   std::string textFace_;
   int textSize_ = 0;
+  std::string fontKey_;
   QFont textFont_;
   int textAscent_ = 0, textHeight_ = 0, textMaxWidth_ = 0;
   // Per-byte advances, for finding the part of a long text that can reach the bitmap without

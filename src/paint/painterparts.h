@@ -171,6 +171,9 @@ struct GlyphSet {
     // The ink's box, relative to the pen's whole pixel and the text's top, and its pixels.
     std::int32_t left = 0, top = 0, w = 0, h = 0;
     std::vector<std::uint8_t> bits;
+    // The same pixels as runs along its rows, relative to the pen's whole pixel and the text's
+    // top: a text is drawn a run at a time, not a pixel at a time.
+    std::vector<TextPixels::Run> runs;
     bool Ink(i64 col, i64 row) const {
       col -= left;
       row -= top;
