@@ -19,6 +19,18 @@ std::size_t Pages(std::size_t bytes) {
   return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
+std::int64_t Now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// Small pages for what is left of a block from `from` on, from the huge page after it.
+void SmallPagesFrom(char* block, std::size_t size, std::size_t from) {
+  const std::size_t at = Pages(from);
+  if (at < size) ::madvise(block + at, size - at, MADV_NOHUGEPAGE);
+}
+
 }  // namespace
 
 void* AllocateBig(std::size_t bytes) {
@@ -40,13 +52,9 @@ void* AllocateBig(std::size_t bytes) {
   // A huge page is cleared in a tenth of a millisecond; one that takes far longer had to be
   // fetched first (a virtual machine whose host took freed memory back), and then small pages,
   // which the system keeps at hand, cost less for the rest of the block.
-  timespec before{}, after{};
-  ::clock_gettime(CLOCK_MONOTONIC, &before);
+  const std::int64_t before = Now();
   *static_cast<volatile char*>(static_cast<void*>(block)) = 0;
-  ::clock_gettime(CLOCK_MONOTONIC, &after);
-  const std::int64_t took =
-      std::int64_t{after.tv_sec - before.tv_sec} * 1000000000 + (after.tv_nsec - before.tv_nsec);
-  if (took > kFetchedPage) ::madvise(block + kHugePage, size - kHugePage, MADV_NOHUGEPAGE);
+  if (Now() - before > kFetchedPage) SmallPagesFrom(block, size, 1);
   return block;
 }
 
@@ -56,6 +64,24 @@ void FreeBig(void* p, std::size_t bytes) noexcept {
     return;
   }
   if (p) ::munmap(p, Pages(bytes));
+}
+
+FirstWrites::FirstWrites(const ByteBuffer& block, std::size_t size)
+    : block_(block.get()), size_(Pages(size)), watching_(block.get_deleter().big != 0) {}
+
+void FirstWrites::Start() {
+  if (watching_) started_ = Now();
+}
+
+void FirstWrites::Done(std::size_t end) {
+  if (!watching_ || end <= from_) return;
+  // Fresh small pages cost about 0.4 ms a MiB here, huge pages at hand 0.05, fetched ones 2.
+  const std::int64_t took = Now() - started_;
+  const auto mib = static_cast<std::int64_t>((end - from_ + (std::size_t{1} << 20) - 1) >> 20);
+  from_ = end;
+  if (took <= kFetchedPage * mib) return;
+  SmallPagesFrom(block_, size_, end);
+  watching_ = false;
 }
 
 ByteBuffer AllocateBytes(std::size_t size) {

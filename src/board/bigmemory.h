@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -35,6 +36,24 @@ using ByteBuffer = std::unique_ptr<char[], ByteRelease>;
 
 // A buffer of `size` bytes, uninitialised (at least one byte); throws std::bad_alloc.
 ByteBuffer AllocateBytes(std::size_t size);
+
+// A big block written for the first time a chunk at a time (a file read into it): where a chunk
+// took as long as huge pages the system must fetch first take, the rest of the block is made of
+// small pages, which cost less then. Does nothing for a block from the heap.
+class FirstWrites {
+ public:
+  FirstWrites(const ByteBuffer& block, std::size_t size);
+  // Around the writing of each chunk; `end` is where the block is written up to.
+  void Start();
+  void Done(std::size_t end);
+
+ private:
+  char* block_;
+  std::size_t size_;
+  std::size_t from_ = 0;
+  std::int64_t started_ = 0;
+  bool watching_;
+};
 
 // An allocator for the lists of millions of records: their buffers by AllocateBig.
 template <typename T>

@@ -80,6 +80,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   auto bytes = std::make_shared<FileBytes>();
   std::size_t capacity = static_cast<std::size_t>(statSize);
   ByteBuffer buf = AllocateBytes(capacity);
+  FirstWrites writes(buf, capacity);
   std::size_t got = 0;
   bool cr = false;
   const auto scan = [&](std::size_t from) {
@@ -113,7 +114,9 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
       if (scan(got - static_cast<std::size_t>(n))) break;
       continue;
     }
+    writes.Start();
     const ssize_t n = ::read(fd, buf.get() + got, std::min(capacity - got, kChunk));
+    if (n > 0) writes.Done(got + static_cast<std::size_t>(n));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw BoardError(errors::kReadError, path);
