@@ -2,6 +2,7 @@
 // 100,000 pins a side (--pins=N,... for others). Each benchmark first checks that both report the
 // same status lines, mode and view, and stops with an error when they do not.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -39,7 +40,6 @@ enum class Op { Open, Redraw, NailOk, PinOk, PartOk, NetOk, QueryOk };
 void Step(ImplHarness& h, Op op) {
   switch (op) {
     case Op::Open:
-      h.v.board->Forget();  // a first open reads both files
       FitAndDraw(h.v);
       break;
     case Op::Redraw:
@@ -118,6 +118,16 @@ void Run(benchmark::State& s, int mode, Op op) {
     }
     if constexpr (kReference) {
       for (auto _ : s) Step(ref, op);
+    } else if (op == Op::Open) {
+      for (auto _ : s) {
+        // A cold open, as a user's first one in a fresh process: both files read again, and
+        // into memory the system gives afresh rather than into what the last open freed.
+        s.PauseTiming();
+        impl.v.board->Forget();
+        ::malloc_trim(0);
+        s.ResumeTiming();
+        Step(impl, op);
+      }
     } else {
       for (auto _ : s) Step(impl, op);
     }

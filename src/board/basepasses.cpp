@@ -52,15 +52,72 @@ void DrawOutline(const Side& side) {
       });
 }
 
+namespace {
+
+void DrawBoxRun(Canvas& c, const Mapping& map, std::int32_t margin, std::span<const BoardBox> run,
+                std::vector<PixelRect>& pixels) {
+  pixels.resize(run.size());
+  MapBoxes(map, run, margin, pixels.data());
+  c.Rectangles(pixels);
+}
+
+void DrawPadRun(Canvas& c, const Mapping& map, std::int32_t radius, std::span<const BoardPoint> run,
+                std::vector<PixelPoint>& pixels) {
+  pixels.resize(run.size());
+  MapPoints(map, run, pixels.data());
+  c.Dots(pixels, radius);
+}
+
+template <typename T, typename Pixel>
+using RunDrawing = void (*)(Canvas&, const Mapping&, std::int32_t, std::span<const T>,
+                            std::vector<Pixel>&);
+
+// A pass's records, kept apart from the file's version, mapped and drawn when the picture's
+// pixels are needed: a picture not on view is never mapped, and one kept to be drawn again at
+// another size keeps these instead of a copy of the shapes' pixels.
+template <typename T, typename Pixel, RunDrawing<T, Pixel> kRun>
+class RecordsLater final : public LaterDrawing {
+ public:
+  RecordsLater(KeptRecords<T> records, const Mapping& map, std::int32_t size, Rgb pen)
+      : records_(std::move(records)), map_(map), size_(size), pen_(pen) {}
+  void Draw(Canvas& c) const override {
+    c.SetPen(pen_, 1);
+    if (records_.records.empty()) return;
+    // One buffer for every such drawing: a redraw at each key would otherwise have a buffer of
+    // megabytes freed and faulted in afresh each time.
+    thread_local std::vector<Pixel> pixels;
+    kRun(c, map_, size_, records_.records, pixels);
+  }
+
+ private:
+  KeptRecords<T> records_;
+  Mapping map_;
+  std::int32_t size_;  // the boxes' margin or the pads' radius
+  Rgb pen_;
+};
+
+// Hands the records to the picture to be drawn later where the version keeps them apart;
+// false where the pass must read them now.
+template <typename T, typename Pixel, RunDrawing<T, Pixel> kRun>
+bool DrawnLater(Canvas& c, KeptRecords<T> records, const Mapping& map, std::int32_t size, Rgb pen) {
+  if (!records.keep) return false;
+  c.DrawLater(std::make_shared<RecordsLater<T, Pixel, kRun>>(std::move(records), map, size, pen));
+  c.SetPen(pen, 1);
+  return true;
+}
+
+}  // namespace
+
 void DrawPartBoxes(const Side& side) {
   const std::shared_ptr<const SideVersion> version = side.Now();
   Canvas& c = *side.canvas;
+  if (DrawnLater<BoardBox, PixelRect, DrawBoxRun>(c, version->PartBoxesKept(), side.map,
+                                                  side.boxMargin, colours::kOlive))
+    return;
   c.SetPen(colours::kOlive, 1);
   std::vector<PixelRect> pixels;
   version->ForEachPartBoxRun([&](std::span<const BoardBox> run) {
-    pixels.resize(run.size());
-    MapBoxes(side.map, run, side.boxMargin, pixels.data());
-    c.Rectangles(pixels);
+    DrawBoxRun(c, side.map, side.boxMargin, run, pixels);
     return true;
   });
 }
@@ -68,12 +125,13 @@ void DrawPartBoxes(const Side& side) {
 void DrawPads(const Side& side) {
   const std::shared_ptr<const SideVersion> version = side.Now();
   Canvas& c = *side.canvas;
+  if (DrawnLater<BoardPoint, PixelPoint, DrawPadRun>(c, version->PadsKept(), side.map,
+                                                     side.dotRadius, colours::kActiveCaption))
+    return;
   c.SetPen(colours::kActiveCaption, 1);
   std::vector<PixelPoint> pixels;
   version->ForEachPadRun([&](std::span<const BoardPoint> run) {
-    pixels.resize(run.size());
-    MapPoints(side.map, run, pixels.data());
-    c.Dots(pixels, side.dotRadius);
+    DrawPadRun(c, side.map, side.dotRadius, run, pixels);
     return true;
   });
 }

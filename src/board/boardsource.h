@@ -59,6 +59,14 @@ struct PlacedNail {
   NailRecord record;
 };
 
+// Records kept apart from the version that handed them: valid as long as `keep` lives, whatever
+// becomes of the version. Empty (no `keep`) where the version does not hand them so.
+template <typename T>
+struct KeptRecords {
+  std::shared_ptr<const void> keep;
+  std::span<const T> records;
+};
+
 // Records are handed on a run at a time, so that a pass maps and draws many at once; a run
 // returns false to stop the reading. Runs are never empty. Where the reading raises, the
 // records before it are handed on first, and the error is raised only if the run went on.
@@ -114,6 +122,12 @@ class SideVersion {
   virtual void ForEachPartBoxRun(RunOf<BoardBox> run) const;
   // The pads' centres.
   virtual void ForEachPadRun(RunOf<BoardPoint> run) const = 0;
+  // The part boxes and the pads' centres as ForEachPartBoxRun and ForEachPadRun hand them, where
+  // the version holds them parsed and their reading raises no error: what a picture keeps to draw
+  // them later, whatever becomes of the file's version (a few bytes a record, not the file's).
+  // Empty where the passes must read them.
+  virtual KeptRecords<BoardBox> PartBoxesKept() const { return {}; }
+  virtual KeptRecords<BoardPoint> PadsKept() const { return {}; }
   // The pin records in the file's order.
   virtual void ForEachPinRun(RunOf<PinRecord> run) const = 0;
   // The nail records in the file's order, each with its place.

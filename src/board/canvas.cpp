@@ -30,4 +30,14 @@ void Canvas::LinesTo(std::span<const PixelPoint> points) {
   }
 }
 
+void Canvas::DrawLater(std::shared_ptr<const LaterDrawing> later) {
+  const Pen pen = pen_;
+  const Rgb brush = brush_;
+  const Font font = font_;
+  later->Draw(*this);
+  pen_ = pen;
+  brush_ = brush;
+  font_ = font;
+}
+
 }  // namespace zelmora

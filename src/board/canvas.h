@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,18 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
+class Canvas;
+
+// Drawing that a picture may make when its pixels are needed, rather than when it is handed over:
+// Draw(c) makes on c, from the pen, brush and font c had then, the calls the caller was to make
+// then. It never moves the pen, and reads nothing that may change meanwhile (what it draws it
+// holds itself).
+class LaterDrawing {
+ public:
+  virtual ~LaterDrawing() = default;
+  virtual void Draw(Canvas& c) const = 0;
+};
+
 // A drawing surface with the desktop's conventions: integer pixels, a rectangle's or ellipse's
 // box includes its left and top edges and excludes its right and bottom ones, and line_to does
 // not paint its end pixel. Pen, brush and font are the surface's own and keep their settings
@@ -86,6 +99,12 @@ class Canvas {
   virtual void Rectangles(std::span<const PixelRect> boxes);
   // LineTo(x, y) for each point.
   virtual void LinesTo(std::span<const PixelPoint> points);
+  // `later` drawn after what was drawn before it and before what is drawn after it. A picture
+  // whose pixels are set only when they are asked for may draw it then, or never where it is
+  // covered whole before; by default, and on a recording, which sees every call when it is made,
+  // it is drawn now. Pen, brush and font are left as they were either way: the caller sets what
+  // the drawing would have left them at.
+  virtual void DrawLater(std::shared_ptr<const LaterDrawing> later);
 
  protected:
   Pen pen_;

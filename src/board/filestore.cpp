@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "board/bigmemory.h"
 #include "board/boarderror.h"
 #include "board/progress.h"
 
@@ -66,7 +67,8 @@ class Fd {
   int fd_;
 };
 
-// Reads the file into a buffer of the size fstat gave, not zero-filled first, and scans each
+// Reads the file into a buffer of the size fstat gave, not zero-filled first (a large one in huge
+// pages: bigmemory.h), and scans each
 // chunk for the byte that ends the text (Ctrl-Z for board files) and for CRs while it is fresh in
 // the cache: reading stops at the end byte, and a format's CR pass runs only over files that have
 // one. A file that reads on past its size (it grew, or it is a pseudo-file of size 0 that never
@@ -77,7 +79,8 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   auto bytes = std::make_shared<FileBytes>();
   std::size_t capacity = static_cast<std::size_t>(statSize);
-  std::unique_ptr<char[]> buf(new char[capacity == 0 ? 1 : capacity]);
+  ByteBuffer buf = AllocateBytes(capacity);
+  FirstWrites writes(buf, capacity);
   std::size_t got = 0;
   bool cr = false;
   const auto scan = [&](std::size_t from) {
@@ -103,7 +106,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
       if (got + static_cast<std::size_t>(n) > limit) throw BoardError(errors::kTooLarge, path);
       capacity = static_cast<std::size_t>(std::min<std::uint64_t>(
           std::max(capacity * 2, got + static_cast<std::size_t>(n)), limit));
-      std::unique_ptr<char[]> grown(new char[capacity]);
+      ByteBuffer grown = AllocateBytes(capacity);
       std::memcpy(grown.get(), buf.get(), got);
       buf = std::move(grown);
       std::memcpy(buf.get() + got, probe, static_cast<std::size_t>(n));
@@ -111,7 +114,9 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
       if (scan(got - static_cast<std::size_t>(n))) break;
       continue;
     }
+    writes.Start();
     const ssize_t n = ::read(fd, buf.get() + got, std::min(capacity - got, kChunk));
+    if (n > 0) writes.Done(got + static_cast<std::size_t>(n));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw BoardError(errors::kReadError, path);
@@ -123,7 +128,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
   if (cr && reading.dropCRs) got = reading.dropCRs(buf.get(), got);
   // Give back a large unused tail only (a Ctrl-Z early in a big file): the copy is small then.
   if (capacity - got > got) {
-    std::unique_ptr<char[]> fit(new char[got == 0 ? 1 : got]);
+    ByteBuffer fit = AllocateBytes(got);
     std::memcpy(fit.get(), buf.get(), got);
     buf = std::move(fit);
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/bigmemory.h"
+
 namespace zelmora {
 
 // What a format makes of a version of a file once it is read (its parsed records), kept with the
@@ -21,7 +23,7 @@ struct FileForm {
 // file unchanged since, and never changed once read.
 struct FileBytes {
   // Not value-initialised: the read fills it.
-  std::unique_ptr<char[]> buffer;
+  ByteBuffer buffer;
   std::size_t size = 0;
   bool hasCR = false;  // whether a CR was read
   std::shared_ptr<const FileForm> form;

@@ -24,7 +24,8 @@ void KeptDrawing::Sync() {
 
 std::size_t KeptDrawing::Bytes() const {
   return ops_.capacity() * sizeof(Op) + fonts_.capacity() * sizeof(Font) + bytes_.capacity() +
-         points_.capacity() * sizeof(PixelPoint) + boxes_.capacity() * sizeof(PixelRect);
+         points_.capacity() * sizeof(PixelPoint) + boxes_.capacity() * sizeof(PixelRect) +
+         laters_.capacity() * sizeof(laters_[0]);
 }
 
 // Kept for the next drawing, which is about as large as the last.
@@ -34,6 +35,7 @@ void KeptDrawing::Forget() {
   bytes_.clear();
   points_.clear();
   boxes_.clear();
+  laters_.clear();
   startX_ = penX_;
   startY_ = penY_;
 }
@@ -47,6 +49,7 @@ bool KeptDrawing::Room(std::size_t more) {
   bytes_ = {};
   points_ = {};
   boxes_ = {};
+  laters_ = {};
   complete_ = false;
   return false;
 }
@@ -137,6 +140,14 @@ void KeptDrawing::LinesTo(std::span<const PixelPoint> points) {
   Keep(Kind::kLines, 0, 0, 0, 0, first, points.size());
 }
 
+void KeptDrawing::DrawLater(std::shared_ptr<const LaterDrawing> later) {
+  Sync();
+  target_.DrawLater(later);
+  if (!Room(sizeof later)) return;
+  laters_.push_back(std::move(later));
+  Keep(Kind::kLater, 0, 0, 0, 0, laters_.size() - 1, 1);
+}
+
 void KeptDrawing::Replay(Canvas& to) const {
   to.MoveTo(startX_, startY_);
   ShapeReports report;
@@ -176,6 +187,9 @@ void KeptDrawing::Replay(Canvas& to) const {
         break;
       case Kind::kLines:
         to.LinesTo(points);
+        break;
+      case Kind::kLater:
+        to.DrawLater(laters_[op.first]);
         break;
     }
   }

@@ -29,6 +29,8 @@ class KeptDrawing : public Canvas {
   void Dots(std::span<const PixelPoint> centres, std::int32_t r) override;
   void Rectangles(std::span<const PixelRect> boxes) override;
   void LinesTo(std::span<const PixelPoint> points) override;
+  // Kept as it is handed on, and handed on so again when replayed: no copy of what it draws.
+  void DrawLater(std::shared_ptr<const LaterDrawing> later) override;
 
   // Whether every operation since the last whole fill (or since the start) is kept.
   bool complete() const { return complete_; }
@@ -47,7 +49,8 @@ class KeptDrawing : public Canvas {
     kText,
     kDots,
     kRects,
-    kLines
+    kLines,
+    kLater
   };
   struct Op {
     Kind kind;
@@ -74,6 +77,7 @@ class KeptDrawing : public Canvas {
   std::string bytes_;
   std::vector<PixelPoint> points_;
   std::vector<PixelRect> boxes_;
+  std::vector<std::shared_ptr<const LaterDrawing>> laters_;
 };
 
 }  // namespace zelmora

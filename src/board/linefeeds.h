@@ -1,9 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelmora {
 
@@ -31,6 +36,27 @@ inline std::size_t CountOf(std::uint64_t lineFeeds) {
 // The place in its word of the first LF LineFeeds found; it must have found one.
 inline std::size_t FirstOf(std::uint64_t lineFeeds) {
   return static_cast<std::size_t>(std::countr_zero(lineFeeds)) / 8;
+}
+
+// The LFs of n bytes, sixteen bytes a step where the processor has the instructions: what a
+// list of a line a record is made as large as at once.
+inline std::size_t CountLineFeeds(const char* p, std::size_t n) {
+  std::size_t count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    // Up to 255 steps a byte lane counts in, each LF taking 1 away (a match is all ones).
+    __m128i lanes = zero;
+    for (const std::size_t stop = std::min(n & ~std::size_t{15}, i + 255 * 16); i < stop; i += 16)
+      lanes = _mm_sub_epi8(
+          lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
 }
 
 // Calls `line(begin, end)` for each line of the bytes from `from` up to `n` in order, `end` at its

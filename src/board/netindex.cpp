@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "board/bigmemory.h"
 #include "board/progress.h"
 
 namespace zelmora {
@@ -96,15 +97,40 @@ NetIndex::NetIndex(std::size_t count, const std::function<std::string_view(std::
 
 // The making of an index: each record's group found or added in list order, then the records
 // sorted by group. Every growth asks for its room first; where it is refused, the index is given
-// up.
+// up. The nets come one at a time (Add), each hashed as it comes and its slot asked for: the
+// table is far larger than the caches, so a record's group is looked for some records later,
+// and its miss overlaps the work on those before it.
 class NetIndex::Builder {
  public:
-  Builder(NetIndex& index, std::size_t count, const NetsOf& netsOf,
-          const std::function<bool(std::size_t)>& take, bool records)
-      : index_(index), count_(count), netsOf_(netsOf), take_(take), records_(records) {}
+  Builder(NetIndex& index, const std::function<bool(std::size_t)>& take, bool records)
+      : index_(index), take_(take), records_(records) {}
 
+  // Room for the records' groups, where their number is known ahead.
+  void Reserve(std::size_t records) {
+    if (records_) groupOf_.reserve(records);
+  }
   // False where the index was given up.
-  bool Make() { return GroupRecords() && SortRecords(); }
+  bool Start() {
+    if (!Room(64 * sizeof(std::uint64_t))) return false;
+    index_.slots_.assign(64, 0);
+    index_.textStarts_.assign(1, 0);
+    return true;
+  }
+  bool Add(std::string_view net) {
+    const std::uint32_t tag = Tag(net);
+    __builtin_prefetch(index_.slots_.data() + (tag & (index_.slots_.size() - 1)));
+    // The record kAhead before this one is grouped first: its place in the ring is this one's.
+    if (added_ >= kAhead && !Group(added_ - kAhead)) return false;
+    aheadNet_[added_ % kAhead] = net;
+    aheadTag_[added_ % kAhead] = tag;
+    ++added_;
+    return true;
+  }
+  bool Finish() {
+    for (std::size_t i = added_ > kAhead ? added_ - kAhead : 0; i < added_; ++i)
+      if (!Group(i)) return false;
+    return SortRecords();
+  }
 
  private:
   void GiveUp() {
@@ -115,22 +141,6 @@ class NetIndex::Builder {
     if (!take_ || take_(bytes)) return true;
     GiveUp();
     return false;
-  }
-
-  // The net of record i, and its slot asked for: the table is far larger than the caches, so
-  // each record's slot is asked for some records ahead, and its miss overlaps the work on those
-  // before it. The nets come a batch at a time.
-  void Fetch(std::size_t i) {
-    if (i == batchEnd_) {
-      batchFirst_ = i;
-      batchEnd_ = std::min(count_, i + kBatch);
-      netsOf_(batchFirst_, std::span(batch_.data(), batchEnd_ - batchFirst_));
-    }
-    const std::string_view net = batch_[i - batchFirst_];
-    const std::uint32_t tag = Tag(net);
-    aheadNet_[i % kAhead] = net;
-    aheadTag_[i % kAhead] = tag;
-    __builtin_prefetch(index_.slots_.data() + (tag & (index_.slots_.size() - 1)));
   }
 
   // Puts a slot of the table before it grew into the table, by the tag it holds.
@@ -196,33 +206,21 @@ class NetIndex::Builder {
     return AddGroup(net, tag, at);
   }
 
-  // Each record's group, numbered by first appearance.
-  bool GroupRecords() {
-    groupOf_.resize(records_ ? count_ : 0);
-    if (!Room(64 * sizeof(std::uint64_t))) return false;
-    index_.slots_.assign(64, 0);
-    index_.textStarts_.assign(1, 0);
-    for (std::size_t i = 0; i < std::min(count_, kAhead); ++i) Fetch(i);
-    std::string_view last;
-    std::uint32_t lastGroup = kNone;
-    for (std::size_t i = 0; i < count_; ++i) {
-      if ((i & kLinesAReport) == kLinesAReport) ReportBusy();
-      const std::string_view net = aheadNet_[i % kAhead];
-      const std::uint32_t tag = aheadTag_[i % kAhead];
-      if (i + kAhead < count_) Fetch(i + kAhead);
-      // Records of one net often follow each other.
-      if (lastGroup != kNone && SameFolded(net, last)) {
-        if (records_) groupOf_[i] = lastGroup;
-        ++counts_[lastGroup];
-        continue;
-      }
-      const std::uint32_t g = GroupOf(net, tag);
+  // Record i's group, numbered by first appearance.
+  bool Group(std::size_t i) {
+    if ((i & kLinesAReport) == kLinesAReport) ReportBusy();
+    const std::string_view net = aheadNet_[i % kAhead];
+    const std::uint32_t tag = aheadTag_[i % kAhead];
+    std::uint32_t g = lastGroup_;
+    // Records of one net often follow each other.
+    if (g == kNone || !SameFolded(net, last_)) {
+      g = GroupOf(net, tag);
       if (g == kNone) return false;
-      if (records_) groupOf_[i] = g;
-      ++counts_[g];
-      last = net;
-      lastGroup = g;
+      last_ = net;
+      lastGroup_ = g;
     }
+    if (records_) groupOf_.push_back(g);
+    ++counts_[g];
     return true;
   }
 
@@ -234,8 +232,8 @@ class NetIndex::Builder {
     std::uint32_t end = 0;
     for (std::uint32_t& c : counts_) c = end += c;
     if (records_) {
-      x.records_.resize(count_);
-      for (std::size_t i = count_; i-- > 0;)
+      x.records_.resize(added_);
+      for (std::size_t i = added_; i-- > 0;)
         x.records_[--counts_[groupOf_[i]]] = static_cast<std::uint32_t>(i);
     } else {
       for (std::size_t g = counts_.size(); g-- > 0;) counts_[g] = g ? counts_[g - 1] : 0;
@@ -244,27 +242,59 @@ class NetIndex::Builder {
     x.starts_ = std::move(counts_);
     // The work list goes. What was made room for ahead and not used stays unwritten, and so
     // takes no memory: copied to fit, a list would be held twice for a while.
-    std::vector<std::uint32_t>().swap(groupOf_);
+    decltype(groupOf_)().swap(groupOf_);
     return true;
   }
 
-  static constexpr std::size_t kAhead = 16, kBatch = 256;
+  static constexpr std::size_t kAhead = 16;
   NetIndex& index_;
-  const std::size_t count_;
-  const NetsOf& netsOf_;
   const std::function<bool(std::size_t)>& take_;
   const bool records_;
-  std::vector<std::uint32_t> groupOf_;  // each record's group, where the records are kept
-  std::vector<std::uint32_t> counts_;   // each group's records
+  // Each record's group, where the records are kept: room the caller provides for, and memory
+  // from the system once it is large.
+  std::vector<std::uint32_t, BigAllocator<std::uint32_t>> groupOf_;
+  std::vector<std::uint32_t> counts_;  // each group's records
   std::array<std::string_view, kAhead> aheadNet_;
   std::array<std::uint32_t, kAhead> aheadTag_{};
-  std::array<std::string_view, kBatch> batch_;
-  std::size_t batchFirst_ = 0, batchEnd_ = 0;
+  std::size_t added_ = 0;
+  std::string_view last_;
+  std::uint32_t lastGroup_ = kNone;
 };
 
 NetIndex::NetIndex(std::size_t count, const NetsOf& netsOf,
                    const std::function<bool(std::size_t)>& take, bool records) {
-  Builder(*this, count, netsOf, take, records).Make();
+  Builder b(*this, take, records);
+  b.Reserve(count);
+  if (!b.Start()) return;
+  // The nets come a batch at a time.
+  constexpr std::size_t kBatch = 256;
+  std::array<std::string_view, kBatch> batch;
+  for (std::size_t first = 0; first < count; first += kBatch) {
+    const std::size_t n = std::min(kBatch, count - first);
+    netsOf(first, std::span(batch.data(), n));
+    for (std::size_t k = 0; k < n; ++k)
+      if (!b.Add(batch[k])) return;
+  }
+  b.Finish();
+}
+
+NetIndex::Making::Making(const std::function<bool(std::size_t)>& take, std::size_t expected)
+    : index_(std::make_unique<NetIndex>()),
+      builder_(std::make_unique<Builder>(*index_, take, true)) {
+  builder_->Reserve(expected);
+  going_ = builder_->Start();
+}
+
+NetIndex::Making::~Making() = default;
+
+bool NetIndex::Making::Add(std::string_view net) {
+  return going_ = going_ && builder_->Add(net);
+}
+
+NetIndex NetIndex::Making::Finish() {
+  if (going_) builder_->Finish();
+  builder_.reset();
+  return std::move(*index_);
 }
 
 std::uint32_t NetIndex::Find(const Key& key) const {

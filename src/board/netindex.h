@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,31 @@ class NetIndex {
   NetIndex(std::size_t count, const NetsOf& netsOf, const std::function<bool(std::size_t)>& take,
            bool records = true);
   bool built() const { return built_; }
+
+ private:
+  class Builder;
+
+ public:
+  // An index made as the records are read, their nets handed over in order one at a time, while
+  // the texts are still near: the same index as the constructors make. Each growth beyond 8
+  // bytes a record (which the caller provides for as the records come) is asked of `take`;
+  // `expected` records are made room for at once.
+  class Making {
+   public:
+    Making(const std::function<bool(std::size_t)>& take, std::size_t expected);
+    ~Making();
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+    // False once the index was given up (its room refused); the nets after are not looked at.
+    bool Add(std::string_view net);
+    // The index of the nets handed over; not built() where it was given up.
+    NetIndex Finish();
+
+   private:
+    std::unique_ptr<NetIndex> index_;
+    std::unique_ptr<Builder> builder_;
+    bool going_ = true;
+  };
 
   std::size_t groups() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   // A net with its hash, made once for the look-ups of it in every index and for asking ahead.
@@ -69,7 +95,6 @@ class NetIndex {
   }
 
  private:
-  class Builder;
   static std::uint32_t Tag(std::string_view net);
   static std::uint64_t Slot(std::uint32_t tag, std::uint32_t g) {
     return std::uint64_t{tag} << 32 | (g + 1);

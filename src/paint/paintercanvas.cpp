@@ -117,16 +117,16 @@ void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint3
   if (b.x1 >= 0 && b.y1 >= 0 && b.x2 <= s.width && b.y2 <= s.height) {
     // Wholly inside, as most part boxes are: row by row, unclipped.
     std::uint32_t* row = s.bits + b.y1 * s.stride;
-    std::fill(row + b.x1, row + b.x2, pen);
+    FillPixels(row + b.x1, b.x2 - b.x1, pen);
     for (i64 y = b.y1 + 1; y < b.y2 - 1; ++y) {
       row += s.stride;
       row[b.x1] = pen;
-      if (b.x2 - 1 > b.x1 + 1) std::fill(row + b.x1 + 1, row + b.x2 - 1, brush);
+      if (b.x2 - 1 > b.x1 + 1) FillPixels(row + b.x1 + 1, b.x2 - b.x1 - 2, brush);
       row[b.x2 - 1] = pen;
     }
     if (b.y2 - 1 > b.y1) {
       row = s.bits + (b.y2 - 1) * s.stride;
-      std::fill(row + b.x1, row + b.x2, pen);
+      FillPixels(row + b.x1, b.x2 - b.x1, pen);
     }
     return;
   }
@@ -224,9 +224,9 @@ void StampEllipse(const Surface& s, const Stamp& st, i64 x1, i64 y1, std::uint32
     for (i64 dy = top; dy < bottom; ++dy) {
       const EllipseRow& r = st.rows[dy];
       std::uint32_t* p = s.bits + (y1 + dy) * s.stride + x1;
-      std::fill(p + r.a, p + r.b, pen);
-      std::fill(p + r.b, p + r.c, brush);
-      std::fill(p + r.c, p + r.d, pen);
+      FillPixels(p + r.a, r.b - r.a, pen);
+      FillPixels(p + r.b, r.c - r.b, brush);
+      FillPixels(p + r.c, r.d - r.c, pen);
     }
     return;
   }
@@ -318,7 +318,7 @@ void WalkLine(const Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, std::uint32_t pe
       if (xMajor)
         for (i64 y = from; y < to; ++y) s.bits[y * s.stride + major] = pen;
       else
-        std::fill(s.bits + major * s.stride + from, s.bits + major * s.stride + to, pen);
+        FillPixels(s.bits + major * s.stride + from, to - from, pen);
       rem += 2 * n;
       while (rem >= 2 * d) rem -= 2 * d, ++q;
     }
@@ -386,10 +386,9 @@ void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std:
   }
 }
 
-// A text put together from its glyphs, front to back: each pixel not yet written within reach of
-// its ink or its box takes the pen where a glyph inks it, the brush where the box holds it. Only
-// the glyphs near a pixel are asked, so that a text hidden but for a corner costs little more
-// than summing its advances.
+// A text put together from its glyphs, front to back: each pixel not yet written where a glyph
+// inks it takes the pen, then each one left in its box the brush, a run of a glyph's row at a
+// time, so that a text hidden but for a corner costs little more than summing its advances.
 void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, std::string_view text,
                   i64 cellHeight, i64 height, std::uint32_t pen, std::uint32_t brush) {
   std::vector<i64>& pens = b.pens;
@@ -397,8 +396,6 @@ void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, st
   pens.clear();
   images.clear();
   i64 at = 64 * x1;
-  i64 minLeft = std::numeric_limits<i64>::max(), maxRight = std::numeric_limits<i64>::min();
-  i64 top = 0, bottom = cellHeight;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
     const GlyphSet::Image& im = g.ImageAt(byte, at);
@@ -407,44 +404,18 @@ void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, st
     if (im.w == 0) continue;
     pens.push_back(px);
     images.push_back(&im);
-    minLeft = std::min<i64>(minLeft, im.left);
-    maxRight = std::max<i64>(maxRight, im.left + im.w);
-    top = std::min<i64>(top, im.top);
-    bottom = std::max<i64>(bottom, im.top + im.h);
   }
   const i64 boxRight = x1 + ((at - 64 * x1 + 32) >> 6);
   // The plain path draws nothing of a text whose box ends left of the bitmap.
   if (boxRight <= 0) return;
-  i64 left = x1, right = boxRight;
-  if (pens.empty()) {
-    // No glyph has ink (blanks only): the box alone, and no bounds beyond the range to ask with.
-    minLeft = maxRight = 0;
-  } else {
-    left = std::min(left, pens.front() + minLeft);
-    right = std::max(right, pens.back() + maxRight);
-  }
-  const i64 n = i64(pens.size());
-  const i64 first = std::clamp<i64>(y1 + top, 0, height),
-            last = std::clamp<i64>(y1 + bottom, 0, height);
-  for (i64 y = c.NextRow(first); y < last; y = c.NextRow(y + 1)) {
-    const i64 row = y - y1;
-    const bool boxRow = row >= 0 && row < cellHeight;
-    c.Visit(y, left, right, [&](i64 x, std::uint32_t& colour) {
-      // The glyphs whose ink may hold column x have their pens in [x - maxRight + 1, x - minLeft].
-      for (i64 i = std::lower_bound(pens.begin(), pens.end(), x - maxRight + 1) - pens.begin();
-           i < n && pens[std::size_t(i)] <= x - minLeft; ++i) {
-        if (images[std::size_t(i)]->Ink(x - pens[std::size_t(i)], row)) {
-          colour = pen;
-          return true;
-        }
-      }
-      if (boxRow && x >= x1 && x < boxRight) {
-        colour = brush;
-        return true;
-      }
-      return false;
-    });
-  }
+  const auto ink = [pen](i64) { return pen; };
+  for (std::size_t k = 0; k < pens.size(); ++k)
+    for (const TextPixels::Run& r : images[k]->runs)
+      c.Span(y1 + r.y, pens[k] + r.x1, pens[k] + r.x2, ink);
+  const i64 first = std::clamp<i64>(y1, 0, height),
+            last = std::clamp<i64>(y1 + cellHeight, 0, height);
+  for (i64 y = c.NextRow(first); y < last; y = c.NextRow(y + 1))
+    c.Span(y, x1, boxRight, [brush](i64) { return brush; });
 }
 
 }  // namespace
@@ -459,6 +430,7 @@ PainterCanvas::PainterCanvas(int width, int height)
   image_.setDotsPerMeterX(kDotsPerMeter);
   image_.setDotsPerMeterY(kDotsPerMeter);
   image_.fill(Argb(colours::kWhite));
+  UpdateFontKey();
 }
 
 PainterCanvas::~PainterCanvas() = default;
@@ -479,6 +451,7 @@ void PainterCanvas::SetScale(double scale) {
   batch_ = std::make_unique<Batch>();
   textFace_.clear();
   textSize_ = 0;
+  UpdateFontKey();
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;
@@ -701,6 +674,8 @@ void DrawRun(const Surface& s, Batch& batch, const Batch::Run& run, const Scalin
       });
       break;
     }
+    case Batch::Run::Kind::kLater:
+      break;  // drawn by the canvas itself
     case Batch::Run::Kind::kDots:
       if (!run.frontToBack) {
         if (sc.on)
@@ -814,35 +789,74 @@ void PainterCanvas::LinesTo(std::span<const PixelPoint> points) {
   if (batch_->RunAdded()) DrawBatch();
 }
 
-void PainterCanvas::DrawBatch() {
-  ClearUpperVectorState();
-  Batch& b = *batch_;
-  std::size_t first = 0;
-  for (const Batch::Run& run : b.runs) {
-    DrawItems(first, run.end, run.area);
-    DrawRun(Surface(image_), b, run, Scaling{scale_, scale_ != 1});
-    first = run.end;
+void PainterCanvas::DrawLater(std::shared_ptr<const LaterDrawing> later) {
+  if (!Deferring()) {
+    Canvas::DrawLater(std::move(later));
+    return;
   }
-  DrawItems(first, b.items.size(), b.area);
-  b.Clear();
+  ++changes_;
+  Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kLater, 0, 0);
+  run.later = std::move(later);
+  run.laterPen = pen_;
+  run.laterBrush = brush_;
+  run.laterFont = font_;
 }
 
-void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) {
+void PainterCanvas::DrawLaterNow(const LaterDrawing& later, const Pen& pen, Rgb brush,
+                                 const Font& font) {
+  const Pen nowPen = pen_;
+  const Rgb nowBrush = brush_;
+  const Font nowFont = font_;
+  const int x = penX_, y = penY_;
+  pen_ = pen;
+  brush_ = brush;
+  font_ = font;
+  later.Draw(*this);
+  DrawBatch();
+  pen_ = nowPen;
+  brush_ = nowBrush;
+  font_ = nowFont;
+  penX_ = x;
+  penY_ = y;
+}
+
+void PainterCanvas::DrawBatch() {
+  ClearUpperVectorState();
+  // Drawn from the shapes taken out: a drawing handed over among them collects its own anew.
+  Shapes shapes = batch_->TakeShapes();
+  std::size_t first = 0;
+  for (const Batch::Run& run : shapes.runs) {
+    DrawItems(shapes, first, run.end, run.area);
+    if (run.kind == Batch::Run::Kind::kLater)
+      DrawLaterNow(*run.later, run.laterPen, run.laterBrush, run.laterFont);
+    else
+      DrawRun(Surface(image_), *batch_, run, Scaling{scale_, scale_ != 1});
+    first = run.end;
+  }
+  DrawItems(shapes, first, shapes.items.size(), shapes.area);
+  // Their room is kept for the next batch, which is about as large.
+  batch_->Recycle(shapes);
+  if (batch_->items.empty() && batch_->runs.empty())
+    static_cast<Shapes&>(*batch_) = std::move(shapes);
+}
+
+void PainterCanvas::DrawItems(const Shapes& shapes, std::size_t first, std::size_t last,
+                              double area) {
   if (first == last) return;
   Batch& b = *batch_;
   const Surface s(image_);
   using Kind = Batch::Kind;
   const auto itemText = [&](const Batch::Item& it) -> const TextPixels* {
-    const Font& f = b.fonts[it.font];
+    const Font& f = shapes.fonts[it.font];
     SelectTextFont(f.face, f.size);
     const TextPixels* t =
-        Text(it.box.x1, it.box.y1, std::string_view(b.bytes).substr(it.offset, it.length));
+        Text(it.box.x1, it.box.y1, std::string_view(shapes.bytes).substr(it.offset, it.length));
     // The plain path draws nothing of a text whose box ends left of the bitmap.
     return t && it.box.x1 + t->wx > 0 ? t : nullptr;
   };
 
-  const auto begin = b.items.begin() + std::ptrdiff_t(first);
-  const auto end = b.items.begin() + std::ptrdiff_t(last);
+  const auto begin = shapes.items.begin() + std::ptrdiff_t(first);
+  const auto end = shapes.items.begin() + std::ptrdiff_t(last);
   if (!frontToBackAlways_ && area <= kInOrderCover * double(devW_) * double(devH_)) {
     // Little overlap: in order, each shape as it comes.
     ShapeReports report;
@@ -899,14 +913,14 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
         CoverEllipse(c, b, x, pen, brush, band);
         break;
       case Kind::kText: {
-        const Font& f = b.fonts[it.font];
+        const Font& f = shapes.fonts[it.font];
         SelectTextFont(f.face, f.size);
         MeasureAdvances();
         MeasureInk();
         // Hidden whole: not laid out at all. Its rows are known from its bytes' ink; its
         // columns reckon with glyphs that reach well beyond their advances.
         int above = 0, below = 0;
-        for (const char ch : std::string_view(b.bytes).substr(it.offset, it.length)) {
+        for (const char ch : std::string_view(shapes.bytes).substr(it.offset, it.length)) {
           above = std::max(above, ink_->above[static_cast<unsigned char>(ch)]);
           below = std::max(below, ink_->below[static_cast<unsigned char>(ch)]);
         }
@@ -914,7 +928,7 @@ void PainterCanvas::DrawItems(std::size_t first, std::size_t last, double area) 
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
         const i64 right = i64(std::min(double(x.x1) + reach, double(devW_)));
         if (c.Covered(x.x1 - mx, x.y1 - above, right, x.y1 + textHeight_ + below)) break;
-        const std::string_view text = std::string_view(b.bytes).substr(it.offset, it.length);
+        const std::string_view text = std::string_view(shapes.bytes).substr(it.offset, it.length);
         if (const GlyphSet& g = Glyphs(); g.usable && g.Composable(text)) {
           DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, devH_, pen, brush);
           break;

@@ -16,6 +16,7 @@ namespace zelmora {
 // The canvas's kept state (paint/painterparts.h).
 namespace painter {
 struct Batch;
+struct Shapes;
 struct GlyphSet;
 struct InkReach;
 struct TextPixels;
@@ -72,19 +73,27 @@ class PainterCanvas : public Canvas {
   void Dots(std::span<const PixelPoint> centres, std::int32_t r) override;
   void Rectangles(std::span<const PixelRect> boxes) override;
   void LinesTo(std::span<const PixelPoint> points) override;
+  // Kept among the collected shapes, and drawn in their order when the pixels are needed.
+  void DrawLater(std::shared_ptr<const LaterDrawing> later) override;
 
  private:
   // Rebuilds the QFont and its metrics only when the face or size change, as texts come in runs.
   void SelectTextFont(const std::string& face, int size);
-  std::string FontKey() const;
+  // The face, size and scale of the text font, as the kept measures and pixels are keyed by.
+  const std::string& FontKey() const { return fontKey_; }
+  void UpdateFontKey();
   void MeasureAdvances();
   void MeasureInk();
   // Draws what has been collected; const so that image() can be asked for at any time.
   void Flush() const;
   // Draws the kept runs and the items, in order.
   void DrawBatch();
-  // Items [first, last), which cover `area`: in order, or front to back when they overlap much.
-  void DrawItems(std::size_t first, std::size_t last, double area);
+  // Items [first, last) of `shapes`, which cover `area`: in order, or front to back when they
+  // overlap much.
+  void DrawItems(const painter::Shapes& shapes, std::size_t first, std::size_t last, double area);
+  // A drawing handed over, drawn now with the pen, brush and font it was handed over with, its
+  // shapes collected and drawn on their own.
+  void DrawLaterNow(const LaterDrawing& later, const Pen& pen, Rgb brush, const Font& font);
   // The pixels of a text drawn at (x, y), from the kept ones when the font and text repeat;
   // null when this font cannot be drawn that way.
   const painter::TextPixels* Text(std::int64_t x, std::int64_t y, std::string_view text);
@@ -113,6 +122,7 @@ class PainterCanvas : public Canvas {
 
   std::string textFace_;
   int textSize_ = 0;
+  std::string fontKey_;
   QFont textFont_;
   int textAscent_ = 0, textHeight_ = 0, textMaxWidth_ = 0;
   // Per-byte advances, for finding the part of a long text that can reach the bitmap without

@@ -11,10 +11,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/canvas.h"
 #include "paint/frontcover.h"
@@ -61,6 +67,22 @@ constexpr std::uint32_t Argb(Rgb c) {
   return 0xff000000u | (c & 0xffffffu);
 }
 
+// n pixels of colour c from p. A loop of 32-bit stores is no vector loop at -O2: short runs are
+// stored four pixels at a time, long ones (rows of boxes and fills) by the C library's fill of
+// wide characters, which are 32 bits here and filled by the widest stores the processor has.
+inline void FillPixels(std::uint32_t* p, i64 n, std::uint32_t c) {
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  if (n >= 128) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(c), std::size_t(n));
+    return;
+  }
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  for (; n >= 4; n -= 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+  for (; n > 0; --n) *p++ = c;
+}
+
 // The bitmap's pixels for one drawing call. Taken once per call: bits() detaches the image from
 // any copy a caller holds, which keeps that copy unchanged.
 struct Surface {
@@ -79,7 +101,7 @@ struct Surface {
     if (y < 0 || y >= height) return;
     x1 = std::max<i64>(x1, 0);
     x2 = std::min(x2, width);
-    if (x1 < x2) std::fill(bits + y * stride + x1, bits + y * stride + x2, c);
+    if (x1 < x2) FillPixels(bits + y * stride + x1, x2 - x1, c);
   }
 
   // [x1, x2) x [y1, y2), clipped.
@@ -88,7 +110,7 @@ struct Surface {
     x2 = std::min(x2, width);
     if (x1 >= x2) return;
     const i64 top = std::max<i64>(y1, 0), bottom = std::min(y2, height);
-    for (i64 y = top; y < bottom; ++y) std::fill(bits + y * stride + x1, bits + y * stride + x2, c);
+    for (i64 y = top; y < bottom; ++y) FillPixels(bits + y * stride + x1, x2 - x1, c);
   }
 };
 
@@ -102,7 +124,12 @@ struct Box {
 struct Scaling {
   double s = 1;
   bool on = false;
-  i64 operator()(i64 v) const { return on ? i64(std::floor(double(v) * s + 0.5)) : v; }
+  i64 operator()(i64 v) const { return on ? Floor(double(v) * s + 0.5) : v; }
+  // std::floor for the values a scaled coordinate takes (far below 2^63), without a call.
+  static i64 Floor(double v) {
+    const i64 t = i64(v);
+    return t - (double(t) > v);
+  }
   Box Of(const Box& b) const {
     return on ? Box{(*this)(b.x1), (*this)(b.y1), (*this)(b.x2), (*this)(b.y2)} : b;
   }
@@ -144,6 +171,9 @@ struct GlyphSet {
     // The ink's box, relative to the pen's whole pixel and the text's top, and its pixels.
     std::int32_t left = 0, top = 0, w = 0, h = 0;
     std::vector<std::uint8_t> bits;
+    // The same pixels as runs along its rows, relative to the pen's whole pixel and the text's
+    // top: a text is drawn a run at a time, not a pixel at a time.
+    std::vector<TextPixels::Run> runs;
     bool Ink(i64 col, i64 row) const {
       col -= left;
       row -= top;
@@ -189,7 +219,8 @@ struct GlyphSet {
   }
 };
 
-struct Batch {
+// The shapes collected to be drawn: what a batch holds until it is drawn.
+struct Shapes {
   enum class Kind : std::uint8_t { kFill, kRect, kEllipse, kText };
   struct Item {
     Box box;  // a text's corner is (x1, y1)
@@ -204,11 +235,12 @@ struct Batch {
   std::vector<Font> fonts;
   double area = 0;  // of the items since the last run
 
-  // Runs of lines, boxes and stamped dots, kept to be drawn in their place among the items: a
-  // run stands after the first `end` items, and those since the run before it are drawn as a
-  // batch of their own, of `area`, as they would have been had the run been drawn at once.
+  // Runs of lines, boxes and stamped dots, and drawings handed over to be drawn later, kept to
+  // be drawn in their place among the items: a run stands after the first `end` items, and those
+  // since the run before it are drawn as a batch of their own, of `area`, as they would have been
+  // had the run been drawn at once.
   struct Run {
-    enum class Kind : std::uint8_t { kLines, kRects, kDots } kind;
+    enum class Kind : std::uint8_t { kLines, kRects, kDots, kLater } kind;
     std::uint32_t pen = 0, brush = 0;
     std::int32_t r = 0;
     std::int32_t band = 1;
@@ -218,12 +250,61 @@ struct Batch {
     double area = 0;
     std::vector<PixelPoint> points;
     std::vector<PixelRect> boxes;
+    // A drawing handed over, with the pen, brush and font it was handed over with.
+    std::shared_ptr<const LaterDrawing> later;
+    Pen laterPen;
+    Rgb laterBrush = 0;
+    Font laterFont;
   };
   std::vector<Run> runs;
   std::size_t runBytes = 0;
 
+  void Clear() {
+    items.clear();
+    bytes.clear();
+    fonts.clear();
+    area = 0;
+    runs.clear();
+    runBytes = 0;
+  }
+};
+
+struct Batch : Shapes {
+  // Takes the shapes out, leaving none.
+  Shapes TakeShapes() {
+    Shapes taken = std::move(static_cast<Shapes&>(*this));
+    static_cast<Shapes&>(*this) = Shapes();
+    return taken;
+  }
+  // The runs' lists of shapes drawn or dropped are kept for the next runs, which are about as
+  // large: a redraw at each key would otherwise free megabytes and fault them in afresh.
+  void Recycle(Shapes& s) {
+    constexpr std::size_t kKept = 4;
+    for (Run& run : s.runs) {
+      if (run.points.capacity() > 0 && sparePoints.size() < kKept)
+        sparePoints.push_back(std::move(run.points));
+      if (run.boxes.capacity() > 0 && spareBoxes.size() < kKept)
+        spareBoxes.push_back(std::move(run.boxes));
+    }
+    s.Clear();
+  }
+  void Clear() { Recycle(*this); }
+  std::vector<std::vector<PixelPoint>> sparePoints;
+  std::vector<std::vector<PixelRect>> spareBoxes;
+
   Run& AddRun(Run::Kind kind, std::uint32_t pen, std::uint32_t brush) {
     Run& run = runs.emplace_back();
+    if (kind == Run::Kind::kDots || kind == Run::Kind::kLines) {
+      if (!sparePoints.empty()) {
+        run.points = std::move(sparePoints.back());
+        run.points.clear();
+        sparePoints.pop_back();
+      }
+    } else if (kind == Run::Kind::kRects && !spareBoxes.empty()) {
+      run.boxes = std::move(spareBoxes.back());
+      run.boxes.clear();
+      spareBoxes.pop_back();
+    }
     run.kind = kind;
     run.pen = pen;
     run.brush = brush;
@@ -261,15 +342,6 @@ struct Batch {
   std::vector<const GlyphSet::Image*> penImages;
 
   const Stamp& StampFor(i64 w, i64 h, i64 band = 1);
-
-  void Clear() {
-    items.clear();
-    bytes.clear();
-    fonts.clear();
-    area = 0;
-    runs.clear();
-    runBytes = 0;
-  }
 };
 
 }  // namespace painter

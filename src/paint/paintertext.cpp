@@ -35,6 +35,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;
+  UpdateFontKey();
 }
 
 void PainterCanvas::MeasureAdvances() {
@@ -186,13 +187,24 @@ bool PainterCanvas::RenderGlyphs(GlyphSet& g, int byte) {
           im.bits[std::size_t((row - t) * im.w + col - l)] = px[col] == 0xff000000u;
       }
     }
+    for (std::int32_t row = 0; row < im.h; ++row) {
+      for (std::int32_t col = 0; col < im.w;) {
+        if (!im.bits[std::size_t(row * im.w + col)]) {
+          ++col;
+          continue;
+        }
+        const std::int32_t start = col;
+        while (col < im.w && im.bits[std::size_t(row * im.w + col)]) ++col;
+        im.runs.push_back({im.top + row, im.left + start, im.left + col});
+      }
+    }
     std::size_t k = first;
     while (k < g.images.size() &&
            !(g.images[k].left == im.left && g.images[k].top == im.top && g.images[k].w == im.w &&
              g.images[k].h == im.h && g.images[k].bits == im.bits))
       ++k;
     if (k == g.images.size()) {
-      g.bytes += sizeof(im) + im.bits.size();
+      g.bytes += sizeof(im) + im.bits.size() + im.runs.size() * sizeof(TextPixels::Run);
       g.images.push_back(std::move(im));
     }
     g.index[std::size_t(byte) * 64 + std::size_t(f)] = std::int32_t(k);
@@ -362,7 +374,7 @@ void PainterCanvas::TextAt(i64 x, i64 y, std::string_view text) {
   Batch& batch = *batch_;
   // Fonts drawn in more than two colours (antialiased despite the request) blend with what lies
   // beneath, so they are drawn at once.
-  const std::string fontKey = FontKey();
+  const std::string& fontKey = FontKey();
   auto two = batch.twoColour.find(fontKey);
   if (two == batch.twoColour.end()) {
     std::string probe;
@@ -401,10 +413,9 @@ void PainterCanvas::TextAt(i64 x, i64 y, std::string_view text) {
   if (batch.items.size() >= kMaxBatchItems || batch.bytes.size() >= kMaxBatchTextBytes) DrawBatch();
 }
 
-std::string PainterCanvas::FontKey() const {
-  std::string key = textFace_ + '\0' + std::to_string(textSize_);
-  if (scale_ != 1) key += '@' + std::to_string(scale_);
-  return key;
+void PainterCanvas::UpdateFontKey() {
+  fontKey_ = textFace_ + '\0' + std::to_string(textSize_);
+  if (scale_ != 1) fontKey_ += '@' + std::to_string(scale_);
 }
 
 // The plain text path: laid out and drawn with QPainter on the bitmap itself.

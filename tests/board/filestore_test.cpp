@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "board/bigmemory.h"
 #include "board/boarderror.h"
 #include "board/progress.h"
 #include "support/testboard.h"
@@ -153,6 +154,35 @@ TEST(FileStore, ReportsTheProgressOfItsReading) {
   EXPECT_TRUE(std::is_sorted(reports.done.begin(), reports.done.end()));
   EXPECT_EQ(reports.done.back(), (3u << 20) + 5);
   EXPECT_EQ(reports.total, (3u << 20) + 5);
+}
+
+// Large files are read into memory from the system, small ones into the heap: each reads as its
+// bytes, up to a Ctrl-Z where the reading stops at one, also where most of the buffer is left
+// over then.
+TEST(FileStore, ReadsLargeFilesWhole) {
+  test::TempDir dir;
+  std::uint64_t seed = 3;
+  for (const std::size_t size : {kBigBlock - 1, kBigBlock, kBigBlock + (2u << 20) + 3}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      c = static_cast<char>(seed >> 56);
+      if (c == '\x1a') c = 'z';
+    }
+    const std::string path = dir.Write("big.brd", bytes);
+    FileStore plain;
+    EXPECT_EQ(plain.Open(path)->view(), bytes) << size;
+    for (const std::size_t stop : {size - 1, size / 3, std::size_t{10}}) {
+      std::string ended = bytes;
+      ended[stop] = '\x1a';
+      dir.Write("big.brd", ended);
+      FileReading reading;
+      reading.endByte = 0x1a;
+      FileStore boards(reading);
+      EXPECT_EQ(boards.Open(path)->view(), std::string_view(bytes).substr(0, stop))
+          << size << " " << stop;
+    }
+  }
 }
 
 TEST(FileStore, KeptBytesOutliveAChange) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/keptdrawing.h"
 #include "board/recordingcanvas.h"
 #include "board/viewstate.h"
 #include "formats/formats.h"
@@ -113,11 +114,13 @@ const Rgb kColours[] = {colours::kRed,   colours::kOlive, colours::kActiveCaptio
                         colours::kBlack, colours::kWhite, colours::kYellow};
 
 // Random calls: single shapes, runs with shapes inside, across edges and outside, texts, and
-// heaps of shapes covering the picture many times over.
-void RandomCalls(Canvas& c, Coordinates& k, int calls) {
+// heaps of shapes covering the picture many times over; with `movesPen` off, none that moves the
+// pen, as a drawing handed over to be drawn later makes.
+void RandomCalls(Canvas& c, Coordinates& k, int calls, bool movesPen = true) {
   const int w = c.Width(), h = c.Height();
   for (int i = 0; i < calls; ++i) {
-    const int op = k.Below(14);
+    int op = k.Below(14);
+    while (!movesPen && (op == 5 || op == 6 || op == 11)) op = k.Below(14);
     switch (op) {
       case 0:
         c.SetPen(kColours[k.Below(6)]);
@@ -193,6 +196,52 @@ TEST_F(FastPaths, RandomCallsMatchThePlainPath) {
       RandomCalls(p.both, k, 60);
       ExpectSame(p.fast, p.plain,
                  std::to_string(s.w) + "x" + std::to_string(s.h) + " seed " + std::to_string(seed));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A drawing handed over to be drawn later: random calls that move no pen, some setting the pen,
+// brush and font they draw with, others drawing with what they were handed over with.
+class RandomLater final : public LaterDrawing {
+ public:
+  explicit RandomLater(std::uint64_t seed) : seed_(seed) {}
+  void Draw(Canvas& c) const override {
+    Coordinates k(seed_);
+    RandomCalls(c, k, 12, false);
+  }
+
+ private:
+  std::uint64_t seed_;
+};
+
+// Drawings handed over among other calls draw, when the pixels are needed, as the plain path
+// draws them at once: in their place, with the pen, brush and font of their handing over, and
+// leaving the picture's own as they were; also where the picture is read in between, where
+// they are covered whole before, and scaled.
+TEST_F(FastPaths, DrawingsHandedOverMatchThePlainPath) {
+  for (const double scale : {1.0, 2.4}) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      PainterCanvas fast(287, 215), plain(287, 215);
+      plain.SetFastPaths(false);
+      fast.SetScale(scale);
+      plain.SetScale(scale);
+      Coordinates a(seed * 31), b(seed * 31);
+      for (int round = 0; round < 8; ++round) {
+        RandomCalls(fast, a, 4);
+        RandomCalls(plain, b, 4);
+        const auto later = std::make_shared<RandomLater>(seed * 1000 + std::uint64_t(round));
+        for (Canvas* c : {static_cast<Canvas*>(&fast), static_cast<Canvas*>(&plain)}) {
+          c->DrawLater(later);
+          // What is drawn after it, and when it is drawn, with other pens than it was handed.
+          c->SetPen(kColours[round % 6], 1 + round % 3);
+          c->SetBrush(kColours[(round + 2) % 6]);
+          c->SetFont(kFaces[round % 2], 6 + round, kColours[(round + 4) % 6]);
+        }
+        if (a.Below(4) == 0) ExpectSame(fast, plain, "read between, seed " + std::to_string(seed));
+        b.Below(4);
+      }
+      ExpectSame(fast, plain, "at " + std::to_string(scale) + " seed " + std::to_string(seed));
       if (HasFailure()) return;
     }
   }
@@ -514,10 +563,80 @@ void CheckBoard(const std::string& board, const Terms& terms) {
   modes("panned the other way, bottom side shown");
 }
 
+// The drawing handed over to be drawn later, where the pictures are not read after every step:
+// the side not on view is drawn at last, after some redraws were covered whole unseen; and the
+// pictures kept to be drawn again at another size, as a window resized draws them, replay what
+// they were handed over.
+void CheckUnreadAndReplayed(const std::string& board, const Terms& terms) {
+  Viewers w(board);
+  constexpr int kFast = Viewers::kFast, kPlain = Viewers::kPlain;
+  // The fast viewer's board pictures through kept drawings, as the window's pictures are; the
+  // plain viewer's through a recording too, which draws what it is handed over at once, so that
+  // theirs keep the calls themselves.
+  PainterCanvas* const fast = w.pictures[kFast];
+  PainterCanvas* const plainPictures = w.pictures[kPlain];
+  KeptDrawing kept[2] = {{fast[0], view::kWidth, view::kHeight},
+                         {fast[1], view::kWidth, view::kHeight}};
+  KeptDrawing calls[2] = {{plainPictures[0], view::kWidth, view::kHeight},
+                          {plainPictures[1], view::kWidth, view::kHeight}};
+  RecordingCanvas unread[2] = {{"", view::kWidth, view::kHeight},
+                               {"", view::kWidth, view::kHeight}};
+  TeeCanvas eager[2] = {{calls[0], unread[0]}, {calls[1], unread[1]}};
+  w.v[kFast].pictures.Image1 = &kept[0];
+  w.v[kFast].pictures.Image2 = &kept[1];
+  w.v[kPlain].pictures.Image1 = &eager[0];
+  w.v[kPlain].pictures.Image2 = &eager[1];
+  w.Each([&](Viewer& v) {
+    FitAndDraw(v);
+    v.texts = terms.texts;
+  });
+  const std::function<void(Viewer&)> steps[] = {
+      [](Viewer& v) { RedrawView(v); },
+      [](Viewer& v) { Pan(v.vs, 40, -25), RedrawView(v); },
+      [](Viewer& v) { NailSearch(v); },
+      [](Viewer& v) { ZoomIn(v.vs) && (RedrawView(v), true); },
+      [](Viewer& v) { SwitchSides(v); },
+      [](Viewer& v) { PartSearch(v); },
+      [](Viewer& v) { Pan(v.vs, -90, 60), RedrawView(v); },
+      [](Viewer& v) { NetSearch(v); },
+      [](Viewer& v) { ResetToPlainBoard(v); },
+      [](Viewer& v) { ZoomIn(v.vs) && (RedrawView(v), true); },
+  };
+  int step = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& f : steps) {
+      w.Each([&](Viewer& v) {
+        try {
+          f(v);
+        } catch (const std::exception&) {
+        }
+      });
+      const std::string what = "step " + std::to_string(step);
+      // Only the picture on view is read, as the window reads it; every few steps all of them.
+      const int shown = w.v[kFast].Image1Visible ? 0 : 1;
+      ExpectSame(fast[shown], w.pictures[kPlain][shown], what + " on view");
+      if (++step % 4 == 0) w.Expect(what);
+    }
+  }
+  // Drawn again at another size from what they keep, as against the calls drawn at that size.
+  for (const double scale : {2.4, 1.0, 3.6}) {
+    for (int i = 0; i < 2; ++i) {
+      fast[i].SetScale(scale);
+      kept[i].Replay(fast[i]);
+      PainterCanvas plain(view::kWidth, view::kHeight);
+      plain.SetScale(scale);
+      plain.SetFastPaths(false);
+      calls[i].Replay(plain);
+      ExpectSame(fast[i], plain, "replayed at " + std::to_string(scale));
+    }
+  }
+}
+
 TEST_F(FastPaths, ExampleBoardMatchesThePlainPathInEveryModeAndView) {
   const std::string board = std::string(ZELMORA_EXAMPLES) + "/fixture-demo/demo.brd";
   ASSERT_TRUE(std::filesystem::exists(board)) << board;
   CheckBoard(board, TermsOf(boardgen::Render(boardgen::DemoBoard())));
+  CheckUnreadAndReplayed(board, TermsOf(boardgen::Render(boardgen::DemoBoard())));
 }
 
 TEST_F(FastPaths, GeneratedBoardMatchesThePlainPathInEveryModeAndView) {
@@ -530,6 +649,7 @@ TEST_F(FastPaths, GeneratedBoardMatchesThePlainPathInEveryModeAndView) {
       std::filesystem::temp_directory_path() / ("zelmora-fast-" + std::to_string(::getpid()));
   boardgen::WritePair(g, dir.string(), "gen");
   CheckBoard((dir / "gen.brd").string(), TermsOf(g));
+  CheckUnreadAndReplayed((dir / "gen.brd").string(), TermsOf(g));
   std::filesystem::remove_all(dir);
 }
 

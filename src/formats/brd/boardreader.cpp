@@ -9,6 +9,7 @@
 #include "board/boarderror.h"
 #include "board/decimal.h"
 #include "board/linefeeds.h"
+#include "formats/brd/parsedboard.h"
 
 namespace zelmora {
 
@@ -113,6 +114,36 @@ const char* ScanPlainNumber(const char* p, const char* end, double& value) {
   if (kWordsOfLineFeeds && end - p >= 10)
     if (const char* after = ScanShortNumber(p, value)) return after;
   return ScanPlainNumberBytes(p, end, value);
+}
+
+// A plain number at `p` on a line that ends at `lineEnd`, where the bytes go on at least ten
+// past `p`: a token never runs past the line's LF, so reading a word past the line is safe.
+const char* ScanLineNumber(const char* p, const char* lineEnd, double& value) {
+  const char* after = ScanShortNumber(p, value);
+  return after ? after : ScanPlainNumberBytes(p, lineEnd, value);
+}
+
+// The `count` plain numbers of a line that starts at `p` with the first of them, blanks between
+// them on the line, into `values`; false where the line is not of that shape. What follows the
+// last one is the rest of the line, not read.
+bool ScanLineNumbers(const char* p, const char* lineEnd, double* values, int count) {
+  if (static_cast<unsigned char>(*p) <= 32) return false;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) {
+      while (p < lineEnd && static_cast<unsigned char>(*p) <= 32) ++p;
+      if (p == lineEnd) return false;
+    }
+    p = ScanLineNumber(p, lineEnd, values[k]);
+    if (!p) return false;
+  }
+  return true;
+}
+
+// The offset of the first LF in the 32 bytes at `p`, or 32 where there is none.
+std::size_t LineFeedIn32(const char* p) {
+  for (std::size_t w = 0; w < 32; w += 8)
+    if (const std::uint64_t m = LineFeeds(p + w)) return w + FirstOf(m);
+  return 32;
 }
 
 }  // namespace
@@ -229,21 +260,13 @@ void BoardReader::SkipRestOfLine() {
 }
 
 bool BoardReader::SkipToMarker(std::string_view marker) {
-  if (parsed_ && pos_ == 0) {
+  if (const ParsedBoard* board = parsed_ ? parsed_ : markers_; board && pos_ == 0) {
     // From the top to one of the five markers: found once per file version.
-    static constexpr std::string_view kFive[] = {markers::kOutlineEnd, markers::kPartsEnd,
-                                                 markers::kPadsEnd, markers::kPinsEnd,
-                                                 markers::kNailsEnd};
     for (int k = 0; k < 5; ++k) {
-      if (marker != kFive[k]) continue;
-      constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-      std::optional<std::size_t>& after = form_->markerEnds[std::size_t(k)];
-      if (!after) {
-        BoardReader r = OverNormalised(keep_->view(), path_);
-        after = r.SkipToMarker(marker) ? r.offset() : kNone;
-      }
-      pos_ = *after == kNone ? end_ : *after;
-      return *after != kNone;
+      if (marker != markers::kAll[k]) continue;
+      const std::size_t after = board->MarkerEnd(k);
+      pos_ = after == ParsedBoard::kNoMarker ? end_ : after;
+      return after != ParsedBoard::kNoMarker;
     }
   }
   if (loneCR_ || marker.empty() || marker.find('\n') != std::string_view::npos) {
@@ -272,7 +295,26 @@ bool BoardReader::SkipToMarker(std::string_view marker) {
   return false;
 }
 
+bool BoardReader::ReadUsualLine(double* values, int count) {
+  // The line's end is looked for in 32 bytes, and a number is read a word at a time up to ten
+  // bytes past its start.
+  constexpr std::size_t kPast = 48;
+  if (!kWordsOfLineFeeds || loneCR_ || end_ - pos_ < kPast) return false;
+  const char* const p = begin_ + pos_;
+  const std::size_t length = LineFeedIn32(p);
+  if (length == 32 || !ScanLineNumbers(p, p + length, values, count)) return false;
+  pos_ += length + 1;
+  return true;
+}
+
 bool BoardReader::ReadPoint(double& x, double& y) {
+  // Most point lines are two plain numbers and their line end: read at once.
+  double xy[2];
+  if (ReadUsualLine(xy, 2)) {
+    x = xy[0];
+    y = xy[1];
+    return true;
+  }
   if (!SkipBlanks()) return false;
   x = ReadNumber();
   y = ReadNumber();
@@ -304,19 +346,11 @@ bool BoardReader::ReadUsualPointRecord(std::string_view endMarker, std::string_v
   if (found < 4) return false;
   const std::string_view line1(p, lf[0]);
   if (line1 == endMarker) return false;
-  // The point line as ReadPoint reads it where neither number needs more than its line. A
-  // token never runs past the line's LF, so reading a word past the line is safe.
-  const char* const lineEnd = p + lf[1];
-  const auto number = [lineEnd](const char* at, double& value) {
-    const char* after = ScanShortNumber(at, value);
-    return after ? after : ScanPlainNumberBytes(at, lineEnd, value);
-  };
-  const char* q = p + lf[0] + 1;
-  if (static_cast<unsigned char>(*q) <= 32) return false;
-  q = number(q, x);
-  if (!q || q == lineEnd) return false;
-  while (q < lineEnd && static_cast<unsigned char>(*q) <= 32) ++q;
-  if (q == lineEnd || !number(q, y)) return false;
+  // The point line as ReadPoint reads it where neither number needs more than its line.
+  double xy[2];
+  if (!ScanLineNumbers(p + lf[0] + 1, p + lf[1], xy, 2)) return false;
+  x = xy[0];
+  y = xy[1];
   first = line1;
   third = std::string_view(p + lf[1] + 1, lf[2] - lf[1] - 1);
   fourth = std::string_view(p + lf[2] + 1, lf[3] - lf[2] - 1);
@@ -325,6 +359,11 @@ bool BoardReader::ReadUsualPointRecord(std::string_view endMarker, std::string_v
 }
 
 void BoardReader::ReadBox(double& x1, double& x2, double& y1, double& y2) {
+  double box[4];
+  if (ReadUsualLine(box, 4)) {
+    x1 = box[0], x2 = box[1], y1 = box[2], y2 = box[3];
+    return;
+  }
   x1 = ReadNumber();
   x2 = ReadNumber();
   y1 = ReadNumber();

@@ -24,16 +24,14 @@ inline constexpr std::string_view kPartsEnd = "2 2 2 2";
 inline constexpr std::string_view kPadsEnd = "3 3 3 3";
 inline constexpr std::string_view kPinsEnd = "4 4 4 4";
 inline constexpr std::string_view kNailsEnd = "5 5 5 5";
+inline constexpr std::string_view kAll[] = {kOutlineEnd, kPartsEnd, kPadsEnd, kPinsEnd, kNailsEnd};
 }  // namespace markers
 
 // What the reading of a board file makes of one version of its bytes: whether a CR is left
-// inside a line, the passes' records (none where one is), and where the first line from the
-// top that equals each marker ends ("1 1 1 1" ... "5 5 5 5"), found the first time a reader with
-// the parsed form asks.
+// inside a line, and the passes' records (none where one is).
 struct BoardForm final : FileForm {
   bool loneCR = false;
   std::shared_ptr<const ParsedBoard> parsed;
-  mutable std::array<std::optional<std::size_t>, 5> markerEnds;
   std::size_t KeptBytes() const override;
 };
 
@@ -72,6 +70,9 @@ class BoardReader {
   void SeekTo(std::size_t offset) { pos_ = offset < end_ ? offset : end_; }
   // The parsed form of the bytes, when the reader may use it; null otherwise.
   const ParsedBoard* parsed() const { return parsed_; }
+  // Where the markers end that SkipToMarker finds from the top, found once for `board`'s bytes,
+  // which are these: for the readers that parse them.
+  void UseMarkersOf(const ParsedBoard& board) { markers_ = &board; }
   // The kept bytes read, if the reader was made over them; null otherwise.
   const std::shared_ptr<const FileBytes>& kept() const { return keep_; }
   // Whether a CR is left inside a line of the bytes read.
@@ -102,6 +103,11 @@ class BoardReader {
   bool ReadPoint(double& x, double& y);
   // A box line: x1 x2 y1 y2 and the rest of the line.
   void ReadBox(double& x1, double& x2, double& y1, double& y2);
+  // A line of `count` plain numbers (a sign, 1 to 15 digits with at most one point) read at
+  // once, as ReadNumber `count` times and SkipRestOfLine read it where all of them lie on the
+  // line, the first at its first byte, with blanks between them: the values, and the reader
+  // after the line's end within the next 32 bytes. False, with nothing read, for any other line.
+  bool ReadUsualLine(double* values, int count);
   // A record of the usual shape read at once, as ReadLine, ReadPoint, ReadLine and ReadLine read
   // it: four lines that end within the next 128 bytes, the second one two plain numbers (a sign,
   // 1 to 15 digits with at most one point) with blanks between them on the line, its first byte
@@ -121,6 +127,7 @@ class BoardReader {
   std::string path_;
   bool loneCR_ = true;
   const ParsedBoard* parsed_ = nullptr;
+  const ParsedBoard* markers_ = nullptr;
   // Lines with a lone CR, copied without it; a deque never moves what it holds.
   std::deque<std::string> copies_;
 };

@@ -53,6 +53,31 @@ void BrdSideVersion::ForEachPadRun(RunOf<BoardPoint> run) const {
   zelmora::ForEachPadRun(r, run);
 }
 
+namespace {
+
+// A parsed section's records where the passes are served them from the parsed form and their
+// reading raised no error.
+template <typename T, typename Section>
+KeptRecords<T> HeldRecords(std::shared_ptr<const Section> section,
+                           const RecordList<T> Section::*records) {
+  if (!section->kept || section->failure.failed) return {};
+  const std::span<const T> list((*section).*records);
+  return {std::move(section), list};
+}
+
+}  // namespace
+
+KeptRecords<BoardBox> BrdSideVersion::PartBoxesKept() const {
+  const ParsedBoard* parsed = useParsed_ ? FormOf(*bytes_).parsed.get() : nullptr;
+  return parsed ? HeldRecords(parsed->PartBoxesHeld(), &BoardBoxes::boxes)
+                : KeptRecords<BoardBox>{};
+}
+
+KeptRecords<BoardPoint> BrdSideVersion::PadsKept() const {
+  const ParsedBoard* parsed = useParsed_ ? FormOf(*bytes_).parsed.get() : nullptr;
+  return parsed ? HeldRecords(parsed->PadsHeld(), &ParsedPads::centres) : KeptRecords<BoardPoint>{};
+}
+
 void BrdSideVersion::ForEachPinRun(RunOf<PinRecord> run) const {
   BoardReader r = Reader();
   zelmora::ForEachPinRun(r, run);

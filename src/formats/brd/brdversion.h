@@ -28,6 +28,8 @@ class BrdSideVersion final : public SideVersion {
   void ForEachPartRun(RunOf<PartRecord> run) const override;
   void ForEachPartBoxRun(RunOf<BoardBox> run) const override;
   void ForEachPadRun(RunOf<BoardPoint> run) const override;
+  KeptRecords<BoardBox> PartBoxesKept() const override;
+  KeptRecords<BoardPoint> PadsKept() const override;
   void ForEachPinRun(RunOf<PinRecord> run) const override;
   void ForEachNailRun(RunOf<PlacedNail> run) const override;
   NailRecord NailAt(std::uint64_t place) const override;

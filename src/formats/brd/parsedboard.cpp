@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "board/boarderror.h"
 #include "board/linefeeds.h"
@@ -24,23 +25,6 @@ SectionFailure ReadSection(std::string_view bytes, const std::string& name, Read
   return {};
 }
 
-// Appends `value` to a list of a kept form, taking room for what the list grows by; false, with
-// nothing appended, where that does not fit. The list's room is its capacity, and while it moves
-// to a larger buffer, both buffers.
-template <typename T>
-bool AppendWithin(FormRoom& room, std::vector<T>& list, const T& value) {
-  if (list.size() == list.capacity()) {
-    // Doubling, and past a million entries by a quarter, so that the room stays near the size.
-    const std::size_t c = list.capacity();
-    const std::size_t grown = c < 256 ? 256 : c < (std::size_t{1} << 20) ? 2 * c : c + c / 4;
-    if (!room.Take(grown * sizeof(T))) return false;
-    list.reserve(grown);
-    room.GiveBack(c * sizeof(T));
-  }
-  list.push_back(value);
-  return true;
-}
-
 // Lets a list that did not fit go, with its room.
 template <typename T>
 void LetGo(FormRoom& room, std::vector<T>& list) {
@@ -48,18 +32,45 @@ void LetGo(FormRoom& room, std::vector<T>& list) {
   list = {};
 }
 
-// Keeps the items of a list in `out` while they fit, and stops the reading as soon as they do
-// not.
+// Keeps the items of a list while they fit in the room, and stops the reading as soon as they do
+// not. A list takes the room it would take grown step by step: doubling, and past a million
+// entries by a quarter, so that the room stays near the size; while it moved to a larger
+// buffer, both buffers. Its buffer is made at once for the items the section's lines can hold
+// in the usual case (memory from the system is used only where written), and grows beyond that
+// only in an unusual file.
 template <typename T>
 class Keeper {
  public:
-  Keeper(FormRoom& room, std::vector<T>& out, bool& kept) : room_(room), out_(out), kept_(kept) {}
-  bool operator()(const T& item) { return kept_ = AppendWithin(room_, out_, item); }
+  Keeper(FormRoom& room, RecordList<T>& out, bool& kept, std::size_t expected)
+      : room_(room), out_(out), kept_(kept) {
+    // Never more than the room holds: a list that grows past it is let go anyway.
+    out_.reserve(std::min(expected, room_.left() / sizeof(T) + 1));
+  }
+  bool operator()(const T& item) {
+    if (out_.size() == counted_ && !Grow()) return kept_ = false;
+    out_.push_back(item);
+    return true;
+  }
+  // Lets a list that did not fit go, with its room.
+  void LetGoUnkept() {
+    if (kept_) return;
+    room_.GiveBack(counted_ * sizeof(T));
+    out_ = {};
+  }
 
  private:
+  bool Grow() {
+    const std::size_t c = counted_;
+    const std::size_t grown = c < 256 ? 256 : c < (std::size_t{1} << 20) ? 2 * c : c + c / 4;
+    if (!room_.Take(grown * sizeof(T))) return false;
+    room_.GiveBack(c * sizeof(T));
+    counted_ = grown;
+    return true;
+  }
   FormRoom& room_;
-  std::vector<T>& out_;
+  RecordList<T>& out_;
   bool& kept_;
+  std::size_t counted_ = 0;  // the capacity the room counts
 };
 
 }  // namespace
@@ -86,9 +97,26 @@ FileReading BoardFileReading() {
   return reading;
 }
 
+std::size_t ParsedBoard::MarkerEnd(int k) const {
+  std::optional<std::size_t>& after = markerEnds_[std::size_t(k)];
+  if (!after) {
+    BoardReader r = BoardReader::OverNormalised(bytes_, name_);
+    after = r.SkipToMarker(markers::kAll[k]) ? r.offset() : kNoMarker;
+  }
+  return *after;
+}
+
+std::size_t ParsedBoard::LinesBetweenMarkers(int from, int to) const {
+  const std::size_t start = MarkerEnd(from), stop = MarkerEnd(to);
+  if (start == kNoMarker) return 0;
+  const std::size_t end = stop == kNoMarker || stop < start ? bytes_.size() : stop;
+  return CountLineFeeds(bytes_.data() + start, end - start) + 1;
+}
+
 const ParsedOutline& ParsedBoard::Outline() const {
   if (outline_) return *outline_;
   ParsedOutline o;
+  Keeper<BoardPoint> keep(room_, o.rest, o.kept, 0);
   o.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     ReadOutlineSection(
         r,
@@ -96,32 +124,46 @@ const ParsedOutline& ParsedBoard::Outline() const {
           o.first = p;
           o.hasFirst = true;
         },
-        Keeper<BoardPoint>(room_, o.rest, o.kept));
+        [&](const BoardPoint& p) { return keep(p); });
   });
   // A list not kept is read from the bytes by each pass: its points are let go.
-  if (!o.kept) LetGo(room_, o.rest);
+  keep.LetGoUnkept();
   return outline_.emplace(std::move(o));
 }
 
 const BoardBoxes& ParsedBoard::PartBoxes() const {
-  if (boxes_) return *boxes_;
-  BoardBoxes b;
-  b.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
-    Keeper<BoardBox> keep(room_, b.boxes, b.kept);
-    ReadPartSection(r, [&](std::string_view, const BoardBox& box) { return keep(box); });
-  });
-  if (!b.kept) LetGo(room_, b.boxes);
-  return boxes_.emplace(std::move(b));
+  return *PartBoxesHeld();
 }
 
 const ParsedPads& ParsedBoard::Pads() const {
-  if (pads_) return *pads_;
-  ParsedPads p;
-  p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
-    ReadPadSection(r, Keeper<BoardPoint>(room_, p.centres, p.kept));
+  return *PadsHeld();
+}
+
+std::shared_ptr<const BoardBoxes> ParsedBoard::PartBoxesHeld() const {
+  if (boxes_) return boxes_;
+  auto held = std::make_shared<BoardBoxes>();
+  BoardBoxes& b = *held;
+  // Two lines a part.
+  Keeper<BoardBox> keep(room_, b.boxes, b.kept, LinesBetweenMarkers(0, 1) / 2);
+  b.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
+    r.UseMarkersOf(*this);
+    ReadPartSection(r, [&](std::string_view, const BoardBox& box) { return keep(box); });
   });
-  if (!p.kept) LetGo(room_, p.centres);
-  return pads_.emplace(std::move(p));
+  keep.LetGoUnkept();
+  return boxes_ = std::move(held);
+}
+
+std::shared_ptr<const ParsedPads> ParsedBoard::PadsHeld() const {
+  if (pads_) return pads_;
+  auto held = std::make_shared<ParsedPads>();
+  ParsedPads& p = *held;
+  Keeper<BoardPoint> keep(room_, p.centres, p.kept, LinesBetweenMarkers(1, 2));
+  p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
+    r.UseMarkersOf(*this);
+    ReadPadSection(r, [&](const BoardPoint& pad) { return keep(pad); });
+  });
+  keep.LetGoUnkept();
+  return pads_ = std::move(held);
 }
 
 const ParsedPins& ParsedBoard::Pins() const {
@@ -134,7 +176,21 @@ const ParsedPins& ParsedBoard::Pins() const {
   };
   const auto length = [](std::string_view s) { return static_cast<std::uint32_t>(s.size()); };
   constexpr std::size_t kBlock = BlockList<ParsedPin>::kBlock;
+  // The index by net is made in the same sweep, each net while it is near. Its room (what it
+  // takes a record while it is made, and what grows with the nets) is counted apart while the
+  // pins take theirs, and taken once they are read: the pins and the index are kept where they
+  // would be were the index made after them.
+  const auto making = [&](std::size_t records) { return records * 8 + 1024; };
+  std::size_t growth = 0;
+  const std::function<bool(std::size_t)> take = [&](std::size_t bytes) {
+    if (making(p.records.size()) + growth + bytes > room_.left()) return false;
+    growth += bytes;
+    return true;
+  };
+  NetIndex::Making index(take, 0);
+  bool indexing = true;
   p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
+    r.UseMarkersOf(*this);
     ReadPinSection(r, [&](const PinRecord& record) {
       if (p.records.size() % kBlock == 0) {
         if (!room_.Take(kBlock * sizeof(ParsedPin))) {
@@ -146,6 +202,8 @@ const ParsedPins& ParsedBoard::Pins() const {
       p.records.push_back({at(record.name), length(record.name), at(record.net), length(record.net),
                            record.x, record.y});
       p.afterLast = r.offset();
+      indexing =
+          indexing && index.Add(record.net) && making(p.records.size()) + growth <= room_.left();
       return true;
     });
     p.end = r.offset();
@@ -153,44 +211,20 @@ const ParsedPins& ParsedBoard::Pins() const {
   if (!p.kept) {
     room_.GiveBack(p.records.blocks() * kBlock * sizeof(ParsedPin));
     p.records.clear();
+  } else if (indexing) {
+    NetIndex built = index.Finish();
+    const std::size_t total = making(p.records.size()) + growth;
+    if (built.built() && room_.Take(total)) {
+      pinNets_.emplace(std::move(built));
+      room_.GiveBack(total - std::min(total, pinNets_->MemoryBytes()));
+    }
   }
   return pins_.emplace(std::move(p));
 }
 
 const NetIndex* ParsedBoard::PinNets() const {
-  if (pinNetsTried_) return pinNets_ ? &*pinNets_ : nullptr;
-  pinNetsTried_ = true;
-  const ParsedPins& pins = Pins();
-  if (!pins.kept) return nullptr;
-  // Room for what the index takes a record while it is made, and for what grows with the nets
-  // as it grows (every record on a net of its own would take several times more); what it
-  // keeps is given back afterwards.
-  std::size_t making = pins.records.size() * 8 + 1024;
-  if (!room_.Take(making)) return nullptr;
-  NetIndex index(
-      pins.records.size(),
-      NetIndex::NetsOf([this, &pins](std::size_t first, std::span<std::string_view> nets) {
-        // Asked for in order: the net some records on is fetched meanwhile.
-        constexpr std::size_t kAhead = 16;
-        for (std::size_t k = 0, i = first; k < nets.size(); ++k, ++i) {
-          if (i + kAhead < pins.records.size())
-            __builtin_prefetch(bytes_.data() + pins.records[i + kAhead].net);
-          const ParsedPin& p = pins.records[i];
-          nets[k] = Text(p.net, p.netLength);
-        }
-      }),
-      [&](std::size_t bytes) {
-        if (!room_.Take(bytes)) return false;
-        making += bytes;
-        return true;
-      });
-  if (!index.built()) {
-    room_.GiveBack(making);
-    return nullptr;
-  }
-  pinNets_.emplace(std::move(index));
-  room_.GiveBack(making - std::min(making, pinNets_->MemoryBytes()));
-  return &*pinNets_;
+  Pins();
+  return pinNets_ ? &*pinNets_ : nullptr;
 }
 
 const ParsedBoard::JoinedNames* ParsedBoard::NamesOnNet(std::uint32_t group) const {

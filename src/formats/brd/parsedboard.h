@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/bigmemory.h"
 #include "board/blocklist.h"
 #include "board/netindex.h"
 #include "formats/brd/sections.h"
@@ -42,6 +43,7 @@ class FormRoom {
   }
   void GiveBack(std::size_t n) { used_ -= n; }
   std::size_t used() const { return used_; }
+  std::size_t left() const { return limit_ - used_; }
 
  private:
   std::size_t limit_;
@@ -57,23 +59,27 @@ struct SectionFailure {
 // The outline as the fit and the outline pass read it: line 2's point (read unconditionally)
 // and the points after it up to, not including, (1, 1).
 
+// The lists of a section's records, in memory from the system once they are large.
+template <typename T>
+using RecordList = std::vector<T, BigAllocator<T>>;
+
 struct ParsedOutline {
   bool kept = true;       // false: too big to keep; read the bytes
   bool hasFirst = false;  // false: the first point's reading failed
   BoardPoint first;
-  std::vector<BoardPoint> rest;
+  RecordList<BoardPoint> rest;
   SectionFailure failure;
 };
 
 struct BoardBoxes {
   bool kept = true;  // false: too big to keep; read the bytes
-  std::vector<BoardBox> boxes;
+  RecordList<BoardBox> boxes;
   SectionFailure failure;
 };
 
 struct ParsedPads {
-  bool kept = true;                 // false: too big to keep; read the bytes
-  std::vector<BoardPoint> centres;  // up to, not including, (3, 3)
+  bool kept = true;                // false: too big to keep; read the bytes
+  RecordList<BoardPoint> centres;  // up to, not including, (3, 3)
   SectionFailure failure;
 };
 
@@ -111,9 +117,12 @@ class ParsedBoard {
   const ParsedOutline& Outline() const;
   const BoardBoxes& PartBoxes() const;
   const ParsedPads& Pads() const;
+  // The same, held apart from this form: they live on with what holds them.
+  std::shared_ptr<const BoardBoxes> PartBoxesHeld() const;
+  std::shared_ptr<const ParsedPads> PadsHeld() const;
   const ParsedPins& Pins() const;
-  // The pin records by net (ASCII case folded), built from Pins() on first use; null where the
-  // pins or the index are not kept.
+  // The pin records by net (ASCII case folded), made with Pins() as they are read; null where
+  // the pins or the index are not kept.
   const NetIndex* PinNets() const;
 
   // The offset of every line's first byte from `from` on (itself the first), in order, for the
@@ -163,6 +172,11 @@ class ParsedBoard {
   };
   const JoinedNames* NamesOnNet(std::uint32_t group) const;
 
+  // Where the first line from the top that equals markers::kAll[k] ends ("1 1 1 1" ...
+  // "5 5 5 5"), found the first time it is asked for; kNoMarker where there is none.
+  static constexpr std::size_t kNoMarker = static_cast<std::size_t>(-1);
+  std::size_t MarkerEnd(int k) const;
+
   std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
     return bytes_.substr(offset, length);
   }
@@ -176,13 +190,18 @@ class ParsedBoard {
  private:
   std::string_view bytes_;
   std::string name_;
+  // The lines from marker `from`'s end to marker `to`'s (or to the end of the bytes): the most
+  // records of a line or more a section can hold in the usual case, for its list to be made
+  // that large at once.
+  std::size_t LinesBetweenMarkers(int from, int to) const;
+
   mutable FormRoom room_{bytes_.size()};
+  mutable std::array<std::optional<std::size_t>, 5> markerEnds_;
   mutable std::optional<ParsedOutline> outline_;
-  mutable std::optional<BoardBoxes> boxes_;
-  mutable std::optional<ParsedPads> pads_;
+  mutable std::shared_ptr<const BoardBoxes> boxes_;
+  mutable std::shared_ptr<const ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::optional<NetIndex> pinNets_;
-  mutable bool pinNetsTried_ = false;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
   mutable bool lineStartsTooBig_ = false;

@@ -100,9 +100,8 @@ inline void PrefetchAhead(const ParsedPins& pins, std::span<const std::uint32_t>
 
 // A kept run served whole, then the error its reading raised.
 template <typename T, typename Run>
-void ServeRun(BoardReader& r, const std::vector<T>& items, const SectionFailure& failure,
-              Run&& run) {
-  if (!items.empty() && !run(std::span<const T>(items))) return;
+void ServeRun(BoardReader& r, std::span<const T> items, const SectionFailure& failure, Run&& run) {
+  if (!items.empty() && !run(items)) return;
   if (failure.failed) r.FailNumberAt(failure.offset);
 }
 
@@ -115,7 +114,7 @@ void ForEachOutlineRun(BoardReader& r, First&& first, Run&& run) {
     const ParsedOutline& o = parsed->Outline();
     if (!o.hasFirst) r.FailNumberAt(o.failure.offset);
     first(o.first);
-    return detail::ServeRun(r, o.rest, o.failure, run);
+    return detail::ServeRun(r, std::span<const BoardPoint>(o.rest), o.failure, run);
   }
   detail::InRuns<BoardPoint>([&](auto&& add) { ReadOutlineSection(r, first, add); }, run);
 }
@@ -126,7 +125,7 @@ void ForEachPartBoxRun(BoardReader& r, Run&& run) {
   if (const ParsedBoard* parsed = r.parsed();
       parsed && r.offset() == 0 && parsed->PartBoxes().kept) {
     const BoardBoxes& parts = parsed->PartBoxes();
-    return detail::ServeRun(r, parts.boxes, parts.failure, run);
+    return detail::ServeRun(r, std::span<const BoardBox>(parts.boxes), parts.failure, run);
   }
   detail::InRuns<BoardBox>(
       [&](auto&& add) {
@@ -140,7 +139,7 @@ template <typename Run>
 void ForEachPadRun(BoardReader& r, Run&& run) {
   if (const ParsedBoard* parsed = r.parsed(); parsed && r.offset() == 0 && parsed->Pads().kept) {
     const ParsedPads& pads = parsed->Pads();
-    return detail::ServeRun(r, pads.centres, pads.failure, run);
+    return detail::ServeRun(r, std::span<const BoardPoint>(pads.centres), pads.failure, run);
   }
   detail::InRuns<BoardPoint>([&](auto&& add) { ReadPadSection(r, add); }, run);
 }

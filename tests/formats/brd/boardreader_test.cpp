@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "board/boarderror.h"
 #include "board/compare.h"
 #include "board/decimal.h"
+#include "board/linefeeds.h"
 
 namespace zelmora {
 namespace {
@@ -390,8 +393,13 @@ TEST(Reader, ARecordReadAtOnceReadsAsLineByLine) {
   };
   const auto lineByLine = [](BoardReader& r, std::vector<std::string>& out) {
     out.emplace_back(r.ReadLine());
+    // The point read number by number, as ReadPoint's own short path must read it too.
     double x = 0, y = 0;
-    r.ReadPoint(x, y);
+    if (r.SkipBlanks()) {
+      x = r.ReadNumber();
+      y = r.ReadNumber();
+      r.SkipRestOfLine();
+    }
     out.push_back(std::to_string(x) + " " + std::to_string(y));
     out.emplace_back(r.ReadLine());
     out.emplace_back(r.ReadLine());
@@ -440,6 +448,123 @@ TEST(Reader, ARecordReadAtOnceReadsAsLineByLine) {
     EXPECT_FALSE(r.ReadUsualPointRecord(markers::kPinsEnd, first, x, y, third, fourth));
     EXPECT_EQ(r.offset(), 0u);
   }
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// What reading `count` numbers from the reader's place gives, number by number as the format
+// reads them (a point first skips blanks and reads nothing at the end), or the point or box
+// read whole: the values' bits, where the reader stands after, and the line of an error.
+std::string NumbersRead(std::string_view bytes, int count, bool whole) {
+  BoardReader r(bytes);
+  std::string out;
+  try {
+    double v[4] = {};
+    bool any = true;
+    if (whole && count == 2) {
+      any = r.ReadPoint(v[0], v[1]);
+    } else if (whole) {
+      r.ReadBox(v[0], v[1], v[2], v[3]);
+    } else {
+      any = count != 2 || r.SkipBlanks();
+      for (int k = 0; any && k < count; ++k) v[k] = r.ReadNumber();
+      if (any) r.SkipRestOfLine();
+    }
+    out = any ? "read" : "none";
+    for (int k = 0; k < count; ++k) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &v[k], 8);
+      out += " " + std::to_string(bits);
+    }
+  } catch (const BoardError& e) {
+    out = "error at line " + std::to_string(e.line());
+  }
+  return out + " at " + std::to_string(r.offset());
+}
+
+// A point or a box line read at once where its numbers are plain and on its line reads as its
+// numbers one by one: lines of every shape, with a long tail after them (where the short path
+// may take them) and at the end of the bytes (where it may not).
+TEST(Reader, APointOrBoxReadWholeReadsAsNumberByNumber) {
+  const std::vector<std::string> fixed = {"2.415 -2.415",
+                                          "1\t+2",
+                                          "-.5 7. trailing words",
+                                          "123456789012345 0",
+                                          "0 0 ",
+                                          " 1 2",
+                                          "1\n2",
+                                          "1",
+                                          "1 ",
+                                          "",
+                                          "1e3 2",
+                                          "1 2e-1",
+                                          "1..2 3",
+                                          "1 2,5",
+                                          "- 1",
+                                          "1 x",
+                                          "1 2 3 4",
+                                          "1 2 3",
+                                          "1 2 3 4 5",
+                                          "-0 +0 -0.0 0.",
+                                          "12345678 1.2345678 -12345678. 0.0000001",
+                                          std::string(40, '7') + " 1",
+                                          "1 2" + std::string(40, ' ') + "x",
+                                          "1\x01"
+                                          "2\x1f"
+                                          "3 4"};
+  std::vector<std::string> lines = fixed;
+  std::uint64_t seed = 99;
+  const auto next = [&] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+  const char* const odd[] = {"e", ".", "..", "x", "+", "-", ",", "\x7f", "\xff", "0x1"};
+  const char* const gaps[] = {" ", "\t", "  ", "\x01", "\n", " \n ", "\x1a"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    if (next() % 16 == 0) line += " ";
+    const int tokens = 1 + static_cast<int>(next() >> 61);
+    for (int t = 0; t < tokens; ++t) {
+      if (t > 0) line += next() % 8 == 0 ? gaps[next() % 7] : " ";
+      if (next() % 3 == 0) line.push_back(next() & 1 ? '-' : '+');
+      const int digits = static_cast<int>(next() >> 59) % 18;
+      for (int d = 0; d < digits; ++d) line.push_back(static_cast<char>('0' + (next() >> 40) % 10));
+      if (next() % 2 == 0) line.insert(line.size() - static_cast<std::size_t>(digits) / 2, ".");
+      if (next() % 12 == 0) line += odd[next() % 10];
+    }
+    if (next() % 8 == 0) line += " tail";
+    lines.push_back(line);
+  }
+  const std::string after = "\n" + std::string(60, '9') + "\n";
+  for (const std::string& line : lines) {
+    for (const std::string& bytes : {line + after, line + "\n", line}) {
+      for (const int count : {2, 4}) {
+        ASSERT_EQ(NumbersRead(bytes, count, true), NumbersRead(bytes, count, false))
+            << count << " numbers of \"" << line << "\"";
+      }
+    }
+  }
+}
+
+// The line feeds are counted sixteen bytes at a time: the same count as byte by byte, at every
+// alignment and length, across the point where the counters are summed.
+TEST(LineFeeds, CountedAsByByte) {
+  std::string bytes(9000, 'a');
+  std::uint64_t seed = 7;
+  for (char& c : bytes) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    c = (seed >> 60) < 5 ? '\n' : static_cast<char>(seed >> 40);
+  }
+  for (std::size_t from = 0; from < 20; ++from)
+    for (const std::size_t n : {0, 1, 15, 16, 17, 100, 4079, 4080, 4081, 4096, 8191, 8960}) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(from + n), '\n'));
+      EXPECT_EQ(CountLineFeeds(bytes.data() + from, n), want) << from << " " << n;
+    }
+  const std::string all(70000, '\n');
+  EXPECT_EQ(CountLineFeeds(all.data(), all.size()), all.size());
 }
 
 }  // namespace

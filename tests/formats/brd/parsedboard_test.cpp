@@ -284,6 +284,39 @@ std::string LongSections() {
   return test::Lines(lines);
 }
 
+// Lists made at once as large as their section's lines promise: a box or point over two lines
+// or three takes them, and a point that takes the marker's line into its own goes on past it,
+// so that the list outgrows what its lines promised.
+std::string ListsBeyondTheirLines() {
+  std::vector<std::string> lines = {"H", "0 0", "10 8", "1 1 1 1"};
+  for (int i = 0; i < 600; ++i) {
+    lines.push_back("U" + std::to_string(i));
+    lines.push_back(i % 3 == 0 ? "1 2 3 4" : i % 3 == 1 ? "1 2\n3 4" : "1\n2\n3 4");
+  }
+  lines.push_back("2 2 2 2");
+  for (int i = 0; i < 700; ++i) lines.push_back(i % 5 ? "5 " + std::to_string(i) : "5\n6");
+  lines.push_back("6");
+  lines.push_back("3 3 3 3");
+  for (int i = 0; i < 900; ++i) lines.push_back("7 " + std::to_string(i));
+  lines.push_back("3 3 3 3");
+  return test::Lines(lines);
+}
+
+TEST(ParsedBoard, ListsOutgrowingTheirLinesAgreeWithReading) {
+  const std::string board = ListsBeyondTheirLines();
+  const ParsedBoard parsed(board);
+  std::size_t boxes = 0, pads = 0;
+  BoardReader r(board);
+  ReadPartSection(r, [&](std::string_view, const BoardBox&) { return ++boxes; });
+  BoardReader q(board);
+  ReadPadSection(q, [&](const BoardPoint&) { return ++pads; });
+  EXPECT_EQ(parsed.PartBoxes().boxes.size(), boxes);
+  EXPECT_EQ(parsed.Pads().centres.size(), pads);
+  EXPECT_GT(pads, 1000u);
+  ExpectSameSessions(board, kExample, "board");
+  ExpectSameSessions(kExample, board, "bottom");
+}
+
 // Every reading rule where it matters: numbers that fail in each section, points across lines,
 // the ends of the file before each marker, markers with a blank, x = 1 in the outline, (3, 3)
 // and its neighbours among the pads, empty lines, Ctrl-Z, a CR inside a line (read from the
