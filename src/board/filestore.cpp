@@ -68,11 +68,10 @@ class Fd {
 };
 
 // Reads the file into a buffer of the size fstat gave, not zero-filled first (a large one in huge
-// pages: bigmemory.h), and scans each
-// chunk for the byte that ends the text (Ctrl-Z for board files) and for CRs while it is fresh in
-// the cache: reading stops at the end byte, and a format's CR pass runs only over files that have
-// one. A file that reads on past its size (it grew, or it is a pseudo-file of size 0 that never
-// ends) is read to `limit` bytes at most.
+// pages: bigmemory.h), and scans each chunk for the byte that ends the text (Ctrl-Z for board
+// files) and for CRs while it is fresh in the cache: reading stops at the end byte, and a
+// format's CR pass runs only over files that have one. A file that reads on past its size (it
+// grew, or it is a pseudo-file of size 0 that never ends) is read to `limit` bytes at most.
 std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64_t limit,
                                      const FileReading& reading, const std::string& path,
                                      std::uint64_t& bytesRead) {
@@ -109,6 +108,7 @@ std::shared_ptr<FileBytes> ReadBytes(int fd, std::uint64_t statSize, std::uint64
       ByteBuffer grown = AllocateBytes(capacity);
       std::memcpy(grown.get(), buf.get(), got);
       buf = std::move(grown);
+      writes = FirstWrites(buf, capacity);  // the old block is gone
       std::memcpy(buf.get() + got, probe, static_cast<std::size_t>(n));
       got += static_cast<std::size_t>(n);
       if (scan(got - static_cast<std::size_t>(n))) break;
