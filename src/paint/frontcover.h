@@ -46,12 +46,22 @@ class FrontCover {
   // at a time.
   template <typename Colour>
   void Span(i64 y, i64 x1, i64 x2, Colour colour) {
+    Runs(y, x1, x2, [&](std::uint32_t* px, i64 from, i64 to) {
+      for (i64 k = from; k < to; ++k) px[k] = colour(k);
+    });
+  }
+
+  // Hands each run [from, to) of the columns of [x1, x2) in row y not yet written to
+  // write(row, from, to), which writes them (row being the row's first pixel), and takes them:
+  // a caller whose colours come in runs fills them whole, not a pixel at a time.
+  template <typename Write>
+  void Runs(i64 y, i64 x1, i64 x2, Write write) {
     if (!Clip(y, x1, x2)) return;
     const u64* row = free_ + y * words_;
     std::uint32_t* px = bits_ + y * stride_;
     for (i64 x = NextFree(row, x1, x2); x < x2;) {
       const i64 end = NextTaken(row, x, x2);
-      for (i64 k = x; k < end; ++k) px[k] = colour(k);
+      write(px, x, end);
       Take(y, x, end);
       x = NextFree(row, end, x2);
     }

@@ -355,6 +355,17 @@ void ScaledLine(const Surface& s, const Scaling& sc, i64 x0, i64 y0, i64 x1, i64
     WalkLine(s, sc(x0), lead(y0, dy), sc(x1), lead(y1, dy), pen, false, band, false);
 }
 
+// Columns [from, to) of a row whose pixels are pen left of `b`, brush from `b` to `c` and pen from
+// `c` on (pen all through where c <= b), as rims and interiors are: a fill a run, not a choice a
+// pixel.
+inline void FillRim(std::uint32_t* row, i64 from, i64 to, i64 b, i64 c, std::uint32_t pen,
+                    std::uint32_t brush) {
+  const i64 m1 = std::clamp(b, from, to), m2 = std::max(m1, std::clamp(c, from, to));
+  FillPixels(row + from, m1 - from, pen);
+  FillPixels(row + m1, m2 - m1, brush);
+  FillPixels(row + m2, to - m2, pen);
+}
+
 // The cover of a picture's bitmap, kept in the batch.
 FrontCover CoverOf(const Surface& s, Batch& b) {
   return FrontCover(s.bits, s.stride, s.width, s.height, b.cover);
@@ -382,7 +393,8 @@ void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std:
     const EllipseRow& r = rows[y - first];
     if (r.a == r.d) continue;
     const i64 pb = left + r.b, pc = left + r.c;
-    c.Span(y, left + r.a, left + r.d, [&](i64 col) { return col < pb || col >= pc ? pen : brush; });
+    c.Runs(y, left + r.a, left + r.d,
+           [&](std::uint32_t* px, i64 from, i64 to) { FillRim(px, from, to, pb, pc, pen, brush); });
   }
 }
 
@@ -898,15 +910,18 @@ void PainterCanvas::DrawItems(const Shapes& shapes, std::size_t first, std::size
     switch (it.kind) {
       case Kind::kFill:
         for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1))
-          c.Span(y, x.x1, x.x2, [&](i64) { return brush; });
+          c.Runs(y, x.x1, x.x2, [&](std::uint32_t* px, i64 from, i64 to) {
+            FillPixels(px + from, to - from, brush);
+          });
         break;
       case Kind::kRect:
         for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1)) {
-          if (y < x.y1 + band || y >= x.y2 - band)
-            c.Span(y, x.x1, x.x2, [&](i64) { return pen; });
-          else
-            c.Span(y, x.x1, x.x2,
-                   [&](i64 col) { return col < x.x1 + band || col >= x.x2 - band ? pen : brush; });
+          // A rim row is pen across.
+          const bool rim = y < x.y1 + band || y >= x.y2 - band;
+          const i64 b = rim ? x.x2 : x.x1 + band, e = rim ? x.x2 : x.x2 - band;
+          c.Runs(y, x.x1, x.x2, [&](std::uint32_t* px, i64 from, i64 to) {
+            FillRim(px, from, to, b, e, pen, brush);
+          });
         }
         break;
       case Kind::kEllipse:

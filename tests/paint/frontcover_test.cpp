@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelmora {
@@ -40,6 +42,27 @@ TEST(FrontCover, TheFirstSpanOverAPixelKeepsIt) {
     EXPECT_EQ(p.cover.NextRow(1), 2) << w;
     EXPECT_TRUE(p.cover.Covered(0, 1, w, 2)) << w;
     EXPECT_FALSE(p.cover.Covered(0, 0, w, 2)) << w;
+  }
+}
+
+// Runs are handed over whole and only where nothing was written, across the words' ends.
+TEST(FrontCover, RunsAreTheFreeColumnsBetweenWrittenOnes) {
+  for (const std::int64_t w : kWidths) {
+    Picture p(w, 1);
+    const std::int64_t a = w / 3, b = w - w / 4;
+    p.cover.Span(0, a, b, [](std::int64_t) { return 7u; });
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    p.cover.Runs(0, -4, w + 4, [&](std::uint32_t* row, std::int64_t from, std::int64_t to) {
+      runs.emplace_back(from, to);
+      for (std::int64_t x = from; x < to; ++x) row[x] = 9u;
+    });
+    std::vector<std::pair<std::int64_t, std::int64_t>> want;
+    if (a > 0) want.emplace_back(0, a);
+    if (b < w) want.emplace_back(b, w);
+    EXPECT_EQ(runs, want) << w;
+    for (std::int64_t x = 0; x < w; ++x)
+      ASSERT_EQ(p.At(x, 0), x >= a && x < b ? 7u : 9u) << w << " at " << x;
+    EXPECT_EQ(p.cover.NextRow(0), 1) << w;
   }
 }
 

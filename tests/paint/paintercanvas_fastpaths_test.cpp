@@ -248,22 +248,27 @@ TEST_F(FastPaths, DrawingsHandedOverMatchThePlainPath) {
 }
 
 // Scaled, the plain rasterizer draws each scaled shape with its wider rims and pens; the fast
-// paths must do the same, the dots whose size varies with their place among them.
+// paths must do the same, the dots whose size varies with their place among them, also with every
+// shape and run drawn front to back, the rims and interiors filled a run of free pixels at a time.
 TEST_F(FastPaths, RandomCallsMatchThePlainPathWhenScaled) {
   const struct {
     int w, h;
     double scale;
-  } cases[] = {{287, 215, 2.4}, {287, 215, 0.7}, {287, 215, 3.6}, {784, 490, 2}};
+    bool frontToBack;
+  } cases[] = {{287, 215, 2.4, false}, {287, 215, 0.7, false}, {287, 215, 3.6, false},
+               {784, 490, 2, false},   {287, 215, 3.6, true},  {287, 215, 2.4, true}};
   for (const auto& c : cases) {
     for (std::uint64_t seed = 1; seed <= 2; ++seed) {
       Pair p(c.w, c.h);
       p.fast.SetScale(c.scale);
       p.plain.SetScale(c.scale);
+      p.fast.SetFrontToBackAlways(c.frontToBack);
       Coordinates k(seed * 104729 + std::uint64_t(c.w));
       RandomCalls(p.both, k, 60);
       ExpectSame(p.fast, p.plain,
                  std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
-                     std::to_string(c.scale) + " seed " + std::to_string(seed));
+                     std::to_string(c.scale) + (c.frontToBack ? " front to back" : "") + " seed " +
+                     std::to_string(seed));
       if (HasFailure()) return;
     }
   }
