@@ -107,11 +107,35 @@ double ClippedArea(const Box& b, i64 width, i64 height) {
 void DrawRectangle(const Surface& s, const Box& b, std::uint32_t pen, std::uint32_t brush,
                    i64 band = 1) {
   if (band > 1) {
-    s.Box(b.x1 + band, b.y1 + band, b.x2 - band, b.y2 - band, brush);
-    s.Box(b.x1, b.y1, b.x2, std::min(b.y1 + band, b.y2), pen);
-    s.Box(b.x1, std::max(b.y2 - band, b.y1), b.x2, b.y2, pen);
-    s.Box(b.x1, b.y1, std::min(b.x1 + band, b.x2), b.y2, pen);
-    s.Box(std::max(b.x2 - band, b.x1), b.y1, b.x2, b.y2, pen);
+    // Row by row, each row's pixels written once: a rim band across it, or the two rims and the
+    // interior between them.
+    const i64 left = std::min(b.x1 + band, b.x2), right = std::max(b.x2 - band, b.x1);
+    const i64 top = std::max<i64>(b.y1, 0), bottom = std::min(b.y2, s.height);
+    if (top >= bottom) return;
+    if (b.x1 >= 0 && b.x2 <= s.width) {
+      // Within the bitmap's columns, as most part boxes are: rows unclipped. Where the rims
+      // meet (right < left) the second one writes pen over pen.
+      std::uint32_t* row = s.bits + top * s.stride;
+      for (i64 y = top; y < bottom; ++y, row += s.stride) {
+        if (y < b.y1 + band || y >= b.y2 - band) {
+          FillPixels(row + b.x1, b.x2 - b.x1, pen);
+          continue;
+        }
+        FillPixels(row + b.x1, left - b.x1, pen);
+        if (right > left) FillPixels(row + left, right - left, brush);
+        FillPixels(row + right, b.x2 - right, pen);
+      }
+      return;
+    }
+    for (i64 y = top; y < bottom; ++y) {
+      if (y < b.y1 + band || y >= b.y2 - band) {
+        s.Span(y, b.x1, b.x2, pen);
+        continue;
+      }
+      s.Span(y, b.x1, left, pen);
+      s.Span(y, left, right, brush);
+      s.Span(y, right, b.x2, pen);
+    }
     return;
   }
   if (b.x1 >= 0 && b.y1 >= 0 && b.x2 <= s.width && b.y2 <= s.height) {

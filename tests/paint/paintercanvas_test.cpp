@@ -228,6 +228,46 @@ TEST(PainterCanvas, ShapesMatchTheirDefinitions) {
   }
 }
 
+// Drawn for a bitmap `scale` times the logical size, a rectangle covers its scaled corners'
+// box, its rim as wide as the scaled pen: whole rows of pen at the top and bottom, the rims and
+// the brush between them in the rows between, with and without the fast paths.
+TEST(PainterCanvas, ScaledRectanglesMatchTheirDefinition) {
+  const Box boxes[] = {{2, 3, 9, 8},   {0, 0, 1, 1},   {5, 2, 6, 9},     {3, 4, 11, 5},
+                       {-4, -3, 5, 6}, {8, 9, 20, 30}, {-1, -1, 13, 13}, {4, 4, 6, 6},
+                       {1, 7, 12, 7},  {2, 2, 4, 11}};
+  for (const double scale : {2.0, 2.4, 3.6}) {
+    for (const int width : {1, 2}) {
+      for (const bool fast : {true, false}) {
+        for (const Box& b : boxes) {
+          PainterCanvas c = MakeCanvas(12, 12);
+          c.SetFastPaths(fast);
+          c.SetScale(scale);
+          c.SetPen(kPen, width);
+          c.Rectangle(int(b.x1), int(b.y1), int(b.x2), int(b.y2));
+          const auto sc = [scale](i64 v) { return i64(std::floor(double(v) * scale + 0.5)); };
+          const i64 x1 = sc(b.x1), y1 = sc(b.y1), x2 = sc(b.x2), y2 = sc(b.y2);
+          const i64 band = std::max<i64>(1, std::lrint(width * scale));
+          const QImage& img = c.image();
+          int wrong = 0;
+          for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+              Rgb want = colours::kWhite;
+              if (x >= x1 && x < x2 && y >= y1 && y < y2)
+                want = x < x1 + band || x >= x2 - band || y < y1 + band || y >= y2 - band ? kPen
+                                                                                          : kBrush;
+              const Rgb got = img.pixel(x, y) & 0xffffff;
+              if (got != want && ++wrong <= 3)
+                ADD_FAILURE() << Describe(b) << " at " << scale << " width " << width
+                              << (fast ? "" : " plain") << ": pixel (" << x << ", " << y << ") is "
+                              << std::hex << got << ", expected " << want;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The right and bottom edges lie outside, the left and top inside, for every shape.
 TEST(PainterCanvas, BoxesCoverLeftTopButNotRightBottom) {
   const Box boxes[] = {{2, 3, 9, 8}, {1, 1, 5, 5}, {3, 2, 4, 7}, {6, 6, 7, 7}, {8, 1, 1, 9}};
