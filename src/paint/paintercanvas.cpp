@@ -552,28 +552,31 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
   // A run that, with what is collected before it, covers the bitmap a few times at most is kept
   // as a run and drawn in order; one that covers it more is collected box by box and drawn front
   // to back.
+  // Kept, as dots are, with only the boxes that reach the bitmap. Scaled, a side far beyond the
+  // bitmap is brought to just beyond it, its rim still outside, so that it fits in 32 bits. Each
+  // box is scaled once, for the cover it adds and for the run.
   const Scaling sc{scale_, scale_ != 1};
+  const std::int32_t band = Band();
+  const i64 lo = -i64(band) - 1, hiX = devW_ + i64(band) + 1, hiY = devH_ + i64(band) + 1;
+  std::vector<PixelRect>& kept = batch_->reachingBoxes;
+  kept.clear();
   double area = batch_->area;
-  for (const PixelRect& r : boxes)
-    area += ClippedArea(sc.Of(Normalised(r.x1, r.y1, r.x2, r.y2)), devW_, devH_);
+  for (const PixelRect& r : boxes) {
+    const Box b = sc.Of(Normalised(r.x1, r.y1, r.x2, r.y2));
+    area += ClippedArea(b, devW_, devH_);
+    if (!b.Empty() && !Outside(b, devW_, devH_))
+      kept.push_back(
+          {std::int32_t(std::clamp(b.x1, lo, hiX)), std::int32_t(std::clamp(b.y1, lo, hiY)),
+           std::int32_t(std::clamp(b.x2, lo, hiX)), std::int32_t(std::clamp(b.y2, lo, hiY))});
+  }
   if (frontToBackAlways_ || area > kInOrderCover * double(devW_) * double(devH_)) {
     for (const PixelRect& r : boxes) Rectangle(r.x1, r.y1, r.x2, r.y2);
     return;
   }
   changes_ += boxes.size();
-  // Kept, as dots are, with only the boxes that reach the bitmap. Scaled, a side far beyond the
-  // bitmap is brought to just beyond it, its rim still outside, so that it fits in 32 bits.
   Batch::Run& run = batch_->AddRun(Batch::Run::Kind::kRects, Argb(pen_.colour), Argb(brush_));
-  run.band = Band();
-  const i64 lo = -i64(run.band) - 1, hiX = devW_ + i64(run.band) + 1,
-            hiY = devH_ + i64(run.band) + 1;
-  for (const PixelRect& r : boxes) {
-    const Box b = sc.Of(Normalised(r.x1, r.y1, r.x2, r.y2));
-    if (!b.Empty() && !Outside(b, devW_, devH_))
-      run.boxes.push_back(
-          {std::int32_t(std::clamp(b.x1, lo, hiX)), std::int32_t(std::clamp(b.y1, lo, hiY)),
-           std::int32_t(std::clamp(b.x2, lo, hiX)), std::int32_t(std::clamp(b.y2, lo, hiY))});
-  }
+  run.band = band;
+  run.boxes.swap(kept);
   if (batch_->RunAdded()) DrawBatch();
 }
 

@@ -291,6 +291,8 @@ struct Batch : Shapes {
   void Clear() { Recycle(*this); }
   std::vector<std::vector<PixelPoint>> sparePoints;
   std::vector<std::vector<PixelRect>> spareBoxes;
+  // A run of boxes' boxes that reach the bitmap, scaled, before the run is known to be kept.
+  std::vector<PixelRect> reachingBoxes;
 
   Run& AddRun(Run::Kind kind, std::uint32_t pen, std::uint32_t brush) {
     Run& run = runs.emplace_back();
