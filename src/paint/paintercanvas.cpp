@@ -761,10 +761,10 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   const auto reaches = [&](const PixelPoint& p) {
     return (p.x > low) & (p.y > low) & (p.x <= highX) & (p.y <= highY);
   };
-  std::size_t reaching = 0;
-  for (const PixelPoint& p : centres) reaching += reaches(p);
   changes_ += centres.size();
   if (size == 0) return;
+  std::size_t reaching = 0;
+  for (const PixelPoint& p : centres) reaching += reaches(p);
   // Kept to be drawn when the pixels are asked for: a picture drawn again before then, as the
   // one not on view is at every key, costs only the copy of the dots that reach it. Drawn
   // front to back among themselves when they cover the bitmap many times over, as a zoomed
@@ -777,13 +777,16 @@ void PainterCanvas::Dots(std::span<const PixelPoint> centres, std::int32_t r) {
   if (reaching == centres.size()) {
     run.points.assign(centres.begin(), centres.end());
   } else {
-    run.points.resize(centres.size());
+    // Room for the dots that reach and one more, where each one that does not is written and
+    // then written over: a zoomed board's dots lie mostly beyond the bitmap, and a list of all of
+    // them would first be cleared whole.
+    run.points.resize(reaching + 1);
     std::size_t k = 0;
     for (const PixelPoint& p : centres) {
       run.points[k] = p;
       k += reaches(p);
     }
-    run.points.resize(k);
+    run.points.resize(reaching);
   }
   if (batch_->RunAdded()) DrawBatch();
 }
