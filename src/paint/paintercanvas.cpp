@@ -233,8 +233,10 @@ namespace {
 bool Collect(Batch& batch, const Box& b, std::uint32_t pen, std::uint32_t brush, Batch::Kind kind,
              i64 width, i64 height, std::int32_t band = 1) {
   if (Outside(b, width, height)) return false;
-  if (kind != Batch::Kind::kEllipse && b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width && b.y2 >= height)
+  if (kind != Batch::Kind::kEllipse && b.x1 <= 0 && b.y1 <= 0 && b.x2 >= width && b.y2 >= height) {
     batch.Clear();
+    batch.anew = true;
+  }
   batch.items.push_back({b, pen, brush, kind, band});
   batch.area += ClippedArea(b, width, height);
   return batch.items.size() >= kMaxBatchItems;
@@ -866,6 +868,39 @@ void PainterCanvas::DrawBatch() {
   ClearUpperVectorState();
   // Drawn from the shapes taken out: a drawing handed over among them collects its own anew.
   Shapes shapes = batch_->TakeShapes();
+  DrawShapes(shapes);
+  // Their room is kept for the next batch, which is about as large.
+  batch_->Recycle(shapes);
+  if (batch_->items.empty() && batch_->runs.empty())
+    static_cast<Shapes&>(*batch_) = std::move(shapes);
+}
+
+bool PainterCanvas::DrawsAnew() const {
+  return batch_ && batch_->anew;
+}
+
+void PainterCanvas::DrawOnto(std::uint32_t* bits, qsizetype bytesPerLine) {
+  ClearUpperVectorState();
+  QImage onto(reinterpret_cast<uchar*>(bits), devW_, devH_, bytesPerLine, QImage::Format_RGB32);
+  onto.setDotsPerMeterX(kDotsPerMeter);
+  onto.setDotsPerMeterY(kDotsPerMeter);
+  Shapes shapes = batch_->TakeShapes();
+  // Everything draws on image_: it stands for the other bitmap meanwhile.
+  struct Swapped {
+    QImage& a;
+    QImage& b;
+    Swapped(QImage& a, QImage& b) : a(a), b(b) { a.swap(b); }
+    ~Swapped() { a.swap(b); }
+  };
+  {
+    const Swapped swapped(image_, onto);
+    DrawShapes(shapes);
+  }
+  // Kept for the bitmap itself; what the drawings handed over collected was drawn and let go.
+  static_cast<Shapes&>(*batch_) = std::move(shapes);
+}
+
+void PainterCanvas::DrawShapes(const Shapes& shapes) {
   std::size_t first = 0;
   for (const Batch::Run& run : shapes.runs) {
     DrawItems(shapes, first, run.end, run.area);
@@ -876,10 +911,6 @@ void PainterCanvas::DrawBatch() {
     first = run.end;
   }
   DrawItems(shapes, first, shapes.items.size(), shapes.area);
-  // Their room is kept for the next batch, which is about as large.
-  batch_->Recycle(shapes);
-  if (batch_->items.empty() && batch_->runs.empty())
-    static_cast<Shapes&>(*batch_) = std::move(shapes);
 }
 
 void PainterCanvas::DrawItems(const Shapes& shapes, std::size_t first, std::size_t last,

@@ -60,6 +60,15 @@ class PainterCanvas : public Canvas {
   // Covers the bitmap with `picture` stretched over it, smoothly.
   void DrawStretched(const QImage& picture);
 
+  // The bitmap's size, nothing collected drawn for it.
+  QSize BitmapSize() const { return image_.size(); }
+  // Whether what is collected draws every pixel of the bitmap, whatever it held.
+  bool DrawsAnew() const;
+  // Where DrawsAnew(): draws what is collected onto another bitmap of this one's size, 32 bits a
+  // pixel from `bits`, and keeps it collected, so that a picture drawn where it is shown draws
+  // its own bitmap only when that is asked for.
+  void DrawOnto(std::uint32_t* bits, qsizetype bytesPerLine);
+
   // The logical size; image() is the bitmap's.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -86,8 +95,9 @@ class PainterCanvas : public Canvas {
   void MeasureInk();
   // Draws what has been collected; const so that image() can be asked for at any time.
   void Flush() const;
-  // Draws the kept runs and the items, in order.
+  // Draws the kept runs and the items, in order, and lets them go.
   void DrawBatch();
+  void DrawShapes(const painter::Shapes& shapes);
   // Items [first, last) of `shapes`, which cover `area`: in order, or front to back when they
   // overlap much.
   void DrawItems(const painter::Shapes& shapes, std::size_t first, std::size_t last, double area);

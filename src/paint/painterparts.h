@@ -258,6 +258,8 @@ struct Shapes {
   };
   std::vector<Run> runs;
   std::size_t runBytes = 0;
+  // The first shape covers the bitmap: drawn, they leave the same pixels whatever it held.
+  bool anew = false;
 
   void Clear() {
     items.clear();
@@ -266,6 +268,7 @@ struct Shapes {
     area = 0;
     runs.clear();
     runBytes = 0;
+    anew = false;
   }
 };
 

@@ -70,7 +70,8 @@ bool TImage::event(QEvent* e) {
   return true;
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent* e) {
+  if (DrawWhereShown(*e)) return;
   const QImage* image = nullptr;
   const auto draw = [&] { image = &bitmap(); };
   if (whileDrawing)
@@ -79,6 +80,35 @@ void TImage::paintEvent(QPaintEvent*) {
     draw();
   QPainter p(this);
   p.drawImage(rect(), *image);
+}
+
+// A picture drawn anew since it was last shown, shown whole and pixel for pixel on a bitmap of 32
+// bits a pixel (the window's buffer), is drawn there and not first on its own bitmap, which would
+// then be copied there; its own is drawn when it is read.
+bool TImage::DrawWhereShown(const QPaintEvent& e) {
+  if (!painter_.DrawsAnew() || size() != painter_.BitmapSize() ||
+      !(QRegion(rect()) - e.region()).isEmpty())
+    return false;
+  QPoint redirection;
+  QPaintDevice* device = redirected(&redirection);
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(device);
+  const QPoint at = -redirection;
+  if (target->devicePixelRatio() != 1 || !target->isDetached() ||
+      !target->rect().contains(QRect(at, size())) ||
+      (target->format() != QImage::Format_RGB32 &&
+       target->format() != QImage::Format_ARGB32_Premultiplied))
+    return false;
+  const auto draw = [&] {
+    const qsizetype line = target->bytesPerLine();
+    painter_.DrawOnto(reinterpret_cast<std::uint32_t*>(target->bits() + at.y() * line) + at.x(),
+                      line);
+  };
+  if (whileDrawing)
+    whileDrawing(draw);
+  else
+    draw();
+  return true;
 }
 
 void TImage::mousePressEvent(QMouseEvent* e) {

@@ -54,6 +54,7 @@ class TImage : public QWidget {
   void wheelEvent(QWheelEvent*) override;
 
  private:
+  bool DrawWhereShown(const QPaintEvent& e);
   PainterCanvas painter_;
   KeptDrawing kept_;
   std::uint64_t shownChanges_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <memory>
 #include <vector>
 
 #include "support/progressreports.h"
@@ -15,6 +16,7 @@ class TImageTest : public QObject {
   void repaintsOnlyAfterDrawing();
   void drawsAgainAtEachScale();
   void drawsKeptShapesWhileDrawing();
+  void showsWhatItsBitmapHolds();
 };
 
 // The guard shows the pictures after every handler, mouse moves included: a picture that was
@@ -99,6 +101,60 @@ void TImageTest::drawsKeptShapesWhileDrawing() {
   image.ShowChanges();
   QTRY_VERIFY(drawings > 0);
   QVERIFY(reportsWhileDrawing > 0);
+}
+
+namespace {
+// A drawing handed over, as the passes hand over a side's pads.
+class DotsLater final : public LaterDrawing {
+ public:
+  void Draw(Canvas& c) const override {
+    std::vector<PixelPoint> dots;
+    for (int i = 0; i < 400; ++i) dots.push_back({(i * 37) % 90 - 5, (i * 13) % 50 - 4});
+    c.Dots(dots, 3);
+  }
+};
+}  // namespace
+
+// A repaint shows the bitmap's pixels whether the picture was drawn anew (then straight onto the
+// window's buffer, its own bitmap drawn when read) or drawn over, scaled or not, on buffers of
+// either format; its bitmap is the one the same calls draw on a picture never shown.
+void TImageTest::showsWhatItsBitmapHolds() {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (const double scale : {1.0, 2.4}) {
+      QWidget window;
+      window.resize(300, 200);
+      TImage image(80, 40, &window);
+      image.move(7, 5);
+      image.SetDrawScale(scale);
+      image.resize(image.painter().BitmapSize());
+      PainterCanvas alone(80, 40);
+      alone.SetScale(scale);
+      for (const bool anew : {true, false}) {
+        for (Canvas* c : {&image.canvas(), static_cast<Canvas*>(&alone)}) {
+          if (anew) {
+            c->SetBrush(colours::kBlack);
+            c->FillRect(0, 0, 80, 40);
+          }
+          c->SetPen(anew ? colours::kOlive : colours::kRed, 1);
+          c->SetBrush(colours::kMoneyGreen);
+          c->Rectangle(anew ? 3 : 30, 4, 60, anew ? 30 : 38);
+          c->DrawLater(std::make_shared<DotsLater>());
+        }
+        QImage shown(320, 220, format);
+        shown.fill(Qt::blue);
+        window.render(&shown, QPoint(10, 10));
+        const QString what = QStringLiteral("format %1 at %2, %3")
+                                 .arg(int(format))
+                                 .arg(scale)
+                                 .arg(anew ? "drawn anew" : "drawn over");
+        // Drawn anew, the repaint drew where it is shown and kept the shapes for the bitmap.
+        QVERIFY2(image.painter().DrawsAnew() == anew, qPrintable(what));
+        const QImage want = alone.image().convertToFormat(format);
+        QVERIFY2(image.bitmap() == alone.image(), qPrintable(what));
+        QVERIFY2(shown.copy(QRect(QPoint(17, 15), want.size())) == want, qPrintable(what));
+      }
+    }
+  }
 }
 
 QTEST_MAIN(TImageTest)
