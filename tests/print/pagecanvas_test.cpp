@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "print/pdfpages.h"
 #include "support/guiapp.h"
 
 namespace zelmora {
@@ -145,6 +150,89 @@ TEST_F(PageCanvasTest, ShapesFarOffThePageCostNothingAndDrawOnlyWhatShows) {
   });
   EXPECT_FALSE(Outside(page));
   EXPECT_EQ(At(page, 50, 30), colours::kBlack);  // the box's inside: the white brush on paper
+}
+
+// Runs of dots of one pen and brush: overlapping in chains, on one another, in more than a
+// group, beside runs of other colours over them.
+struct DotRun {
+  Rgb pen, brush;
+  std::int32_t r;
+  std::vector<PixelPoint> centres;
+};
+
+std::vector<DotRun> OverlappingRuns() {
+  std::vector<DotRun> runs;
+  DotRun apart{colours::kActiveCaption, colours::kBlack, 12, {}};
+  for (int i = 0; i < 400; ++i) apart.centres.push_back({20 + 30 * (i % 16), 20 + 30 * (i / 16)});
+  runs.push_back(apart);
+  // A chain of discs each overlapping the next, longer than a group, running back over the
+  // discs apart.
+  DotRun chain{colours::kActiveCaption, colours::kBlack, 14, {}};
+  for (int i = 0; i < 600; ++i) chain.centres.push_back({30 + (i * 7) % 420, 40 + (i / 60) * 30});
+  runs.push_back(chain);
+  runs.push_back({colours::kRed, colours::kYellow, 16, {{100, 100}, {110, 104}, {100, 100}}});
+  runs.push_back({colours::kActiveCaption, colours::kBlack, 16, {{104, 96}, {300, 200}}});
+  runs.push_back({colours::kRed, colours::kBlack, 20, {{112, 100}, {310, 205}, {40, 300}}});
+  return runs;
+}
+
+// The pixels of each page with none of the same colour at most a pixel away on the other: the
+// edges of the discs may fall a pixel apart, and where three meet a pixel may take either
+// side's colour.
+int Unmatched(const QImage& a, const QImage& b) {
+  int unmatched = 0;
+  for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}})
+    for (int y = 0; y < from->height(); ++y)
+      for (int x = 0; x < from->width(); ++x) {
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx)
+            found = to->valid(x + dx, y + dy) && to->pixel(x + dx, y + dy) == from->pixel(x, y);
+        unmatched += !found;
+      }
+  return unmatched;
+}
+
+TEST_F(PageCanvasTest, DotsOnAPdfLookAsEachRunsRimsThenItsInsides) {
+  QTemporaryDir dir;
+  const std::string pdf = dir.filePath("dots.pdf").toStdString();
+  const int dpi = 254, pen = 4;  // a rim of 4 dots
+  {
+    QPdfWriter writer(QString::fromStdString(pdf));
+    writer.setResolution(dpi);
+    writer.setPageSize(QPageSize(QSizeF(2, 1.5), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    {
+      PageCanvas c(painter, dpi, {0, 0, 508, 381}, {0, 0});
+      for (const DotRun& run : OverlappingRuns()) {
+        c.SetPen(run.pen, pen);
+        c.SetBrush(run.brush);
+        c.Dots(run.centres, run.r);
+      }
+    }
+    // The same as the device draws a run's rims, then its insides, by points of round pens.
+    writer.newPage();
+    for (const DotRun& run : OverlappingRuns()) {
+      std::vector<QPointF> points;
+      for (const PixelPoint& p : run.centres) points.emplace_back(p.x, p.y);
+      painter.setPen(
+          QPen(QColor::fromRgb(PaperColour(run.pen)), 2 * run.r, Qt::SolidLine, Qt::RoundCap));
+      painter.drawPoints(points.data(), int(points.size()));
+      painter.setPen(QPen(QColor::fromRgb(PaperColour(run.brush)), 2 * (run.r - pen), Qt::SolidLine,
+                          Qt::RoundCap));
+      painter.drawPoints(points.data(), int(points.size()));
+    }
+  }
+  const QImage drawn = test::RenderPage(pdf, 1, dpi), expected = test::RenderPage(pdf, 2, dpi);
+  ASSERT_EQ(drawn.size(), QSize(508, 381));
+  ASSERT_EQ(expected.size(), drawn.size());
+  // A rim drawn out of its order shows along an arc of many pixels.
+  EXPECT_LT(Unmatched(drawn, expected), 40);
+  // The red rim over the blue disc at (104, 96) shows between them, the yellow inside of the
+  // disc under it does not.
+  EXPECT_EQ(At(drawn, 112 - 18, 100), colours::kRed);
+  EXPECT_NE(At(drawn, 104, 100), PaperColour(colours::kYellow));
 }
 
 }  // namespace
