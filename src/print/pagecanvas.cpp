@@ -5,6 +5,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "paint/fontfamily.h"
@@ -129,9 +130,8 @@ void PageCanvas::Flush() {
     case Batch::kNone:
       return;
     case Batch::kLines:
-      painter_.strokePath(path_, QPen(PaperQColour(batchPen_.colour), pen, Qt::SolidLine,
-                                      Qt::FlatCap, Qt::RoundJoin));
-      path_.clear();
+      StrokeLines(
+          QPen(PaperQColour(batchPen_.colour), pen, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
       return;
     case Batch::kDots: {
       // A disc in the pen's colour, then the brush's inside it but for the rim.
@@ -272,6 +272,37 @@ void PageCanvas::DrawDots(const QPen& rim, const QPen* inside) {
   painter_.setWorldTransform(kept);
 }
 
+void PageCanvas::StrokeLines(const QPen& pen) {
+  QPainterPath path;
+  if (linesJoin_) {
+    // A line from where the last ended goes on from it, joined.
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (i == 0 || lines_[i].p1() != lines_[i - 1].p2()) path.moveTo(lines_[i].p1());
+      path.lineTo(lines_[i].p2());
+    }
+  } else {
+    // Lines apart are one stroke whatever their order: the level ones by row, then the upright
+    // ones by column (a nail's cross is one of each), whose numbers then repeat for the PDF's
+    // compression to find.
+    const auto key = [](const QLineF& l) {
+      const bool level = l.y1() == l.y2(), upright = l.x1() == l.x2();
+      return std::tuple(level     ? 0
+                        : upright ? 1
+                                  : 2,
+                        level ? l.y1() : l.x1(), level ? l.x1() : l.y1());
+    };
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [&](const QLineF& a, const QLineF& b) { return key(a) < key(b); });
+    for (const QLineF& l : lines_) {
+      path.moveTo(l.p1());
+      path.lineTo(l.p2());
+    }
+  }
+  painter_.strokePath(path, pen);
+  lines_.clear();
+  linesJoin_ = false;
+}
+
 const PageCanvas::PageFont& PageCanvas::FontOf(const Font& f) {
   auto [it, added] = fonts_.try_emplace({f.face, f.size});
   PageFont& font = it->second;
@@ -318,9 +349,8 @@ void PageCanvas::LineTo(int x, int y) {
     return;
   Begin(Batch::kLines);
   const QPointF from = Dot(x0, y0), to = Dot(x1, y1);
-  if (path_.isEmpty() || from != pathEnd_) path_.moveTo(from);
-  path_.lineTo(to);
-  pathEnd_ = to;
+  linesJoin_ = linesJoin_ || (!lines_.empty() && from == lines_.back().p2());
+  lines_.emplace_back(from, to);
   ++batchSize_;
 }
 

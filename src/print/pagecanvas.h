@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
@@ -76,6 +77,8 @@ class PageCanvas : public Canvas {
   QPointF Dot(double x, double y) const { return {x - dx_, y - dy_}; }
   double PenWidth() const { return PenDots(pen_.width, resolution_); }
   void AddRect(double x1, double y1, double x2, double y2);
+  // The held lines as one stroke of `pen`.
+  void StrokeLines(const QPen& pen);
   // The held dots, rims then insides, pens `rim` and `inside` (none where the rim fills the dot).
   void DrawDots(const QPen& rim, const QPen* inside);
   // Puts the held dots in an order in which each set of dots whose discs overlap, one to the
@@ -94,8 +97,8 @@ class PageCanvas : public Canvas {
   Font batchFont_;
   double batchRadius_ = 0;
   std::size_t batchSize_ = 0;
-  QPainterPath path_;
-  QPointF pathEnd_;
+  std::vector<QLineF> lines_;
+  bool linesJoin_ = false;  // some line of lines_ begins where the one before it ends
   std::vector<QPointF> points_;
   std::vector<QPointF> sorted_;
   std::vector<std::uint32_t> cellDots_, nextDot_, joined_, setOf_;
