@@ -1,8 +1,11 @@
 #include "print/pagecanvas.h"
 
 #include <QGlyphRun>
+#include <QPaintEngine>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "paint/fontfamily.h"
@@ -13,6 +16,17 @@ namespace {
 
 // Draws what has been held back before it grows past this many shapes or letters.
 constexpr std::size_t kMaxBatch = 1 << 16;
+// A group of dots no longer than this but for one part of overlapping discs: its rims' path
+// stays within the reach of the PDF's compression (32 KB back) when its insides' path, the same
+// bytes, follows.
+constexpr std::size_t kMaxDotGroup = 256;
+// The end of a dot's line on a PDF, which a round cap makes a disc: so near its start that the
+// device writes the two alike (to nine digits), a line of no length, yet not so near that the
+// path takes them for one point and drops the line (it compares them to a part in 10^12). Away
+// from 0, not towards it, for the device writes -19.9999999 for a little over -20.
+QPointF NoLengthEnd(QPointF p) {
+  return {p.x(), p.y() == 0 ? 1e-10 : p.y() * (1 + 1e-10)};
+}
 
 QColor PaperQColour(Rgb screen) {
   return QColor::fromRgb(0xff000000u | PaperColour(screen));
@@ -116,22 +130,15 @@ void PageCanvas::Flush() {
     case Batch::kNone:
       return;
     case Batch::kLines:
-      painter_.strokePath(path_, QPen(PaperQColour(batchPen_.colour), pen, Qt::SolidLine,
-                                      Qt::FlatCap, Qt::RoundJoin));
-      path_.clear();
+      StrokeLines(
+          QPen(PaperQColour(batchPen_.colour), pen, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
       return;
     case Batch::kDots: {
       // A disc in the pen's colour, then the brush's inside it but for the rim.
       const double outer = 2 * batchRadius_, inner = outer - 2 * std::min(pen, batchRadius_);
-      QPen disc(PaperQColour(batchPen_.colour), outer, Qt::SolidLine, Qt::RoundCap);
-      painter_.setPen(disc);
-      painter_.drawPoints(points_.data(), int(points_.size()));
-      if (inner > 0) {
-        disc.setColor(PaperQColour(batchBrush_));
-        disc.setWidthF(inner);
-        painter_.setPen(disc);
-        painter_.drawPoints(points_.data(), int(points_.size()));
-      }
+      const QPen rim(PaperQColour(batchPen_.colour), outer, Qt::SolidLine, Qt::RoundCap);
+      const QPen inside(PaperQColour(batchBrush_), inner, Qt::SolidLine, Qt::RoundCap);
+      DrawDots(rim, inner > 0 ? &inside : nullptr);
       points_.clear();
       return;
     }
@@ -158,6 +165,142 @@ void PageCanvas::Flush() {
       return;
     }
   }
+}
+
+std::vector<std::size_t> PageCanvas::DotGroups() {
+  // The rims and then the insides of a run of dots look the same whatever the order of the
+  // dots, and so do those of a part of the run whose discs overlap none of the others'. The
+  // dots are put by such parts, made by joining each dot to every earlier one nearer than a
+  // diameter, found by the cells of that side round it.
+  const std::size_t n = points_.size();
+  std::size_t cells = 16;
+  while (cells < 2 * n) cells *= 2;
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  cellDots_.assign(cells, kNone);  // each cell's last dot, the others by nextDot_
+  nextDot_.assign(n, kNone);
+  joined_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) joined_[i] = std::uint32_t(i);
+  const auto root = [&](std::uint32_t i) {
+    while (joined_[i] != i) i = joined_[i] = joined_[joined_[i]];
+    return i;
+  };
+  const double side = 2 * batchRadius_, apart = side * side;
+  // A cell's dots by its key's slot; dots of other cells on that slot make the search longer,
+  // not wrong.
+  const auto slot = [&](std::int64_t cx, std::int64_t cy) {
+    const std::uint64_t key = std::uint64_t(cx) * 0x9e3779b97f4a7c15u ^ std::uint64_t(cy);
+    return std::size_t((key * 0xbf58476d1ce4e5b9u) >> 32) & (cells - 1);
+  };
+  // Past this many dots a cell is taken to overlap: joining more than needs be makes groups
+  // larger, never different to see.
+  constexpr int kLook = 16;
+  for (std::size_t i = 0; i < n; ++i) {
+    const QPointF p = points_[i];
+    const std::int64_t cx = std::int64_t(std::floor(p.x() / side));
+    const std::int64_t cy = std::int64_t(std::floor(p.y() / side));
+    for (std::int64_t y = cy - 1; y <= cy + 1; ++y)
+      for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+        int looked = 0;
+        for (std::uint32_t d = cellDots_[slot(x, y)]; d != kNone; d = nextDot_[d]) {
+          const QPointF q = points_[d];
+          const double dx = p.x() - q.x(), dy = p.y() - q.y();
+          if (++looked > kLook || dx * dx + dy * dy < apart)
+            joined_[root(std::uint32_t(i))] = root(d);
+          if (looked > kLook) break;
+        }
+      }
+    std::uint32_t& last = cellDots_[slot(cx, cy)];
+    nextDot_[i] = last;
+    last = std::uint32_t(i);
+  }
+  // The parts in the order of their first dots, each whole, packed into groups.
+  setOf_.assign(n, kNone);
+  std::vector<std::uint32_t> sizes;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t& set = setOf_[root(std::uint32_t(i))];
+    if (set == kNone) {
+      set = std::uint32_t(sizes.size());
+      sizes.push_back(0);
+    }
+    ++sizes[set];
+  }
+  std::vector<std::uint32_t> starts(sizes.size());
+  std::vector<std::size_t> ends;
+  std::size_t at = 0, group = 0;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    starts[k] = std::uint32_t(at);
+    if (at > group && at + sizes[k] > group + kMaxDotGroup) ends.push_back(group = at);
+    at += sizes[k];
+  }
+  ends.push_back(n);
+  sorted_.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    sorted_[starts[setOf_[root(std::uint32_t(i))]]++] = points_[i];
+  points_.swap(sorted_);
+  return ends;
+}
+
+void PageCanvas::DrawDots(const QPen& rim, const QPen* inside) {
+  const QPaintEngine* engine = painter_.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Pdf) {
+    painter_.setPen(rim);
+    painter_.drawPoints(points_.data(), int(points_.size()));
+    if (inside) {
+      painter_.setPen(*inside);
+      painter_.drawPoints(points_.data(), int(points_.size()));
+    }
+    return;
+  }
+  const QTransform kept = painter_.worldTransform();
+  QPainterPath path;
+  std::size_t begin = 0;
+  for (const std::size_t end : DotGroups()) {
+    // Each disc a line of no length from the group's first centre, whose place the device
+    // writes once: the numbers are short, and those of the insides' path are the rims' again.
+    const QPointF origin = points_[begin];
+    path.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      const QPointF p = points_[i] - origin;
+      path.moveTo(p);
+      path.lineTo(NoLengthEnd(p));
+    }
+    painter_.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * kept);
+    painter_.strokePath(path, rim);
+    if (inside) painter_.strokePath(path, *inside);
+    begin = end;
+  }
+  painter_.setWorldTransform(kept);
+}
+
+void PageCanvas::StrokeLines(const QPen& pen) {
+  QPainterPath path;
+  if (linesJoin_) {
+    // A line from where the last ended goes on from it, joined.
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (i == 0 || lines_[i].p1() != lines_[i - 1].p2()) path.moveTo(lines_[i].p1());
+      path.lineTo(lines_[i].p2());
+    }
+  } else {
+    // Lines apart are one stroke whatever their order: the level ones by row, then the upright
+    // ones by column (a nail's cross is one of each), whose numbers then repeat for the PDF's
+    // compression to find.
+    const auto key = [](const QLineF& l) {
+      const bool level = l.y1() == l.y2(), upright = l.x1() == l.x2();
+      return std::tuple(level     ? 0
+                        : upright ? 1
+                                  : 2,
+                        level ? l.y1() : l.x1(), level ? l.x1() : l.y1());
+    };
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [&](const QLineF& a, const QLineF& b) { return key(a) < key(b); });
+    for (const QLineF& l : lines_) {
+      path.moveTo(l.p1());
+      path.lineTo(l.p2());
+    }
+  }
+  painter_.strokePath(path, pen);
+  lines_.clear();
+  linesJoin_ = false;
 }
 
 const PageCanvas::PageFont& PageCanvas::FontOf(const Font& f) {
@@ -206,9 +349,8 @@ void PageCanvas::LineTo(int x, int y) {
     return;
   Begin(Batch::kLines);
   const QPointF from = Dot(x0, y0), to = Dot(x1, y1);
-  if (path_.isEmpty() || from != pathEnd_) path_.moveTo(from);
-  path_.lineTo(to);
-  pathEnd_ = to;
+  linesJoin_ = linesJoin_ || (!lines_.empty() && from == lines_.back().p2());
+  lines_.emplace_back(from, to);
   ++batchSize_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
@@ -29,7 +30,9 @@ Rgb PaperColour(Rgb screen);
 // Shapes come in their thousands (a million pads), and the page's device costs per call and per
 // byte it writes, so runs of one kind with one pen, brush and font are drawn as one call: the
 // fills of a run of boxes before their rims, and the backgrounds of a run of texts before their
-// letters.
+// letters. The rims of a run of dots go before their insides, which on a PDF follow in groups
+// that each hold whole the sets of discs that overlap: a group's insides are its rims' path
+// again, which the PDF's compression finds for next to nothing.
 class PageCanvas : public Canvas {
  public:
   PageCanvas(QPainter& painter, int resolution, PixelRect visible, QPoint at);
@@ -74,6 +77,13 @@ class PageCanvas : public Canvas {
   QPointF Dot(double x, double y) const { return {x - dx_, y - dy_}; }
   double PenWidth() const { return PenDots(pen_.width, resolution_); }
   void AddRect(double x1, double y1, double x2, double y2);
+  // The held lines as one stroke of `pen`.
+  void StrokeLines(const QPen& pen);
+  // The held dots, rims then insides, pens `rim` and `inside` (none where the rim fills the dot).
+  void DrawDots(const QPen& rim, const QPen* inside);
+  // Puts the held dots in an order in which each set of dots whose discs overlap, one to the
+  // next, comes together, and returns where its groups for a PDF end.
+  std::vector<std::size_t> DotGroups();
 
   QPainter& painter_;
   int resolution_;
@@ -87,9 +97,11 @@ class PageCanvas : public Canvas {
   Font batchFont_;
   double batchRadius_ = 0;
   std::size_t batchSize_ = 0;
-  QPainterPath path_;
-  QPointF pathEnd_;
+  std::vector<QLineF> lines_;
+  bool linesJoin_ = false;  // some line of lines_ begins where the one before it ends
   std::vector<QPointF> points_;
+  std::vector<QPointF> sorted_;
+  std::vector<std::uint32_t> cellDots_, nextDot_, joined_, setOf_;
   std::vector<QRectF> rects_;
   QList<quint32> glyphs_;
   QList<QPointF> glyphPlaces_;
