@@ -8,7 +8,6 @@
 #include "board/linefeeds.h"
 #include "board/progress.h"
 #include "formats/brd/boardreader.h"
-#include "formats/brd/sections.h"
 
 namespace zelmora {
 
