@@ -50,11 +50,35 @@ std::uint64_t Tail(const char* p, std::size_t n, bool longer) {
   return w;
 }
 
+// Most nets are 3 to 24 bytes: such a text is read as three folded words, whichever bytes they
+// overlap, with a branch on its length only at 8 bytes, as a net's length is as likely one as
+// another. Two texts of one length are equal folded where their words are.
+constexpr std::size_t kShortText = 24;
+struct ShortWords {
+  std::uint64_t a = 0, b = 0, c = 0;
+};
+inline ShortWords FoldedWords(const char* p, std::size_t n) {
+  ShortWords w;
+  if (n >= 8) {
+    std::memcpy(&w.a, p, 8);
+    std::memcpy(&w.b, p + std::min<std::size_t>(8, n - 8), 8);
+    std::memcpy(&w.c, p + n - 8, 8);
+    w.a = Folded(w.a), w.b = Folded(w.b), w.c = Folded(w.c);
+  } else if (n > 0) {
+    w.a = Folded(Tail(p, n, false));
+  }
+  return w;
+}
+
 // EqualsNoCase, eight folded bytes a step: equal folded bytes are the same byte or the two
 // cases of one ASCII letter.
 inline bool SameFolded(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
+  if (n <= kShortText) {
+    const ShortWords x = FoldedWords(a.data(), n), y = FoldedWords(b.data(), n);
+    return ((x.a ^ y.a) | (x.b ^ y.b) | (x.c ^ y.c)) == 0;
+  }
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t x, y;
@@ -73,6 +97,15 @@ std::uint32_t NetIndex::Tag(std::string_view net) {
   // differ only in zero bytes.
   constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ull;
   std::uint64_t h = net.size() * kMul;
+  if (net.size() <= kShortText) {
+    const ShortWords w = FoldedWords(net.data(), net.size());
+    h = (h ^ w.a) * kMul;
+    h = (h ^ (h >> 29) ^ w.b) * kMul;
+    h = (h ^ (h >> 29) ^ w.c) * kMul;
+    h ^= h >> 29;
+    h *= kMul;
+    return static_cast<std::uint32_t>(h >> 32);
+  }
   std::size_t i = 0;
   for (; i + 8 <= net.size(); i += 8) {
     std::uint64_t w;
@@ -209,16 +242,10 @@ class NetIndex::Builder {
   // Record i's group, numbered by first appearance.
   bool Group(std::size_t i) {
     if ((i & kLinesAReport) == kLinesAReport) ReportBusy();
-    const std::string_view net = aheadNet_[i % kAhead];
-    const std::uint32_t tag = aheadTag_[i % kAhead];
-    std::uint32_t g = lastGroup_;
-    // Records of one net often follow each other.
-    if (g == kNone || !SameFolded(net, last_)) {
-      g = GroupOf(net, tag);
-      if (g == kNone) return false;
-      last_ = net;
-      lastGroup_ = g;
-    }
+    // Each record looked up afresh: checking first whether it has its neighbour's net costs more
+    // than it saves, the check's outcome being hard to foresee.
+    const std::uint32_t g = GroupOf(aheadNet_[i % kAhead], aheadTag_[i % kAhead]);
+    if (g == kNone) return false;
     if (records_) groupOf_.push_back(g);
     ++counts_[g];
     return true;
@@ -257,8 +284,6 @@ class NetIndex::Builder {
   std::array<std::string_view, kAhead> aheadNet_;
   std::array<std::uint32_t, kAhead> aheadTag_{};
   std::size_t added_ = 0;
-  std::string_view last_;
-  std::uint32_t lastGroup_ = kNone;
 };
 
 NetIndex::NetIndex(std::size_t count, const NetsOf& netsOf,

@@ -39,11 +39,11 @@ TEST(NetIndex, GroupsRecordsAsTheNetComparisonDoes) {
   for (std::uint32_t g = 0; g < spelled.size(); ++g) EXPECT_EQ(index.Net(g), spelled[g]);
 }
 
-// Nets of every length up to three words: a letter in the other case at any place is the same
-// net, any other byte changed (to a neighbour or to the byte 0x20 away that only letters may
-// differ by) is another, whichever word and tail it falls in.
+// Nets of every length up to five words, past those read as three words at once: a letter in the
+// other case at any place is the same net, any other byte changed (to a neighbour or to the byte
+// 0x20 away that only letters may differ by) is another, whichever word and tail it falls in.
 TEST(NetIndex, ComparesEveryByteOfNetsOfEveryLength) {
-  for (std::size_t length = 1; length <= 24; ++length) {
+  for (std::size_t length = 1; length <= 40; ++length) {
     std::string base;
     for (std::size_t i = 0; i < length; ++i) base += i % 3 ? char('a' + i % 26) : char('@' + i % 2);
     std::vector<std::string> nets = {base};

@@ -313,6 +313,9 @@ void FindNailsAtOnce(BoardReader& r, bool top, std::span<const std::string> numb
     texts[count++] = text;
   }
   if (count == 0) return;
+  // The pins are parsed first: a nail's net is looked for among them next, and their parse
+  // leaves only the bytes before and after them to search for the nails' section.
+  parsed->Pins();
   r.SkipToMarker(markers::kPinsEnd);
   const std::size_t n = parsed->size();
   const std::string_view bytes = parsed->Text(0, static_cast<std::uint32_t>(n));

@@ -99,9 +99,22 @@ FileReading BoardFileReading() {
 
 std::size_t ParsedBoard::MarkerEnd(int k) const {
   std::optional<std::size_t>& after = markerEnds_[std::size_t(k)];
-  if (!after) {
-    BoardReader r = BoardReader::OverNormalised(bytes_, name_);
-    after = r.SkipToMarker(markers::kAll[k]) ? r.offset() : kNoMarker;
+  if (after) return *after;
+  const std::string_view marker = markers::kAll[k];
+  // Where the first line from `from` (a line's start) up to `to` that equals the marker ends.
+  const auto search = [&](std::size_t from, std::size_t to) {
+    BoardReader r = BoardReader::OverNormalised(bytes_.substr(0, to), name_);
+    r.SeekTo(from);
+    return r.SkipToMarker(marker) ? r.offset() : kNoMarker;
+  };
+  if (marker == markers::kPinsEnd && pins_ && pinsFrom_ != kNoMarker) {
+    // The pins' parse compared each line it read: what lies before and after it is searched.
+    // The pins' section starts after a line "3 3 3 3": no line before it ends past it.
+    after = search(0, pinsFrom_);
+    if (*after == kNoMarker) after = pinsMarker_;
+    if (*after == kNoMarker) after = search(pinsChecked_, bytes_.size());
+  } else {
+    after = search(0, bytes_.size());
   }
   return *after;
 }
@@ -189,9 +202,38 @@ const ParsedPins& ParsedBoard::Pins() const {
   };
   NetIndex::Making index(take, 0);
   bool indexing = true;
+  // Each line read is compared with "4 4 4 4" up to the first equal one, so that the nails'
+  // section is found without a search through the pins (MarkerEnd).
+  const std::string_view marker = markers::kPinsEnd;
+  const auto isMarker = [&](std::size_t from, std::size_t to) {
+    return to - from == marker.size() && bytes_.substr(from, marker.size()) == marker;
+  };
+  const auto compare = [&](const PinRecord& record, const PinRecordLines& lines, std::size_t next) {
+    const std::size_t start = pinsChecked_;
+    pinsChecked_ = next;
+    if (!lines.usual) {
+      // Its lines were read one by one, the point's perhaps over several: all of them searched.
+      BoardReader r = BoardReader::OverNormalised(bytes_.substr(0, next), name_);
+      r.SeekTo(start);
+      if (r.SkipToMarker(marker)) pinsMarker_ = r.offset();
+      return;
+    }
+    // The name (not the marker, or the section would have ended), the point, the net and the
+    // fourth line, each ended by an LF.
+    const std::size_t point = start + record.name.size() + 1, net = at(record.net);
+    const std::size_t fourth = at(lines.fourth);
+    if (isMarker(point, net - 1))
+      pinsMarker_ = net;
+    else if (isMarker(net, net + record.net.size()))
+      pinsMarker_ = fourth;
+    else if (isMarker(fourth, next - 1))
+      pinsMarker_ = next;
+  };
+  pinsFrom_ = pinsChecked_ = MarkerEnd(2);
   p.failure = ReadSection(bytes_, name_, [&](BoardReader& r) {
     r.UseMarkersOf(*this);
-    ReadPinSection(r, [&](const PinRecord& record) {
+    ReadPinSection(r, [&](const PinRecord& record, const PinRecordLines& lines) {
+      if (pinsMarker_ == kNoMarker) compare(record, lines, r.offset());
       if (p.records.size() % kBlock == 0) {
         if (!room_.Take(kBlock * sizeof(ParsedPin))) {
           p.kept = false;

@@ -173,7 +173,8 @@ class ParsedBoard {
   const JoinedNames* NamesOnNet(std::uint32_t group) const;
 
   // Where the first line from the top that equals markers::kAll[k] ends ("1 1 1 1" ...
-  // "5 5 5 5"), found the first time it is asked for; kNoMarker where there is none.
+  // "5 5 5 5"), found the first time it is asked for; kNoMarker where there is none. Once the
+  // pins are parsed, "4 4 4 4" is searched for only before their section and after their parse.
   static constexpr std::size_t kNoMarker = static_cast<std::size_t>(-1);
   std::size_t MarkerEnd(int k) const;
 
@@ -202,6 +203,9 @@ class ParsedBoard {
   mutable std::shared_ptr<const ParsedPads> pads_;
   mutable std::optional<ParsedPins> pins_;
   mutable std::optional<NetIndex> pinNets_;
+  // The lines from pinsFrom_ (the pins' section) to pinsChecked_ were compared with "4 4 4 4"
+  // as the pins were parsed: the first equal one ends at pinsMarker_ (kNoMarker for none).
+  mutable std::size_t pinsFrom_ = kNoMarker, pinsChecked_ = 0, pinsMarker_ = kNoMarker;
   mutable std::optional<std::vector<std::uint32_t>> lineStarts_;
   mutable std::size_t lineStartsFrom_ = 0;
   mutable bool lineStartsTooBig_ = false;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "board/boarderror.h"
 #include "board/boardsource.h"
@@ -73,27 +74,43 @@ inline std::string_view ReadPinRest(BoardReader& r, PinRecord& p) {
   return r.ReadLine();
 }
 
+// How a pin record lay in the bytes: `usual` where it was four lines of the usual shape, its
+// name, point, net and fourth line one after the other; the fourth line.
+struct PinRecordLines {
+  bool usual = false;
+  std::string_view fourth;
+};
+
 // The pin record at `r` into `p`; false, with its line read, where the first line is the
 // section's end "4 4 4 4".
-inline bool ReadPinRecord(BoardReader& r, PinRecord& p) {
-  std::string_view fourth;
-  if (r.ReadUsualPointRecord(markers::kPinsEnd, p.name, p.x, p.y, p.net, fourth)) return true;
+inline bool ReadPinRecord(BoardReader& r, PinRecord& p, PinRecordLines& lines) {
+  lines.usual = r.ReadUsualPointRecord(markers::kPinsEnd, p.name, p.x, p.y, p.net, lines.fourth);
+  if (lines.usual) return true;
   p.name = r.ReadLine();
   if (p.name == markers::kPinsEnd) return false;
-  ReadPinRest(r, p);
+  lines.fourth = ReadPinRest(r, p);
   return true;
+}
+inline bool ReadPinRecord(BoardReader& r, PinRecord& p) {
+  PinRecordLines lines;
+  return ReadPinRecord(r, p, lines);
 }
 
 // The pins: after "3 3 3 3", four lines a record until a first line equals "4 4 4 4" or the
-// file ends.
+// file ends. A visit may take the record's PinRecordLines too.
 template <typename Visit>
 void ReadPinSection(BoardReader& r, Visit&& visit) {
   r.SkipToMarker(markers::kPadsEnd);
   ReadReports report(r);
   while (!r.AtEnd()) {
     PinRecord p;
-    if (!ReadPinRecord(r, p)) return;
-    if (!visit(p)) return;
+    PinRecordLines lines;
+    if (!ReadPinRecord(r, p, lines)) return;
+    if constexpr (std::is_invocable_v<Visit&, const PinRecord&, const PinRecordLines&>) {
+      if (!visit(p, lines)) return;
+    } else {
+      if (!visit(p)) return;
+    }
     report(r);
   }
 }

@@ -317,6 +317,57 @@ TEST(ParsedBoard, ListsOutgrowingTheirLinesAgreeWithReading) {
   ExpectSameSessions(kExample, board, "bottom");
 }
 
+// A board whose pins' section holds `pins` as they are, between records of the usual shape
+// enough for the parse to read them at once, and ends with `end`.
+std::string PinsAmongUsual(const std::vector<std::string>& pins, const std::string& end) {
+  std::vector<std::string> lines = {"H",       "0 0",     "10 8",    "1 1 1 1", "U1",
+                                    "2 4 3 5", "2 2 2 2", "2.5 3.5", "3 3 3 3"};
+  const auto usual = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      lines.insert(lines.end(), {" U1." + std::to_string(i), "2.5 -3.25", "NET" + std::to_string(i),
+                                 "thru_hole oval"});
+  };
+  usual(8);
+  lines.insert(lines.end(), pins.begin(), pins.end());
+  usual(8);
+  std::string board = test::Lines(lines) + end;
+  return board;
+}
+
+// The end of the pins' section ("4 4 4 4") found after their parse as from the top, wherever such
+// a line lies: before the section, as any line of a record read at once or line by line, after a
+// number that fails, nowhere, or at the end without an LF.
+TEST(ParsedBoard, FindsThePinsEndAfterTheirParseAsFromTheTop) {
+  const std::string nails = test::Lines({"4 4 4 4", "12", "6 4", "N", "L", "5 5 5 5"});
+  const std::vector<std::pair<std::string, std::string>> boards = {
+      {"section end", PinsAmongUsual({}, nails)},
+      {"point line", PinsAmongUsual({" P.1", "4 4 4 4", "N", "L"}, nails)},
+      {"net line", PinsAmongUsual({" P.1", "1 2", "4 4 4 4", "L"}, nails)},
+      {"fourth line", PinsAmongUsual({" P.1", "1 2", "N", "4 4 4 4"}, nails)},
+      {"point over lines", PinsAmongUsual({" P.1", "", "4 4 4 4", "N", "L"}, nails)},
+      {"after a point over lines", PinsAmongUsual({" P.1", "", "1 2", "N", "L"}, nails)},
+      {"net line after a long name",
+       PinsAmongUsual({" " + std::string(200, 'P'), "1 2", "4 4 4 4", "L"}, nails)},
+      {"a failing number", PinsAmongUsual({" P.1", "x 2", "N", "L"}, nails)},
+      {"no end", PinsAmongUsual({}, "")},
+      {"end without LF", PinsAmongUsual({}, "4 4 4 4")},
+      {"end with a blank", PinsAmongUsual({}, "4 4 4 4 \n4 4 4 4\n")},
+      {"before the pins",
+       test::Lines({"H", "0 0", "1 1 1 1", "4 4 4 4", "1 2 3 4", "2 2 2 2", "3 3 3 3"}) +
+           PinsAmongUsual({}, nails)},
+      {"no pins' section", test::Lines({"H", "0 0", "1 1 1 1", "2 2 2 2", "1 2", "4 4 4 4"})},
+  };
+  for (const auto& [what, board] : boards) {
+    BoardReader top = BoardReader::OverNormalised(board);
+    const std::size_t expected =
+        top.SkipToMarker(markers::kPinsEnd) ? top.offset() : ParsedBoard::kNoMarker;
+    const ParsedBoard parsed(board);
+    parsed.Pins();
+    EXPECT_EQ(parsed.MarkerEnd(3), expected) << what;
+    EXPECT_EQ(ParsedBoard(board).MarkerEnd(3), expected) << what;
+  }
+}
+
 // Every reading rule where it matters: numbers that fail in each section, points across lines,
 // the ends of the file before each marker, markers with a blank, x = 1 in the outline, (3, 3)
 // and its neighbours among the pads, empty lines, Ctrl-Z, a CR inside a line (read from the
