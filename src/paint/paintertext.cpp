@@ -198,13 +198,20 @@ bool PainterCanvas::RenderGlyphs(GlyphSet& g, int byte) {
         im.runs.push_back({im.top + row, im.left + start, im.left + col});
       }
     }
+    im.words = (im.w + 63) / 64;
+    im.mask.assign(std::size_t(im.h * im.words), 0);
+    for (std::int32_t row = 0; row < im.h; ++row)
+      for (std::int32_t col = 0; col < im.w; ++col)
+        if (im.bits[std::size_t(row * im.w + col)])
+          im.mask[std::size_t(row * im.words + col / 64)] |= std::uint64_t(1) << (col % 64);
     std::size_t k = first;
     while (k < g.images.size() &&
            !(g.images[k].left == im.left && g.images[k].top == im.top && g.images[k].w == im.w &&
              g.images[k].h == im.h && g.images[k].bits == im.bits))
       ++k;
     if (k == g.images.size()) {
-      g.bytes += sizeof(im) + im.bits.size() + im.runs.size() * sizeof(TextPixels::Run);
+      g.bytes += sizeof(im) + im.bits.size() + im.runs.size() * sizeof(TextPixels::Run) +
+                 im.mask.size() * sizeof(std::uint64_t);
       g.images.push_back(std::move(im));
     }
     g.index[std::size_t(byte) * 64 + std::size_t(f)] = std::int32_t(k);
