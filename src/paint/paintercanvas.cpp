@@ -498,6 +498,7 @@ void PainterCanvas::SetScale(double scale) {
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;
+  twoColour_ = nullptr;
   ReleaseUnusedGlyphs();
   ++changes_;
 }
@@ -586,6 +587,8 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   ++changes_;
+  // Empty before scaling is empty after it: the dots of a net's pins at a radius of 0.
+  if (x1 == x2 || y1 == y2) return;
   const Box b = Ellipse32(Scaling{scale_, scale_ != 1}.Of(Normalised(x1, y1, x2, y2)));
   if (b.Empty()) return;
   const std::int32_t band = Band();

@@ -35,6 +35,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;
+  twoColour_ = nullptr;
   UpdateFontKey();
 }
 
@@ -381,17 +382,22 @@ void PainterCanvas::TextAt(i64 x, i64 y, std::string_view text) {
   Batch& batch = *batch_;
   // Fonts drawn in more than two colours (antialiased despite the request) blend with what lies
   // beneath, so they are drawn at once.
-  const std::string& fontKey = FontKey();
-  auto two = batch.twoColour.find(fontKey);
-  if (two == batch.twoColour.end()) {
-    std::string probe;
-    for (int c = 1; c < 256; ++c) probe += char(c);
-    batch.twoColour[fontKey] = true;
-    const bool ok = Text(0, 0, probe) != nullptr;
-    two = batch.twoColour.find(fontKey);
-    two->second = ok;
+  // Asked once per font of the batch, and remembered while the font stays: labels come by the
+  // thousand in one font.
+  if (!twoColour_) {
+    const std::string& fontKey = FontKey();
+    auto two = batch.twoColour.find(fontKey);
+    if (two == batch.twoColour.end()) {
+      std::string probe;
+      for (int c = 1; c < 256; ++c) probe += char(c);
+      batch.twoColour[fontKey] = true;
+      const bool ok = Text(0, 0, probe) != nullptr;
+      two = batch.twoColour.find(fontKey);
+      two->second = ok;
+    }
+    twoColour_ = &two->second;
   }
-  if (!two->second) {
+  if (!*twoColour_) {
     Flush();
     PlainTextOut(x, y, text);
     return;
