@@ -81,6 +81,52 @@ class FrontCover {
     }
   }
 
+  // Writes c to each column x + i of row y not yet written whose bit i is set in the n words of
+  // `bits` (bit i of word i / 64), a word of columns at a time.
+  void Bits(i64 y, i64 x, const u64* bits, i64 n, std::uint32_t c) {
+    if (y < 0 || y >= h_ || Full(y)) return;
+    const i64 lo = std::max<i64>(x, 0), hi = std::min(x + 64 * n, w_);
+    if (lo >= hi) return;
+    u64* row = free_ + y * words_;
+    std::uint32_t* px = bits_ + y * stride_;
+    i64 taken = 0;
+    for (i64 j = lo / 64; j * 64 < hi; ++j) {
+      // Column 64 j + t is bit 64 j + t - x of `bits`; bits before the first word or past the
+      // last are clear.
+      const i64 first = 64 * j - x, q = first >= 0 ? first / 64 : -((63 - first) / 64);
+      const int shift = int(first - 64 * q);
+      const u64 low = q >= 0 && q < n ? bits[q] : 0;
+      const u64 high = q + 1 >= 0 && q + 1 < n ? bits[q + 1] : 0;
+      taken += Write(row, px, j, shift == 0 ? low : low >> shift | high << (64 - shift), c);
+    }
+    Took(y, taken);
+  }
+
+  // Writes c to the columns of [x1, x2) in row y not yet written, a word of columns at a time.
+  void Fill(i64 y, i64 x1, i64 x2, std::uint32_t c) {
+    if (!Clip(y, x1, x2)) return;
+    u64* row = free_ + y * words_;
+    std::uint32_t* px = bits_ + y * stride_;
+    i64 taken = 0;
+    for (i64 j = x1 / 64; j * 64 < x2; ++j) {
+      const i64 lo = std::max(x1, j * 64) - j * 64, hi = std::min(x2, j * 64 + 64) - j * 64;
+      taken += Write(row, px, j, (hi == 64 ? ~u64(0) : (u64(1) << hi) - 1) & (~u64(0) << lo), c);
+    }
+    Took(y, taken);
+  }
+
+  // Whether row y has a column of [x1, x2) not yet written: its words of the mask at once.
+  bool AnyFree(i64 y, i64 x1, i64 x2) const {
+    if (!Clip(y, x1, x2)) return false;
+    const u64* row = free_ + y * words_;
+    const i64 a = x1 / 64, z = (x2 - 1) / 64;
+    const u64 head = ~u64(0) << (x1 % 64), tail = ~u64(0) >> (63 - (x2 - 1) % 64);
+    if (a == z) return (row[a] & head & tail) != 0;
+    u64 any = (row[a] & head) | (row[z] & tail);
+    for (i64 j = a + 1; j < z; ++j) any |= row[j];
+    return any != 0;
+  }
+
   // Whether every pixel of [x1, x2) x [y1, y2) has been written.
   bool Covered(i64 x1, i64 y1, i64 x2, i64 y2) {
     x1 = std::max<i64>(x1, 0);
@@ -123,6 +169,25 @@ class FrontCover {
       row[i] &= ~bits;
     }
     rowFree_[y] -= std::int32_t(x2 - x1);
+    if (rowFree_[y] == 0) rows_[y] = std::int32_t(y + 1);
+  }
+  // Writes c to the columns of word j that `want` holds and are not yet written, a run at a
+  // time, and marks them written; how many it wrote.
+  static i64 Write(u64* row, std::uint32_t* px, i64 j, u64 want, std::uint32_t c) {
+    u64 m = want & row[j];
+    if (m == 0) return 0;
+    row[j] &= ~m;
+    i64 n = 0;
+    for (std::uint32_t* at = px + 64 * j; m != 0;) {
+      const int t = std::countr_zero(m), run = std::countr_one(m >> t);
+      std::fill_n(at + t, run, c);
+      n += run;
+      m &= m + (m & -m);  // the lowest run of ones cleared
+    }
+    return n;
+  }
+  void Took(i64 y, i64 n) {
+    rowFree_[y] -= std::int32_t(n);
     if (rowFree_[y] == 0) rows_[y] = std::int32_t(y + 1);
   }
   static i64 Find(std::int32_t* p, i64 x) {

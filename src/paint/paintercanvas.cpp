@@ -425,14 +425,17 @@ void CoverEllipse(FrontCover& c, Batch& b, const Box& x, std::uint32_t pen, std:
 }
 
 // A text put together from its glyphs, front to back: each pixel not yet written where a glyph
-// inks it takes the pen, then each one left in its box the brush, a run of a glyph's row at a
-// time, so that a text hidden but for a corner costs little more than summing its advances.
+// inks it takes the pen, then each one left in its box the brush. Only the rows that still show
+// some of its ink or box are put together, from the glyphs' masks, and written a word of columns
+// at a time: a text hidden but for a corner costs little more than looking at its rows.
 void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, std::string_view text,
                   i64 cellHeight, i64 height, std::uint32_t pen, std::uint32_t brush) {
   std::vector<i64>& pens = b.pens;
   std::vector<const GlyphSet::Image*>& images = b.penImages;
   pens.clear();
   images.clear();
+  // The ink's box, relative to the text's top for the rows.
+  i64 inkLeft = x1, inkRight = x1, inkTop = 0, inkBottom = 0;
   i64 at = 64 * x1;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
@@ -440,20 +443,60 @@ void DrawComposed(FrontCover& c, Batch& b, const GlyphSet& g, i64 x1, i64 y1, st
     const i64 px = at >> 6;
     at += g.advance[byte];
     if (im.w == 0) continue;
+    if (images.empty()) {
+      inkLeft = px + im.left, inkRight = inkLeft + im.w;
+      inkTop = im.top, inkBottom = im.top + im.h;
+    }
+    inkLeft = std::min(inkLeft, px + im.left);
+    inkRight = std::max(inkRight, px + im.left + im.w);
+    inkTop = std::min<i64>(inkTop, im.top);
+    inkBottom = std::max<i64>(inkBottom, im.top + im.h);
     pens.push_back(px);
     images.push_back(&im);
   }
   const i64 boxRight = x1 + ((at - 64 * x1 + 32) >> 6);
   // The plain path draws nothing of a text whose box ends left of the bitmap.
   if (boxRight <= 0) return;
-  const auto ink = [pen](i64) { return pen; };
-  for (std::size_t k = 0; k < pens.size(); ++k)
-    for (const TextPixels::Run& r : images[k]->runs)
-      c.Span(y1 + r.y, pens[k] + r.x1, pens[k] + r.x2, ink);
-  const i64 first = std::clamp<i64>(y1, 0, height),
-            last = std::clamp<i64>(y1 + cellHeight, 0, height);
-  for (i64 y = c.NextRow(first); y < last; y = c.NextRow(y + 1))
-    c.Span(y, x1, boxRight, [brush](i64) { return brush; });
+  const i64 left = std::min(x1, inkLeft), right = std::max(boxRight, inkRight);
+  const i64 top = std::clamp<i64>(y1 + std::min<i64>(inkTop, 0), 0, height);
+  const i64 bottom = std::clamp<i64>(y1 + std::max(inkBottom, cellHeight), 0, height);
+  std::vector<i64>& open = b.openRows;
+  open.clear();
+  for (i64 y = c.NextRow(top); y < bottom; y = c.NextRow(y + 1))
+    if (c.AnyFree(y, left, right)) open.push_back(y);
+  if (open.empty()) return;  // hidden whole
+  const i64 inkRows = inkBottom - inkTop;
+  // One more word than the ink spans, for the glyphs' words shifted across the last one.
+  const i64 words = (inkRight - inkLeft + 63) / 64 + 1;
+  std::vector<std::uint64_t>& rows = b.textRows;
+  std::vector<std::uint8_t>& shown = b.textRowShown;
+  if (!images.empty()) {
+    rows.assign(std::size_t(inkRows * words), 0);
+    shown.assign(std::size_t(inkRows), 0);
+    for (const i64 y : open)
+      if (y - y1 - inkTop >= 0 && y - y1 - inkTop < inkRows)
+        shown[std::size_t(y - y1 - inkTop)] = 1;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      const GlyphSet::Image& im = *images[k];
+      const i64 offset = pens[k] + im.left - inkLeft;
+      const int shift = int(offset % 64);
+      for (i64 row = 0; row < im.h; ++row) {
+        if (!shown[std::size_t(im.top - inkTop + row)]) continue;
+        std::uint64_t* to = rows.data() + (im.top - inkTop + row) * words + offset / 64;
+        const std::uint64_t* from = im.mask.data() + row * im.words;
+        for (i64 w = 0; w < im.words; ++w) {
+          to[w] |= from[w] << shift;
+          if (shift != 0) to[w + 1] |= from[w] >> (64 - shift);
+        }
+      }
+    }
+  }
+  for (const i64 y : open) {
+    const i64 row = y - y1 - inkTop;
+    if (!images.empty() && row >= 0 && row < inkRows)
+      c.Bits(y, inkLeft, rows.data() + row * words, words, pen);
+    if (y >= y1 && y < y1 + cellHeight) c.Fill(y, x1, boxRight, brush);
+  }
 }
 
 }  // namespace
@@ -493,6 +536,7 @@ void PainterCanvas::SetScale(double scale) {
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;
+  twoColour_ = nullptr;
   ReleaseUnusedGlyphs();
   ++changes_;
 }
@@ -584,6 +628,8 @@ void PainterCanvas::Rectangles(std::span<const PixelRect> boxes) {
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   ++changes_;
+  // Empty before scaling is empty after it: the dots of a net's pins at a radius of 0.
+  if (x1 == x2 || y1 == y2) return;
   const Box b = Ellipse32(Scaling{scale_, scale_ != 1}.Of(Normalised(x1, y1, x2, y2)));
   if (b.Empty()) return;
   const std::int32_t band = Band();
@@ -991,12 +1037,17 @@ void PainterCanvas::DrawItems(const Shapes& shapes, std::size_t first, std::size
       case Kind::kText: {
         const Font& f = shapes.fonts[it.font];
         SelectTextFont(f.face, f.size);
+        const std::string_view text = std::string_view(shapes.bytes).substr(it.offset, it.length);
+        if (const GlyphSet& g = Glyphs(); g.usable && g.Composable(text)) {
+          DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, devH_, pen, brush);
+          break;
+        }
         MeasureAdvances();
         MeasureInk();
         // Hidden whole: not laid out at all. Its rows are known from its bytes' ink; its
         // columns reckon with glyphs that reach well beyond their advances.
         int above = 0, below = 0;
-        for (const char ch : std::string_view(shapes.bytes).substr(it.offset, it.length)) {
+        for (const char ch : text) {
           above = std::max(above, ink_->above[static_cast<unsigned char>(ch)]);
           below = std::max(below, ink_->below[static_cast<unsigned char>(ch)]);
         }
@@ -1004,11 +1055,6 @@ void PainterCanvas::DrawItems(const Shapes& shapes, std::size_t first, std::size
         const double reach = double(it.length) * (maxAdvance_ + 1) + double(mx);
         const i64 right = i64(std::min(double(x.x1) + reach, double(devW_)));
         if (c.Covered(x.x1 - mx, x.y1 - above, right, x.y1 + textHeight_ + below)) break;
-        const std::string_view text = std::string_view(shapes.bytes).substr(it.offset, it.length);
-        if (const GlyphSet& g = Glyphs(); g.usable && g.Composable(text)) {
-          DrawComposed(c, b, g, x.x1, x.y1, text, textHeight_, devH_, pen, brush);
-          break;
-        }
         const TextPixels* t = itemText(it);
         if (!t) break;
         for (const TextPixels::Run& r : t->ink)

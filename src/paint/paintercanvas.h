@@ -143,6 +143,8 @@ class PainterCanvas : public Canvas {
   // How far each byte's ink reaches above and below the cell, as drawn: see MeasureInk.
   const painter::InkReach* ink_ = nullptr;
   std::shared_ptr<painter::GlyphSet> glyphs_;
+  // Whether the text font is drawn in two colours, as the batch keeps it.
+  const bool* twoColour_ = nullptr;
 
   std::unique_ptr<painter::Batch> batch_;
 };

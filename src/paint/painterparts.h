@@ -174,6 +174,9 @@ struct GlyphSet {
     // The same pixels as runs along its rows, relative to the pen's whole pixel and the text's
     // top: a text is drawn a run at a time, not a pixel at a time.
     std::vector<TextPixels::Run> runs;
+    // And as a mask a row: bit i of a row's `words` words is column left + i.
+    std::int32_t words = 0;
+    std::vector<std::uint64_t> mask;
     bool Ink(i64 col, i64 row) const {
       col -= left;
       row -= top;
@@ -345,6 +348,11 @@ struct Batch : Shapes {
   // A text's pens' whole pixels and images, as it is put together.
   std::vector<i64> pens;
   std::vector<const GlyphSet::Image*> penImages;
+  // The rows of the bitmap that still show some of it, and its rows of ink that they hold, put
+  // together from the glyphs' masks.
+  std::vector<i64> openRows;
+  std::vector<std::uint64_t> textRows;
+  std::vector<std::uint8_t> textRowShown;
 
   const Stamp& StampFor(i64 w, i64 h, i64 band = 1);
 };

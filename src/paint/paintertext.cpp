@@ -35,6 +35,7 @@ void PainterCanvas::SelectTextFont(const std::string& face, int size) {
   advancesKnown_ = false;
   ink_ = nullptr;
   glyphs_ = nullptr;
+  twoColour_ = nullptr;
   UpdateFontKey();
 }
 
@@ -198,13 +199,20 @@ bool PainterCanvas::RenderGlyphs(GlyphSet& g, int byte) {
         im.runs.push_back({im.top + row, im.left + start, im.left + col});
       }
     }
+    im.words = (im.w + 63) / 64;
+    im.mask.assign(std::size_t(im.h * im.words), 0);
+    for (std::int32_t row = 0; row < im.h; ++row)
+      for (std::int32_t col = 0; col < im.w; ++col)
+        if (im.bits[std::size_t(row * im.w + col)])
+          im.mask[std::size_t(row * im.words + col / 64)] |= std::uint64_t(1) << (col % 64);
     std::size_t k = first;
     while (k < g.images.size() &&
            !(g.images[k].left == im.left && g.images[k].top == im.top && g.images[k].w == im.w &&
              g.images[k].h == im.h && g.images[k].bits == im.bits))
       ++k;
     if (k == g.images.size()) {
-      g.bytes += sizeof(im) + im.bits.size() + im.runs.size() * sizeof(TextPixels::Run);
+      g.bytes += sizeof(im) + im.bits.size() + im.runs.size() * sizeof(TextPixels::Run) +
+                 im.mask.size() * sizeof(std::uint64_t);
       g.images.push_back(std::move(im));
     }
     g.index[std::size_t(byte) * 64 + std::size_t(f)] = std::int32_t(k);
@@ -374,17 +382,22 @@ void PainterCanvas::TextAt(i64 x, i64 y, std::string_view text) {
   Batch& batch = *batch_;
   // Fonts drawn in more than two colours (antialiased despite the request) blend with what lies
   // beneath, so they are drawn at once.
-  const std::string& fontKey = FontKey();
-  auto two = batch.twoColour.find(fontKey);
-  if (two == batch.twoColour.end()) {
-    std::string probe;
-    for (int c = 1; c < 256; ++c) probe += char(c);
-    batch.twoColour[fontKey] = true;
-    const bool ok = Text(0, 0, probe) != nullptr;
-    two = batch.twoColour.find(fontKey);
-    two->second = ok;
+  // Asked once per font of the batch, and remembered while the font stays: labels come by the
+  // thousand in one font.
+  if (!twoColour_) {
+    const std::string& fontKey = FontKey();
+    auto two = batch.twoColour.find(fontKey);
+    if (two == batch.twoColour.end()) {
+      std::string probe;
+      for (int c = 1; c < 256; ++c) probe += char(c);
+      batch.twoColour[fontKey] = true;
+      const bool ok = Text(0, 0, probe) != nullptr;
+      two = batch.twoColour.find(fontKey);
+      two->second = ok;
+    }
+    twoColour_ = &two->second;
   }
-  if (!two->second) {
+  if (!*twoColour_) {
     Flush();
     PlainTextOut(x, y, text);
     return;

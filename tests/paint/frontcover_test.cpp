@@ -111,5 +111,45 @@ TEST(FrontCover, ASingleFreePixelLeavesABoxUncovered) {
   }
 }
 
+// Bits and Fill write what spans of single columns would: the same pixels, the same columns
+// left free and the same rows full, for masks placed across the words' ends and beyond both
+// edges, over columns partly written before.
+TEST(FrontCover, MasksAndFillsWriteWhatSpansWould) {
+  const std::uint64_t kMasks[] = {0x1ull, 0x8000000000000001ull, 0xf0f0f0f0f0f0f0f0ull, ~0ull,
+                                  0x00ffff0000ffff00ull};
+  const std::int64_t kOffsets[] = {-130, -64, -63, -1, 0, 1, 31, 63, 64, 65, 100};
+  for (const std::int64_t w : kWidths) {
+    for (const std::int64_t x : kOffsets) {
+      for (std::size_t n = 1; n <= 3; ++n) {
+        std::vector<std::uint64_t> bits(n);
+        for (std::size_t k = 0; k < n; ++k) bits[k] = kMasks[(std::size_t(x + 200) + k) % 5];
+        Picture fast(w, 2), slow(w, 2);
+        for (Picture* p : {&fast, &slow}) {
+          for (std::int64_t c = 0; c < w; c += 3)
+            p->cover.Span(0, c, c + 1, [](std::int64_t) { return 5u; });
+        }
+        fast.cover.Bits(0, x, bits.data(), std::int64_t(n), 7u);
+        fast.cover.Fill(0, x + 2, x + 90, 8u);
+        fast.cover.Fill(1, x, x + 64 * std::int64_t(n), 9u);
+        for (std::int64_t i = 0; i < 64 * std::int64_t(n); ++i)
+          if (bits[std::size_t(i / 64)] >> (i % 64) & 1)
+            slow.cover.Span(0, x + i, x + i + 1, [](std::int64_t) { return 7u; });
+        slow.cover.Span(0, x + 2, x + 90, [](std::int64_t) { return 8u; });
+        slow.cover.Span(1, x, x + 64 * std::int64_t(n), [](std::int64_t) { return 9u; });
+        const std::string what =
+            std::to_string(w) + " at " + std::to_string(x) + " words " + std::to_string(n);
+        for (std::int64_t y = 0; y < 2; ++y) {
+          for (std::int64_t c = 0; c < w; ++c) {
+            ASSERT_EQ(fast.At(c, y), slow.At(c, y)) << what << " (" << c << ", " << y << ")";
+            ASSERT_EQ(fast.cover.AnyFree(y, c, c + 1), slow.cover.AnyFree(y, c, c + 1)) << what;
+          }
+          EXPECT_EQ(fast.cover.AnyFree(y, -5, w + 5), slow.cover.AnyFree(y, -5, w + 5)) << what;
+          EXPECT_EQ(fast.cover.NextRow(y), slow.cover.NextRow(y)) << what;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelmora

@@ -383,6 +383,41 @@ TEST_F(FastPaths, LabelsShowingOnlyTheirCornersMatchThePlainPath) {
   }
 }
 
+// Labels heaped so that they are drawn front to back, at the scales of large screens, where the
+// glyphs' rows span several words of columns: the same texts in two faces and two sizes one
+// after the other, empty ones, a byte 0, every byte, and between two reads of the picture a
+// change of every label's font and colours.
+TEST_F(FastPaths, HeapedLabelsMatchThePlainPathAtEveryScale) {
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += char(c);
+  const std::string texts[] = {"U12.3",
+                               "",
+                               "GND",
+                               every.substr(0, 90),
+                               every.substr(90, 90),
+                               "W@MW",
+                               every.substr(180),
+                               " ",
+                               std::string("a\0b", 3)};
+  const int n = int(std::size(texts));
+  for (const double scale : {1.0, 2.4, 3.6}) {
+    Pair p(287, 215);
+    p.fast.SetScale(scale);
+    p.plain.SetScale(scale);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 2000; ++i) {
+        p.both.SetBrush(kColours[(i + round) % 6]);
+        p.both.SetFont(kFaces[(i / n + round) % 2], 5 + 3 * ((i / 2 + round) % 2),
+                       kColours[(i + 3 + round) % 6]);
+        p.both.TextOut(-30 + (i * 37) % 300, -10 + (i * 53) % 230, texts[i % n]);
+      }
+      ExpectSame(p.fast, p.plain,
+                 "at " + std::to_string(scale) + " round " + std::to_string(round));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Pictures taken between calls see every call before them, however the calls are collected.
 TEST_F(FastPaths, PicturesShowEveryCallBeforeThem) {
   Pair p(287, 215);
