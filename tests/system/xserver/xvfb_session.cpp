@@ -2,9 +2,10 @@
 // platform with a board from the command line, driven by real X events through xdotool. After
 // each step the window is captured (xwd) and its picture area and status lines must equal,
 // pixel for pixel, those of a scripted session on the offscreen platform that took the same
-// steps, and once more maximised by a window manager (openbox). Exits 77 (skipped) only where
-// Xvfb, installed, cannot start. xdotool has no way to make an XDND drop, so drops are tested
-// with Qt's drag and drop events instead (desktop_test).
+// steps, and once more maximised by a window manager (openbox); at the desk under the window
+// manager the help window, opened over the viewer's, shows on the screen as a scripted session
+// draws it. Exits 77 (skipped) only where Xvfb, installed, cannot start. xdotool has no way to
+// make an XDND drop, so drops are tested with Qt's drag and drop events instead (desktop_test).
 //
 //   xvfb_session ZELMORA BOARD WORKDIR
 
@@ -170,11 +171,14 @@ struct Xvfb {
   }
 };
 
-// Starts Xvfb on a display number it finds free itself, or says why not.
-std::optional<QString> StartXvfb(Xvfb& x, QSize screen = {800, 600}) {
+// Starts Xvfb on a display number it finds free itself, or says why not. Given a folder, the
+// server keeps its screen there as the file Xvfb_screen0, in xwd's format.
+std::optional<QString> StartXvfb(Xvfb& x, QSize screen = {800, 600}, const QString& fbdir = {}) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   const QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
-  x.server.start(xvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
+  QStringList args{"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"};
+  if (!fbdir.isEmpty()) args << "-fbdir" << fbdir;
+  x.server.start(xvfb, args);
   if (!x.server.waitForStarted(5000)) return "Xvfb does not start";
   QByteArray number;
   QElapsedTimer t;
@@ -327,6 +331,54 @@ std::optional<Placed> PlacedWindow(const QString& id, const QProcessEnvironment&
                                             e[1].trimmed().toInt(), e[3].trimmed().toInt())};
 }
 
+// F1 opens the help window over the viewer's, and the screen shows it there as a scripted
+// session draws it. The screen is read from the server's own copy, not with `xwd -root`: where
+// windows take colormaps other than the root's, as Qt's do, xwd builds its picture a colormap at
+// a time, each read from the lowest window of that colormap, and a window lying over another of
+// its colormap comes out black.
+void Help(const QProcessEnvironment& env, const QString& work, const QString& tag, QSize screen,
+          const QString& screenFile, const QImage& expected) {
+  // The server draws the pointer into its screen: it waits in the corner, on the frame.
+  Execute("xdotool",
+          {"mousemove", QString::number(screen.width() - 1), QString::number(screen.height() - 1)},
+          env);
+  const Run key = Execute("xdotool", {"key", "--clearmodifiers", "F1"}, env);
+  if (key.status != 0) Fail("xdotool key F1: " + key.err);
+  const Run found = Execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Content$"},
+                            env, {}, 15000);
+  const QString id = QString::fromLatin1(found.out.split('\n').front().trimmed());
+  if (found.status != 0 || id.isEmpty()) Fail(tag + ": F1 shows no help window");
+  long long diff = -1;
+  QRect area;
+  QImage shown;
+  QElapsedTimer t;
+  for (t.start(); t.elapsed() < kRepaintMs; QThread::msleep(50)) {
+    const std::optional<Placed> placed = PlacedWindow(id, env);
+    QFile file(screenFile);
+    if (!placed || !file.open(QIODevice::ReadOnly)) continue;
+    const std::optional<QImage> screen = FromXwd(file.readAll());
+    if (!screen) Fail(tag + ": the server's screen is no picture");
+    area = placed->client;
+    shown = screen->copy(area);
+    diff = Differing(shown, expected);
+    if (diff == 0) break;
+  }
+  if (diff != 0) {
+    shown.save(QString("%1/desk-%2-help-xvfb.png").arg(work, tag));
+    Fail(QString("%1, F1: %2 pixels of the help window's area %3,%4 %5x%6 on the screen differ "
+                 "from the scripted session's window (captured in %7/desk-%1-help-xvfb.png)")
+             .arg(tag)
+             .arg(diff)
+             .arg(area.x())
+             .arg(area.y())
+             .arg(area.width())
+             .arg(area.height())
+             .arg(work));
+  }
+  std::printf("%-20s %s: the help window on the screen as the scripted session draws it\n", "F1",
+              qPrintable(tag));
+}
+
 // One step at the desk: keys as X events, and the same step of a scripted session.
 struct DeskStep {
   const char* name;
@@ -347,7 +399,9 @@ void Desk(const QString& zelmora, const QString& board, const QString& work, QSi
           const QProcessEnvironment& base) {
   const QString tag = QString("%1x%2").arg(screen.width()).arg(screen.height());
   Xvfb x;
-  if (const std::optional<QString> why = StartXvfb(x, screen)) Fail(tag + ": " + *why);
+  const QString fbdir = work + "/screen-" + tag;
+  QDir().mkpath(fbdir);
+  if (const std::optional<QString> why = StartXvfb(x, screen, fbdir)) Fail(tag + ": " + *why);
   QProcessEnvironment env = base;
   env.insert("DISPLAY", x.display);
   env.insert("QT_QPA_PLATFORM", "xcb");
@@ -402,6 +456,8 @@ void Desk(const QString& zelmora, const QString& board, const QString& work, QSi
     script += QString("%1\nshot Frm_Main %2/desk-%3-%4.png\nstate\n")
                   .arg(kDeskSteps[i].script, work, tag)
                   .arg(i);
+  const QString helpShot = QString("%1/desk-%2-help.png").arg(work, tag);
+  script += "menu Content1\nshot frm_content " + helpShot + "\n";
   QFile file(work + "/desk-" + tag + ".script");
   if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
     Fail("cannot write the script");
@@ -463,6 +519,7 @@ void Desk(const QString& zelmora, const QString& board, const QString& work, QSi
                 kDeskSteps[i].name, qPrintable(tag));
     QThread::msleep(200);
   }
+  Help(env, work, tag, screen, fbdir + "/Xvfb_screen0", LoadPng(helpShot));
 }
 
 }  // namespace
