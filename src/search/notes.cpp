@@ -4,6 +4,7 @@
 #include <array>
 
 #include "board/compare.h"
+#include "search/tabletext.h"
 
 namespace zelmora {
 
@@ -11,15 +12,6 @@ namespace {
 
 bool SameItem(FindKind what, std::string_view a, std::string_view b) {
   return what == FindKind::Nail ? EqualsExact(a, b) : EqualsNoCase(a, b);
-}
-
-void AppendUtf8(std::string& out, unsigned char b) {
-  if (b < 0x80) {
-    out.push_back(static_cast<char>(b));
-    return;
-  }
-  out.push_back(static_cast<char>(0xc0 | (b >> 6)));
-  out.push_back(static_cast<char>(0x80 | (b & 0x3f)));
 }
 
 // A record of the file: its text as it stands, and its fields as single bytes where each is
@@ -99,15 +91,8 @@ Record NextRecord(std::string_view text, std::size_t& at) {
 std::string NoteCsvField(std::string_view bytes) {
   constexpr std::string_view kGuarded = "=+-@\t\r'";
   const bool guard = !bytes.empty() && kGuarded.find(bytes[0]) != std::string_view::npos;
-  const bool quote = guard || bytes.find_first_of(",\"\r\n") != std::string_view::npos;
   std::string out;
-  if (quote) out.push_back('"');
-  if (guard) out.push_back('\'');
-  for (const char c : bytes) {
-    if (c == '"') out.push_back('"');
-    AppendUtf8(out, static_cast<unsigned char>(c));
-  }
-  if (quote) out.push_back('"');
+  AppendCsvField(out, bytes, guard);
   return out;
 }
 

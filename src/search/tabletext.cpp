@@ -24,20 +24,19 @@ bool ReadAsFormula(std::string_view text, bool numbers) {
   return !(numbers && ParseDecimal(text, value));
 }
 
-void AppendCsvField(std::string& out, std::string_view field, bool numbers) {
-  // Such a text is quoted after an apostrophe: it reads back whole, as text.
-  const bool formula = ReadAsFormula(field, numbers);
-  const bool quote = formula || field.find_first_of(",\"\r\n") != std::string_view::npos;
+}  // namespace
+
+void AppendCsvField(std::string& out, std::string_view field, bool guard) {
+  // A guarded text is quoted after an apostrophe: it reads back whole, as text.
+  const bool quote = guard || field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quote) out.push_back('"');
-  if (formula) out.push_back('\'');
+  if (guard) out.push_back('\'');
   for (const char c : field) {
     if (c == '"') out.push_back('"');
     AppendUtf8(out, static_cast<unsigned char>(c));
   }
   if (quote) out.push_back('"');
 }
-
-}  // namespace
 
 void WriteTableCsv(const FixtureTable& table, std::string_view header,
                    std::initializer_list<std::size_t> columns,
@@ -50,7 +49,8 @@ void WriteTableCsv(const FixtureTable& table, std::string_view header,
     for (const std::size_t c : columns) {
       if (!first) out.push_back(',');
       first = false;
-      AppendCsvField(out, table.Cell(row, c), table.columns()[c].numeric());
+      const std::string_view cell = table.Cell(row, c);
+      AppendCsvField(out, cell, ReadAsFormula(cell, table.columns()[c].numeric()));
     }
     out.push_back('\n');
     if (out.size() >= kPiece) {

@@ -21,6 +21,9 @@ void WriteTableCsv(const FixtureTable& table, std::string_view header,
                    const std::function<void(std::string_view)>& put);
 std::string TableCsv(const FixtureTable& table, std::string_view header,
                      std::initializer_list<std::size_t> columns);
+// `field` as one CSV field: RFC 4180 quoting, each byte as the UTF-8 of its code point; where
+// `guard` is set, quoted after an apostrophe, which a spreadsheet takes for text.
+void AppendCsvField(std::string& out, std::string_view field, bool guard);
 // The given rows as lines of tab-separated texts, bytes as they are, but for the apostrophe
 // before a formula's text, as in the CSV, and a blank for each tab and line end within a text.
 void AppendTextRow(std::string& out, const FixtureTable& table, std::uint32_t row);
