@@ -12,18 +12,8 @@
 
 namespace zelmora {
 
-namespace {
-
-QString FolderOf(const std::string& board) {
-  const QString name = DisplayName(board);
-  return name.isEmpty() ? QString() : QFileInfo(name).path();
-}
-
-}  // namespace
-
 std::optional<std::string> FolderSaveDialog::Execute(const std::string& suggested) {
-  QFileDialog dialog(parent_, QStringLiteral("Save as board pair"),
-                     FolderOf(board_ ? board_() : std::string()));
+  QFileDialog dialog(parent_, QStringLiteral("Save as board pair"), BoardFolder());
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -32,8 +22,7 @@ std::optional<std::string> FolderSaveDialog::Execute(const std::string& suggeste
     const std::string folder = NativeName(dialog.selectedFiles().front());
     const std::vector<std::string> files{folder + "/" + suggested,
                                          folder + "/" + PairBottomFileName()};
-    const std::vector<std::string> board =
-        untouchable_ ? untouchable_() : std::vector<std::string>();
+    const std::vector<std::string> board = Untouchable();
     QStringList there;
     bool refused = false;
     for (const std::string& f : files) {

@@ -23,13 +23,16 @@ std::optional<std::string> FileOpenDialog::Execute() {
   return NativeName(dialog.selectedFiles().front());
 }
 
-std::optional<std::string> FileSaveDialog::Execute(const std::string& suggested) {
+QString BoardSaveDialog::BoardFolder() const {
   const QString board = DisplayName(board_ ? board_() : std::string());
-  const QString folder = board.isEmpty() ? QString() : QFileInfo(board).path();
+  return board.isEmpty() ? QString() : QFileInfo(board).path();
+}
+
+std::optional<std::string> FileSaveDialog::Execute(const std::string& suggested) {
   const QString name = QString::fromUtf8(suggested.data(), qsizetype(suggested.size()));
   // The files of the kind the suggested name is.
   const QString suffix = QFileInfo(name).suffix();
-  QFileDialog dialog(parent_, QString(), folder,
+  QFileDialog dialog(parent_, QString(), BoardFolder(),
                      QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -40,7 +43,7 @@ std::optional<std::string> FileSaveDialog::Execute(const std::string& suggested)
   for (;;) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const std::string chosen = NativeName(dialog.selectedFiles().front());
-    if (!IsOneOf(chosen, untouchable_ ? untouchable_() : std::vector<std::string>())) return chosen;
+    if (!IsOneOf(chosen, Untouchable())) return chosen;
     QMessageBox::warning(parent_, QStringLiteral("Zelmora"),
                          QStringLiteral("%1 cannot be written: %2. Choose another file.")
                              .arg(OnOneLine(DisplayName(chosen)), QLatin1String(kBoardOnScreen)));

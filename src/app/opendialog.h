@@ -59,20 +59,35 @@ class SaveDialog {
   virtual std::optional<std::string> Execute(const std::string& suggested) = 0;
 };
 
-// The desktop's save dialog, in the folder of the board on screen, showing the files of the
-// suggested name's kind (its extension); it asks before replacing a file, and refuses a file of
-// the board on screen (`untouchable`), saying so and asking again.
-class FileSaveDialog : public SaveDialog {
+// A desktop dialog that chooses where the program writes: it opens in the folder of the board
+// on screen (`board`), and never lets a file of that board (`untouchable`) be chosen.
+class BoardSaveDialog : public SaveDialog {
  public:
-  FileSaveDialog(QWidget* parent, std::function<std::string()> board,
-                 std::function<std::vector<std::string>()> untouchable)
+  BoardSaveDialog(QWidget* parent, std::function<std::string()> board,
+                  std::function<std::vector<std::string>()> untouchable)
       : parent_(parent), board_(std::move(board)), untouchable_(std::move(untouchable)) {}
-  std::optional<std::string> Execute(const std::string& suggested) override;
+
+ protected:
+  // The folder of the board on screen, as the dialog shows names; empty without a board.
+  QString BoardFolder() const;
+  std::vector<std::string> Untouchable() const {
+    return untouchable_ ? untouchable_() : std::vector<std::string>();
+  }
+
+  QWidget* parent_;
 
  private:
-  QWidget* parent_;
   std::function<std::string()> board_;
   std::function<std::vector<std::string>()> untouchable_;
+};
+
+// The desktop's save dialog, in the folder of the board on screen, showing the files of the
+// suggested name's kind (its extension); it asks before replacing a file, and refuses a file of
+// the board on screen, saying so and asking again.
+class FileSaveDialog : public BoardSaveDialog {
+ public:
+  using BoardSaveDialog::BoardSaveDialog;
+  std::optional<std::string> Execute(const std::string& suggested) override;
 };
 
 // As AnsweringOpenDialog, for the exports of the scripted sessions.
